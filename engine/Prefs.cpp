@@ -1,0 +1,566 @@
+#include "engine/Prefs.h"
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <limits>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string_view>
+#include <system_error>
+#include <utility>
+#include <variant>
+
+#include "engine/Log.h"
+
+namespace engine {
+namespace {
+namespace fs = std::filesystem;
+
+// The alternative index is the type column: 0 "int", 1 "float", 2 "string".
+using Value = std::variant<int, float, std::string>;
+constexpr const char* kTypeNames[] = {"int", "float", "string"};
+
+struct StmtDeleter {
+    void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
+};
+struct DbDeleter {
+    void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+};
+using Stmt = std::unique_ptr<sqlite3_stmt, StmtDeleter>;
+using Db = std::unique_ptr<sqlite3, DbDeleter>;
+
+// Resets a cached statement when one use ends, so no lock outlives the call.
+class Use {
+public:
+    explicit Use(sqlite3_stmt* s) : s_(s) {}
+    ~Use() {
+        sqlite3_reset(s_);
+        sqlite3_clear_bindings(s_);
+    }
+    Use(const Use&) = delete;
+    Use& operator=(const Use&) = delete;
+    sqlite3_stmt* operator*() const { return s_; }
+
+private:
+    sqlite3_stmt* s_;
+};
+
+struct Connection {
+    Db db;             // declared first so the statements are finalized before it closes
+    std::string path;  // "" for the in-memory store
+    Stmt get, upsert, erase, eraseAll, keys, begin, commit, rollback;
+};
+
+struct State {
+    std::mutex mutex;
+    std::unique_ptr<Connection> conn;
+    // Changes the database has refused so far, newest per key (nullopt: deleted). Reads see them
+    // and every later write tries them again, so a full disk loses nothing while the game runs.
+    std::map<std::string, std::optional<Value>> pending;
+    bool pendingClearAll = false;
+};
+
+State& GetState() {
+    static State state;
+    return state;
+}
+
+// One public call: holds the lock and sends its log lines after releasing it, so a log handler
+// may use the store itself.
+class Session {
+public:
+    Session() : st(GetState()), lock_(st.mutex) {}
+    ~Session() {
+        lock_.unlock();
+        for (const auto& m : errors_) Debug::LogError(m);
+    }
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+    void Error(const std::string& m) { errors_.push_back("PlayerPrefs: " + m); }
+
+    State& st;
+
+private:
+    std::unique_lock<std::mutex> lock_;
+    std::vector<std::string> errors_;
+};
+
+std::string ErrorText(sqlite3* db, int rc) {
+    std::string text = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    return text + " (" + std::to_string(rc) + ")";
+}
+
+void BindText(sqlite3_stmt* s, int index, const std::string& text) {
+    sqlite3_bind_text64(s, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+}
+
+std::string ColumnText(sqlite3_stmt* s, int column) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, column));
+    return text ? std::string(text, static_cast<size_t>(sqlite3_column_bytes(s, column))) : std::string();
+}
+
+// Steps a statement that returns no rows. On failure the message is taken before the reset can
+// replace it.
+int Run(Connection& c, sqlite3_stmt* s, std::string* why) {
+    Use use(s);
+    int rc = sqlite3_step(s);
+    if (rc == SQLITE_DONE || rc == SQLITE_ROW) return SQLITE_OK;
+    if (why) *why = ErrorText(c.db.get(), rc);
+    return rc;
+}
+
+// ---- opening -------------------------------------------------------------------------------
+
+enum class Outcome { Ok, Damaged, Transient };
+
+struct Attempt {
+    std::unique_ptr<Connection> conn;
+    Outcome outcome = Outcome::Ok;
+    std::string why;
+};
+
+// Errors that say nothing about the file itself: moving a store aside for these would throw a
+// good store away (a locked file, a full disk, no memory).
+bool IsTransient(int rc) {
+    switch (rc & 0xff) {
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+        case SQLITE_NOMEM:
+        case SQLITE_FULL:
+        case SQLITE_IOERR:
+        case SQLITE_INTERRUPT: return true;
+        default: return false;
+    }
+}
+
+Attempt Failed(int rc, std::string why) {
+    return Attempt{nullptr, IsTransient(rc) ? Outcome::Transient : Outcome::Damaged, std::move(why)};
+}
+Attempt Damaged(std::string why) { return Attempt{nullptr, Outcome::Damaged, std::move(why)}; }
+
+int Prepare(sqlite3* db, const char* sql, Stmt& out) {
+    sqlite3_stmt* s = nullptr;
+    int rc = sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr);
+    out.reset(s);
+    return rc;
+}
+
+// First line of PRAGMA quick_check: "ok" for a sound file.
+int QuickCheck(sqlite3* db, std::string& result) {
+    Stmt s;
+    int rc = Prepare(db, "PRAGMA quick_check", s);
+    if (rc != SQLITE_OK) return rc;
+    while ((rc = sqlite3_step(s.get())) == SQLITE_ROW) {
+        if (result.empty()) result = ColumnText(s.get(), 0);
+    }
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+// Accepts our table, or makes it in an empty database. `mismatch` is set when the file is some
+// other database. `created` tells whether the table was made here.
+int PrepareSchema(sqlite3* db, std::string& mismatch, bool& created) {
+    created = false;
+    Stmt info;
+    int rc = Prepare(db, "PRAGMA table_info(prefs)", info);
+    if (rc != SQLITE_OK) return rc;
+    static constexpr std::string_view kColumns[] = {"key", "type", "value"};
+    int columns = 0;
+    bool matches = true;
+    while ((rc = sqlite3_step(info.get())) == SQLITE_ROW) {
+        std::string name = ColumnText(info.get(), 1);
+        bool primary = sqlite3_column_int(info.get(), 5) != 0;
+        if (columns >= 3 || name != kColumns[columns] || primary != (columns == 0)) matches = false;
+        ++columns;
+    }
+    if (rc != SQLITE_DONE) return rc;
+    if (columns > 0) {
+        if (!matches || columns != 3) mismatch = "its prefs table is not (key primary key, type, value)";
+        return SQLITE_OK;
+    }
+    // No table yet: only an empty database may become the store; anything else is another file.
+    Stmt count;
+    rc = Prepare(db, "SELECT count(*) FROM sqlite_master", count);
+    if (rc != SQLITE_OK) return rc;
+    rc = sqlite3_step(count.get());
+    if (rc != SQLITE_ROW) return rc;
+    if (sqlite3_column_int(count.get(), 0) > 0) {
+        mismatch = "it is a database without a prefs table";
+        return SQLITE_OK;
+    }
+    rc = sqlite3_exec(db, "CREATE TABLE prefs(key TEXT PRIMARY KEY, type TEXT NOT NULL, value)", nullptr,
+                      nullptr, nullptr);
+    created = rc == SQLITE_OK;
+    return rc;
+}
+
+// Copies a whole database into a freshly made one.
+int CopyInto(sqlite3* from, sqlite3* to) {
+    sqlite3_backup* b = sqlite3_backup_init(to, "main", from, "main");
+    if (!b) return sqlite3_errcode(to);
+    sqlite3_backup_step(b, -1);
+    return sqlite3_backup_finish(b);
+}
+
+// Opens the store at `path` ("" for the in-memory one) and checks that it is a sound preference
+// store. When the table had to be made and `seed` is given, the seed's content is copied in.
+Attempt Connect(const std::string& path, sqlite3* seed) {
+    auto c = std::make_unique<Connection>();
+    c->path = path;
+    const bool memory = path.empty();
+    sqlite3* raw = nullptr;
+    int rc = sqlite3_open_v2(memory ? ":memory:" : path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                             nullptr);
+    c->db.reset(raw);
+    if (rc != SQLITE_OK) return Failed(rc, ErrorText(raw, rc));
+    sqlite3* db = raw;
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, 2000);
+    if (sqlite3_db_readonly(db, "main") == 1) return Damaged("the file cannot be written");
+
+    // Reading the first page is where a file that is not a database shows up.
+    std::string check;
+    rc = QuickCheck(db, check);
+    if (rc != SQLITE_OK) return Failed(rc, ErrorText(db, rc));
+    if (check != "ok") return Damaged("integrity check failed: " + check);
+
+    std::string mismatch;
+    bool created = false;
+    rc = PrepareSchema(db, mismatch, created);
+    if (rc != SQLITE_OK) return Failed(rc, ErrorText(db, rc));
+    if (!mismatch.empty()) return Damaged(mismatch);
+
+    if (!memory) {
+        // A rollback journal with full syncs: a set that has returned survives a kill or a power
+        // cut, a killed write is rolled back on the next open, and the store is one file at rest.
+        rc = sqlite3_exec(db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) return Failed(rc, ErrorText(db, rc));
+    }
+    if (created && seed) {
+        rc = CopyInto(seed, db);
+        if (rc != SQLITE_OK) return Failed(rc, ErrorText(db, rc));
+    }
+
+    const std::pair<Stmt*, const char*> statements[] = {
+        {&c->get, "SELECT type, value FROM prefs WHERE key = ?1"},
+        {&c->upsert,
+         "INSERT INTO prefs(key, type, value) VALUES(?1, ?2, ?3) "
+         "ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value"},
+        {&c->erase, "DELETE FROM prefs WHERE key = ?1"},
+        {&c->eraseAll, "DELETE FROM prefs"},
+        {&c->keys, "SELECT key FROM prefs ORDER BY key"},
+        {&c->begin, "BEGIN IMMEDIATE"},
+        {&c->commit, "COMMIT"},
+        {&c->rollback, "ROLLBACK"},
+    };
+    for (const auto& [stmt, sql] : statements) {
+        rc = Prepare(db, sql, *stmt);
+        if (rc != SQLITE_OK) return Failed(rc, ErrorText(db, rc));
+    }
+    return Attempt{std::move(c), Outcome::Ok, {}};
+}
+
+bool Exists(const fs::path& p) {
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(p, ec));
+}
+
+// Renames a damaged store (and any journal of it) to <path>.broken-<n>, taking the first n whose
+// names are all free so an earlier one is never overwritten. Returns the new name, "" on failure.
+std::string MoveAside(const std::string& path, std::error_code& ec) {
+    static constexpr const char* kSuffixes[] = {"", "-journal", "-wal", "-shm"};
+    for (int n = 1; n < 100000; ++n) {
+        const std::string base = path + ".broken-" + std::to_string(n);
+        bool taken = false;
+        for (const char* suffix : kSuffixes) taken = taken || Exists(base + suffix);
+        if (taken) continue;
+        fs::rename(path, base, ec);
+        if (ec) return "";
+        // A journal left beside the damaged file must not be played back into the fresh one.
+        for (const char* suffix : kSuffixes) {
+            if (*suffix == '\0' || !Exists(path + suffix)) continue;
+            std::error_code ignored;
+            fs::rename(path + suffix, base + suffix, ignored);
+            if (ignored) fs::remove(path + suffix, ignored);
+        }
+        return base;
+    }
+    ec = std::make_error_code(std::errc::file_exists);
+    return "";
+}
+
+// Opens the store at `path`; one that cannot be opened or is damaged is moved aside and a fresh
+// one made in its place.
+std::unique_ptr<Connection> OpenStore(Session& s, const std::string& path, sqlite3* seed) {
+    Attempt a = Connect(path, seed);
+    if (a.conn) return std::move(a.conn);
+    if (a.outcome == Outcome::Transient || !Exists(path)) {
+        s.Error("cannot open " + path + ": " + a.why);
+        return nullptr;
+    }
+    std::error_code ec;
+    const std::string aside = MoveAside(path, ec);
+    if (aside.empty()) {
+        s.Error("cannot open " + path + " (" + a.why + ") nor move it aside: " + ec.message());
+        return nullptr;
+    }
+    s.Error("the store " + path + " is unusable (" + a.why + "); moved it to " + aside +
+            " and started a fresh one");
+    a = Connect(path, seed);
+    if (!a.conn) s.Error("cannot create a fresh store at " + path + ": " + a.why);
+    return std::move(a.conn);
+}
+
+Connection* Current(Session& s) {
+    if (!s.st.conn) {
+        Attempt a = Connect("", nullptr);
+        if (!a.conn) {
+            s.Error("cannot create the in-memory store: " + a.why);
+            return nullptr;
+        }
+        s.st.conn = std::move(a.conn);
+    }
+    return s.st.conn.get();
+}
+
+// ---- writing -------------------------------------------------------------------------------
+
+bool HasMoved(sqlite3* db) {
+    int moved = 0;
+    return sqlite3_file_control(db, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved != 0;
+}
+
+// The file was deleted or replaced while open. Writing on would go to a file nobody will read
+// again, so a store is put back at the path: a deleted one is rebuilt from what this connection
+// still holds, a replacement is used as it is.
+bool Rehome(Session& s) {
+    Connection& old = *s.st.conn;
+    const std::string path = old.path;
+    s.Error(path + " was deleted or replaced while open; reopening it");
+    std::error_code ec;
+    fs::create_directories(fs::path(path).parent_path(), ec);
+    auto fresh = OpenStore(s, path, old.db.get());
+    if (!fresh) return false;
+    s.st.conn = std::move(fresh);
+    return true;
+}
+
+int Upsert(Connection& c, const std::string& key, const Value& v, std::string& why) {
+    sqlite3_stmt* s = c.upsert.get();
+    BindText(s, 1, key);
+    sqlite3_bind_text(s, 2, kTypeNames[v.index()], -1, SQLITE_STATIC);
+    if (const int* i = std::get_if<int>(&v)) sqlite3_bind_int(s, 3, *i);
+    if (const float* f = std::get_if<float>(&v)) sqlite3_bind_double(s, 3, *f);
+    if (const std::string* t = std::get_if<std::string>(&v)) BindText(s, 3, *t);
+    return Run(c, s, &why);
+}
+
+// Every pending change in one transaction; all or nothing.
+int WritePending(Connection& c, const State& st, std::string& why) {
+    int rc = Run(c, c.begin.get(), &why);
+    if (rc == SQLITE_OK && st.pendingClearAll) rc = Run(c, c.eraseAll.get(), &why);
+    for (auto it = st.pending.begin(); rc == SQLITE_OK && it != st.pending.end(); ++it) {
+        if (it->second) {
+            rc = Upsert(c, it->first, *it->second, why);
+        } else {
+            BindText(c.erase.get(), 1, it->first);
+            rc = Run(c, c.erase.get(), &why);
+        }
+    }
+    if (rc == SQLITE_OK) rc = Run(c, c.commit.get(), &why);
+    if (rc != SQLITE_OK && !sqlite3_get_autocommit(c.db.get())) Run(c, c.rollback.get(), nullptr);
+    return rc;
+}
+
+// Writes what is pending. On failure it stays pending (and visible to reads) for the next try.
+bool Flush(Session& s, const std::string& what) {
+    State& st = s.st;
+    if (st.pending.empty() && !st.pendingClearAll) return true;
+    Connection* c = Current(s);
+    std::string why = "no store";
+    int rc = SQLITE_ERROR;
+    if (c && !c->path.empty() && HasMoved(c->db.get())) {
+        c = Rehome(s) ? st.conn.get() : nullptr;
+        why = "the file is gone and could not be made again";
+    }
+    if (c) rc = WritePending(*c, st, why);
+    if (rc == SQLITE_OK) {
+        st.pending.clear();
+        st.pendingClearAll = false;
+        return true;
+    }
+    const std::string where = c && !c->path.empty() ? c->path : "the store";
+    s.Error("could not save " + what + " to " + where + ": " + why + "; kept in memory, will retry");
+    return false;
+}
+
+std::string Describe(const State& st, const std::string& change) {
+    const size_t others = st.pending.size() + (st.pendingClearAll ? 1 : 0) - 1;
+    return others == 0 ? change : change + " (with " + std::to_string(others) + " earlier unsaved changes)";
+}
+
+void Change(const std::string& key, std::optional<Value> v) {
+    Session s;
+    s.st.pending[key] = std::move(v);
+    Flush(s, Describe(s.st, "'" + key + "'"));
+}
+
+void CloseLocked(Session& s) {
+    State& st = s.st;
+    if (st.conn && !Flush(s, "the unsaved changes")) {
+        s.Error(std::to_string(st.pending.size() + (st.pendingClearAll ? 1 : 0)) +
+                " change(s) could not be written and are lost");
+    }
+    st.conn.reset();
+    st.pending.clear();
+    st.pendingClearAll = false;
+}
+
+// ---- reading -------------------------------------------------------------------------------
+
+// `present` with no value: the key exists but holds something unreadable.
+struct Found {
+    bool present = false;
+    std::optional<Value> value;
+};
+
+Found Lookup(Session& s, const std::string& key) {
+    const State& st = s.st;
+    if (auto it = st.pending.find(key); it != st.pending.end()) {
+        return Found{it->second.has_value(), it->second};
+    }
+    if (st.pendingClearAll) return {};
+    Connection* c = Current(s);
+    if (!c) return {};
+    Use q(c->get.get());
+    BindText(*q, 1, key);
+    int rc = sqlite3_step(*q);
+    if (rc == SQLITE_DONE) return {};
+    if (rc != SQLITE_ROW) {
+        s.Error("cannot read '" + key + "': " + ErrorText(c->db.get(), rc));
+        return {};
+    }
+    Found found{true, std::nullopt};
+    const std::string type = ColumnText(*q, 0);
+    const int stored = sqlite3_column_type(*q, 1);
+    if (type == kTypeNames[0] && stored == SQLITE_INTEGER) {
+        const sqlite3_int64 v = sqlite3_column_int64(*q, 1);
+        if (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max()) {
+            found.value = static_cast<int>(v);
+        }
+    } else if (type == kTypeNames[1] && (stored == SQLITE_FLOAT || stored == SQLITE_INTEGER)) {
+        found.value = static_cast<float>(sqlite3_column_double(*q, 1));
+    } else if (type == kTypeNames[1] && stored == SQLITE_NULL) {
+        found.value = std::numeric_limits<float>::quiet_NaN();  // SQLite stores NaN as NULL
+    } else if (type == kTypeNames[2] && stored == SQLITE_TEXT) {
+        found.value = ColumnText(*q, 1);
+    }
+    return found;
+}
+
+template <typename T>
+T Get(const std::string& key, const T& defaultValue) {
+    Session s;
+    Found f = Lookup(s, key);
+    if (f.value) {
+        if (const T* v = std::get_if<T>(&*f.value)) return *v;
+    }
+    return defaultValue;
+}
+
+}  // namespace
+
+bool PlayerPrefs::Open(const std::string& dataDir) {
+    Session s;
+    CloseLocked(s);
+    if (dataDir.empty()) {
+        s.Error("no data directory given; using the in-memory store");
+        return false;
+    }
+    std::error_code ec;
+    fs::path dir = fs::absolute(fs::path(dataDir), ec);
+    if (!ec) fs::create_directories(dir, ec);
+    if (ec || !fs::is_directory(dir)) {
+        s.Error("cannot use the data directory " + dataDir + ": " +
+                (ec ? ec.message() : std::string("not a directory")) + "; using the in-memory store");
+        return false;
+    }
+    const std::string path = (dir / kFileName).lexically_normal().string();
+    auto conn = OpenStore(s, path, nullptr);
+    if (!conn) {
+        s.Error("using the in-memory store; nothing set now will be kept");
+        return false;
+    }
+    s.st.conn = std::move(conn);
+    return true;
+}
+
+void PlayerPrefs::Close() {
+    Session s;
+    CloseLocked(s);
+}
+
+bool PlayerPrefs::IsOpen() {
+    Session s;
+    return s.st.conn && !s.st.conn->path.empty();
+}
+
+std::string PlayerPrefs::Path() {
+    Session s;
+    return s.st.conn ? s.st.conn->path : std::string();
+}
+
+int PlayerPrefs::GetInt(const std::string& key, int defaultValue) { return Get<int>(key, defaultValue); }
+
+float PlayerPrefs::GetFloat(const std::string& key, float defaultValue) { return Get<float>(key, defaultValue); }
+
+std::string PlayerPrefs::GetString(const std::string& key, const std::string& defaultValue) {
+    return Get<std::string>(key, defaultValue);
+}
+
+void PlayerPrefs::SetInt(const std::string& key, int value) { Change(key, Value(value)); }
+
+void PlayerPrefs::SetFloat(const std::string& key, float value) { Change(key, Value(value)); }
+
+void PlayerPrefs::SetString(const std::string& key, const std::string& value) { Change(key, Value(value)); }
+
+bool PlayerPrefs::HasKey(const std::string& key) {
+    Session s;
+    return Lookup(s, key).present;
+}
+
+void PlayerPrefs::DeleteKey(const std::string& key) { Change(key, std::nullopt); }
+
+void PlayerPrefs::DeleteAll() {
+    Session s;
+    s.st.pending.clear();
+    s.st.pendingClearAll = true;
+    Flush(s, "the removal of every key");
+}
+
+std::vector<std::string> PlayerPrefs::Keys() {
+    Session s;
+    const State& st = s.st;
+    std::set<std::string> keys;
+    Connection* c = st.pendingClearAll ? nullptr : Current(s);
+    if (c) {
+        Use q(c->keys.get());
+        int rc;
+        while ((rc = sqlite3_step(*q)) == SQLITE_ROW) keys.insert(ColumnText(*q, 0));
+        if (rc != SQLITE_DONE) s.Error("cannot list the keys: " + ErrorText(c->db.get(), rc));
+    }
+    for (const auto& [key, value] : st.pending) {
+        if (value) {
+            keys.insert(key);
+        } else {
+            keys.erase(key);
+        }
+    }
+    return {keys.begin(), keys.end()};
+}
+
+}  // namespace engine

@@ -1,0 +1,41 @@
+#pragma once
+// The preference store: integers, floats and strings by key, in one SQLite
+// table. Every set is committed before it returns, so there is nothing to save.
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class PlayerPrefs {
+public:
+    static constexpr const char* kFileName = "prefs.db";  // inside the data dir
+    static constexpr const char* kTable = "prefs";        // one row per key
+
+    // Opens (creating the folder and file as needed) DIR/prefs.db. Returns false only if even a
+    // fresh store cannot be made; the in-memory store is used then. A store that cannot be opened
+    // or is damaged is moved aside to prefs.db.broken-<n>, a fresh one is created and the error is
+    // logged, so the game still starts.
+    static bool Open(const std::string& dataDir);
+    // Writes anything still pending, closes the file and goes back to the in-memory store.
+    static void Close();
+    static bool IsOpen();
+    static std::string Path();  // full path of the open file, "" for the in-memory store
+
+    // Before Open (tests, tools) the store is an in-memory database, created on first use.
+    // A Get of a missing key, or of a key stored with another type, returns the default.
+    static int GetInt(const std::string& key, int defaultValue = 0);
+    static float GetFloat(const std::string& key, float defaultValue = 0.0f);
+    static std::string GetString(const std::string& key, const std::string& defaultValue = "");
+    // Each set is one committed transaction. A set the disk refuses is logged as an error, kept
+    // in memory (reads see it) and written again with the next change or on Close.
+    static void SetInt(const std::string& key, int value);
+    static void SetFloat(const std::string& key, float value);
+    static void SetString(const std::string& key, const std::string& value);
+    static bool HasKey(const std::string& key);
+    static void DeleteKey(const std::string& key);
+    static void DeleteAll();
+    static std::vector<std::string> Keys();  // sorted
+    static void Save() {}                    // every set is already committed
+};
+
+}  // namespace engine

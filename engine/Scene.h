@@ -1,0 +1,118 @@
+#pragma once
+// The scene and the frame loop. One scene is current; it owns every scene
+// object. A frame: main-thread jobs, fixed steps (physics), Start, Update,
+// routines, late systems (tweens), LateUpdate, render systems, then deferred
+// destruction.
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/GameObject.h"
+
+namespace engine {
+
+enum class FrameStage {
+    EarlyUpdate,   // input, network polling: before any Update
+    FixedUpdate,   // once per fixed step, before components' FixedUpdate
+    AfterFixed,    // once per fixed step, after it (physics callbacks)
+    Update,        // after components' Update and routines (tweens, timers)
+    LateUpdate,    // after components' LateUpdate
+    Render,        // drawing
+};
+
+class Scene {
+public:
+    static Scene& Current();
+
+    // Destroys every object not marked DontDestroyOnLoad (or all of them).
+    void Clear(bool includePersistent = false);
+
+    // Runs one frame of `dt` unscaled seconds.
+    void Step(float dt);
+
+    // Systems run at a stage each frame, in ascending order; returns a token.
+    int AddSystem(FrameStage stage, std::function<void()> fn, int order = 0);
+    void RemoveSystem(int token);
+
+    // Thread-safe: runs `job` on the main thread at the start of the next frame.
+    void Post(std::function<void()> job);
+    // Runs queued jobs now (also done by Step).
+    void RunPostedJobs();
+
+    const std::vector<GameObject*>& roots() const { return roots_; }
+    size_t objectCount() const { return objects_.size(); }
+    template <class F>
+    void ForEachObject(F&& f) const {
+        for (GameObject* g : order_)
+            if (g && !g->IsDestroyed()) f(g);
+    }
+
+    // Internal, used by GameObject and Component.
+    GameObject* NewObject(const std::string& name);
+    void AdoptTemplateClone(std::unique_ptr<GameObject> obj);
+    void RegisterUpdates(Component* c);
+    void UnregisterUpdates(Component* c);
+    void RegisterRoutineHost(Component* c);
+    void MarkRoot(GameObject* g, bool isRoot);
+    void DeferDestroy(Object* o);
+    void DestroyNow(GameObject* g);
+    void DestroyNow(Component* c);
+    void MarkPersistent(GameObject* g) { persistent_.push_back(Ref<GameObject>(g)); }
+    bool inFrame() const { return inFrame_; }
+
+private:
+    Scene() = default;
+    void FlushDestroyed();
+    void FreeGraveyard();
+
+    std::unordered_map<const GameObject*, std::unique_ptr<GameObject>> objects_;
+    std::vector<GameObject*> order_;  // creation order, for FindObjectOfType
+    std::vector<GameObject*> roots_;
+    std::vector<Component*> updates_;
+    std::vector<Ref<Component>> routineHosts_;
+    std::vector<Ref<Object>> pendingDestroy_;
+    std::vector<std::unique_ptr<GameObject>> graveyard_;
+    std::vector<std::unique_ptr<Component>> componentGraveyard_;
+    std::vector<Ref<GameObject>> persistent_;
+    struct System {
+        int token;
+        FrameStage stage;
+        int order;
+        std::function<void()> fn;
+    };
+    std::vector<System> systems_;
+    int nextSystemToken_ = 1;
+    std::mutex postMutex_;
+    std::vector<std::function<void()>> posted_;
+    bool inFrame_ = false;
+    float fixedAccumulator_ = 0;
+    friend class GameObject;
+    friend class Component;
+    void RunSystems(FrameStage stage);
+};
+
+template <class T>
+T* FindObjectOfType(bool includeInactive) {
+    T* found = nullptr;
+    Scene::Current().ForEachObject([&](GameObject* g) {
+        if (found) return;
+        if (!includeInactive && !g->activeInHierarchy()) return;
+        if (auto* c = g->GetComponent<T>()) found = c;
+    });
+    return found;
+}
+
+template <class T>
+std::vector<T*> FindObjectsOfType(bool includeInactive = false) {
+    std::vector<T*> out;
+    Scene::Current().ForEachObject([&](GameObject* g) {
+        if (!includeInactive && !g->activeInHierarchy()) return;
+        for (auto* c : g->GetComponents<T>()) out.push_back(c);
+    });
+    return out;
+}
+
+}  // namespace engine
