@@ -36,7 +36,7 @@ using Db = std::unique_ptr<sqlite3, DbDeleter>;
 
 // Resets a cached statement when one use ends, so no lock outlives the call.
 class Use {
-public:
+  public:
     explicit Use(sqlite3_stmt* s) : s_(s) {}
     ~Use() {
         sqlite3_reset(s_);
@@ -46,7 +46,7 @@ public:
     Use& operator=(const Use&) = delete;
     sqlite3_stmt* operator*() const { return s_; }
 
-private:
+  private:
     sqlite3_stmt* s_;
 };
 
@@ -73,7 +73,7 @@ State& GetState() {
 // One public call: holds the lock and sends its log lines after releasing it, so a log handler
 // may use the store itself.
 class Session {
-public:
+  public:
     Session() : st(GetState()), lock_(st.mutex) {}
     ~Session() {
         lock_.unlock();
@@ -85,7 +85,7 @@ public:
 
     State& st;
 
-private:
+  private:
     std::unique_lock<std::mutex> lock_;
     std::vector<std::string> errors_;
 };
@@ -133,15 +133,19 @@ bool IsTransient(int rc) {
         case SQLITE_NOMEM:
         case SQLITE_FULL:
         case SQLITE_IOERR:
-        case SQLITE_INTERRUPT: return true;
-        default: return false;
+        case SQLITE_INTERRUPT:
+            return true;
+        default:
+            return false;
     }
 }
 
 Attempt Failed(int rc, std::string why) {
     return Attempt{nullptr, IsTransient(rc) ? Outcome::Transient : Outcome::Damaged, std::move(why)};
 }
-Attempt Damaged(std::string why) { return Attempt{nullptr, Outcome::Damaged, std::move(why)}; }
+Attempt Damaged(std::string why) {
+    return Attempt{nullptr, Outcome::Damaged, std::move(why)};
+}
 
 int Prepare(sqlite3* db, const char* sql, Stmt& out) {
     sqlite3_stmt* s = nullptr;
@@ -168,18 +172,18 @@ int PrepareSchema(sqlite3* db, std::string& mismatch, bool& created) {
     Stmt info;
     int rc = Prepare(db, "PRAGMA table_info(prefs)", info);
     if (rc != SQLITE_OK) return rc;
-    static constexpr std::string_view kColumns[] = {"key", "type", "value"};
-    int columns = 0;
-    bool matches = true;
+    // Exactly key (the primary key), type and value, in any order: an extra column could refuse
+    // our inserts, a missing one our reads.
+    int columns = 0, ours = 0;
     while ((rc = sqlite3_step(info.get())) == SQLITE_ROW) {
-        std::string name = ColumnText(info.get(), 1);
-        bool primary = sqlite3_column_int(info.get(), 5) != 0;
-        if (columns >= 3 || name != kColumns[columns] || primary != (columns == 0)) matches = false;
+        const std::string name = ColumnText(info.get(), 1);
+        const bool primary = sqlite3_column_int(info.get(), 5) != 0;
+        if (primary == (name == "key") && (name == "key" || name == "type" || name == "value")) ++ours;
         ++columns;
     }
     if (rc != SQLITE_DONE) return rc;
     if (columns > 0) {
-        if (!matches || columns != 3) mismatch = "its prefs table is not (key primary key, type, value)";
+        if (columns != 3 || ours != 3) mismatch = "its prefs table is not (key primary key, type, value)";
         return SQLITE_OK;
     }
     // No table yet: only an empty database may become the store; anything else is another file.
@@ -213,8 +217,8 @@ Attempt Connect(const std::string& path, sqlite3* seed) {
     c->path = path;
     const bool memory = path.empty();
     sqlite3* raw = nullptr;
-    int rc = sqlite3_open_v2(memory ? ":memory:" : path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                             nullptr);
+    int rc = sqlite3_open_v2(memory ? ":memory:" : path.c_str(), &raw,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     c->db.reset(raw);
     if (rc != SQLITE_OK) return Failed(rc, ErrorText(raw, rc));
     sqlite3* db = raw;
@@ -237,7 +241,8 @@ Attempt Connect(const std::string& path, sqlite3* seed) {
     if (!memory) {
         // A rollback journal with full syncs: a set that has returned survives a kill or a power
         // cut, a killed write is rolled back on the next open, and the store is one file at rest.
-        rc = sqlite3_exec(db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+        rc = sqlite3_exec(db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL", nullptr, nullptr,
+                          nullptr);
         if (rc != SQLITE_OK) return Failed(rc, ErrorText(db, rc));
     }
     if (created && seed) {
@@ -403,9 +408,16 @@ std::string Describe(const State& st, const std::string& change) {
     return others == 0 ? change : change + " (with " + std::to_string(others) + " earlier unsaved changes)";
 }
 
-void Change(const std::string& key, std::optional<Value> v) {
+// A set (T given) or a delete (no T) of one key, queued and written at once.
+template <typename... T>
+void Change(const std::string& key, const T&... value) {
     Session s;
-    s.st.pending[key] = std::move(v);
+    auto& slot = s.st.pending[key];
+    if constexpr (sizeof...(T) == 0) {
+        slot.reset();
+    } else {
+        slot.emplace(std::in_place_type<T...>, value...);
+    }
     Flush(s, Describe(s.st, "'" + key + "'"));
 }
 
@@ -514,26 +526,45 @@ std::string PlayerPrefs::Path() {
     return s.st.conn ? s.st.conn->path : std::string();
 }
 
-int PlayerPrefs::GetInt(const std::string& key, int defaultValue) { return Get<int>(key, defaultValue); }
+int PlayerPrefs::GetInt(const std::string& key, int defaultValue) {
+    return Get<int>(key, defaultValue);
+}
 
-float PlayerPrefs::GetFloat(const std::string& key, float defaultValue) { return Get<float>(key, defaultValue); }
+float PlayerPrefs::GetFloat(const std::string& key, float defaultValue) {
+    return Get<float>(key, defaultValue);
+}
 
 std::string PlayerPrefs::GetString(const std::string& key, const std::string& defaultValue) {
     return Get<std::string>(key, defaultValue);
 }
 
-void PlayerPrefs::SetInt(const std::string& key, int value) { Change(key, Value(value)); }
+void PlayerPrefs::SetInt(const std::string& key, int value) {
+    Change(key, value);
+}
 
-void PlayerPrefs::SetFloat(const std::string& key, float value) { Change(key, Value(value)); }
+void PlayerPrefs::SetFloat(const std::string& key, float value) {
+    Change(key, value);
+}
 
-void PlayerPrefs::SetString(const std::string& key, const std::string& value) { Change(key, Value(value)); }
+void PlayerPrefs::SetString(const std::string& key, const std::string& value) {
+    Change(key, value);
+}
 
 bool PlayerPrefs::HasKey(const std::string& key) {
     Session s;
     return Lookup(s, key).present;
 }
 
-void PlayerPrefs::DeleteKey(const std::string& key) { Change(key, std::nullopt); }
+std::optional<std::string> PlayerPrefs::TypeOf(const std::string& key) {
+    Session s;
+    Found f = Lookup(s, key);
+    if (!f.present || !f.value) return std::nullopt;
+    return std::string(kTypeNames[f.value->index()]);
+}
+
+void PlayerPrefs::DeleteKey(const std::string& key) {
+    Change(key);
+}
 
 void PlayerPrefs::DeleteAll() {
     Session s;

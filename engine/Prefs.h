@@ -1,13 +1,14 @@
 #pragma once
 // The preference store: integers, floats and strings by key, in one SQLite
 // table. Every set is committed before it returns, so there is nothing to save.
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace engine {
 
 class PlayerPrefs {
-public:
+  public:
     static constexpr const char* kFileName = "prefs.db";  // inside the data dir
     static constexpr const char* kTable = "prefs";        // one row per key
 
@@ -32,6 +33,8 @@ public:
     static void SetFloat(const std::string& key, float value);
     static void SetString(const std::string& key, const std::string& value);
     static bool HasKey(const std::string& key);
+    // "int", "float" or "string"; none for an absent or unreadable key.
+    static std::optional<std::string> TypeOf(const std::string& key);
     static void DeleteKey(const std::string& key);
     static void DeleteAll();
     static std::vector<std::string> Keys();  // sorted

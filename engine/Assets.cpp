@@ -1,0 +1,619 @@
+#include "engine/Assets.h"
+
+#include <condition_variable>
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <thread>
+#include <unordered_map>
+#if __has_include(<cxxabi.h>)
+#include <cxxabi.h>
+#define ENGINE_HAS_CXXABI 1
+#endif
+
+#include "engine/Prefab.h"
+#include "engine/Scene.h"
+
+namespace engine {
+namespace fs = std::filesystem;
+
+namespace {
+
+enum class Kind { Prefab, Record, Text, Custom };
+
+struct BuiltIn {
+    const char* ext;
+    Kind kind;
+};
+constexpr BuiltIn kBuiltIns[] = {
+    {".prefab", Kind::Prefab}, {".asset", Kind::Record}, {".json", Kind::Text},
+    {".txt", Kind::Text},      {".bytes", Kind::Text},
+};
+
+// A resource path pinned to one file.
+struct Resolved {
+    std::string key;   // "Game/UI/UIHall"
+    std::string file;  // below Resources/, for messages and the cache: "Game/UI/UIHall.prefab"
+    std::string full;  // on disk
+    Kind kind = Kind::Text;
+    Assets::Loader loader;
+};
+
+// What the thread-neutral half of a load produces.
+struct Parsed {
+    Json json;
+    std::string text;
+    std::shared_ptr<Asset> asset;
+    std::string error;
+};
+
+// One asynchronous load, shared by every request for the same file.
+struct Pending {
+    Resolved res;
+    Parsed parsed;
+    std::shared_ptr<Asset> asset;
+    std::string error;
+    bool done = false;
+    bool reported = false;
+};
+
+struct Request {
+    std::shared_ptr<Pending> pending;
+    std::function<void(std::shared_ptr<Asset>)> done;
+};
+
+struct State {
+    std::mutex m;
+    std::string root;
+    std::vector<std::pair<std::string, Assets::Loader>> loaders;  // in registration order
+    std::unordered_map<std::string, detail::RecordType> records;
+    std::unordered_map<std::type_index, std::string> recordNames;
+    std::unordered_map<std::string, std::weak_ptr<Asset>> cache;  // by Resolved::file
+    std::unordered_map<std::string, std::shared_ptr<Pending>> pending;
+    std::deque<Request> requests;  // in request order; delivered from the front
+    unsigned generation = 0;       // bumped by ClearCache; older jobs are dropped
+};
+
+State& S() {
+    static State* s = new State();  // lives for the process: posted jobs may outlast main
+    return *s;
+}
+
+// One thread that reads and parses files in request order.
+class Worker {
+public:
+    ~Worker() {
+        {
+            std::lock_guard lock(m_);
+            stop_ = true;
+        }
+        cv_.notify_all();
+        if (thread_.joinable()) thread_.join();
+    }
+    void Enqueue(std::function<void()> job) {
+        std::lock_guard lock(m_);
+        if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
+        jobs_.push_back(std::move(job));
+        cv_.notify_all();
+    }
+    void WaitIdle() {
+        std::unique_lock lock(m_);
+        idle_.wait(lock, [this] { return jobs_.empty() && !busy_; });
+    }
+
+private:
+    void Run() {
+        std::unique_lock lock(m_);
+        for (;;) {
+            cv_.wait(lock, [this] { return stop_ || !jobs_.empty(); });
+            if (stop_) return;
+            auto job = std::move(jobs_.front());
+            jobs_.pop_front();
+            busy_ = true;
+            lock.unlock();
+            job();
+            lock.lock();
+            busy_ = false;
+            idle_.notify_all();
+        }
+    }
+    std::mutex m_;
+    std::condition_variable cv_, idle_;
+    std::deque<std::function<void()>> jobs_;
+    std::thread thread_;
+    bool busy_ = false;
+    bool stop_ = false;
+};
+
+Worker& TheWorker() {
+    static Worker w;
+    return w;
+}
+
+// ---- paths -------------------------------------------------------------------
+
+const std::string kMarker = "Resources/";
+
+std::string Trim(const std::string& s) {
+    const char* ws = " \t\r\n";
+    size_t a = s.find_first_not_of(ws);
+    if (a == std::string::npos) return "";
+    size_t b = s.find_last_not_of(ws);
+    return s.substr(a, b - a + 1);
+}
+
+// The key and the extension written after it (".prefab", or "").
+void SplitPath(const std::string& path, std::string& key, std::string& ext) {
+    size_t at = path.find(kMarker);
+    if (at != std::string::npos) {
+        std::string rest = path.substr(at + kMarker.size());
+        size_t dot = rest.find('.');
+        key = rest.substr(0, dot);
+        ext = dot == std::string::npos ? "" : rest.substr(dot);
+    } else {
+        std::string p = Trim(path);
+        size_t seg = p.find_last_of('/');
+        seg = seg == std::string::npos ? 0 : seg + 1;
+        // Dots that start a name ("..", ".hidden") are not an extension.
+        size_t name = p.find_first_not_of('.', seg);
+        size_t dot = name == std::string::npos ? std::string::npos : p.find('.', name);
+        key = p.substr(0, dot);
+        ext = dot == std::string::npos ? "" : p.substr(dot);
+    }
+    key = Trim(key);
+    ext = Trim(ext);
+    if (ext.find('/') != std::string::npos) ext.clear();  // a dotted folder, not an extension
+}
+
+// Keys are relative paths below Resources/; anything that could climb out is refused.
+bool CheckKey(const std::string& key, const std::string& path, std::string& error) {
+    if (key.empty()) {
+        error = "Assets: empty resource path '" + path + "'";
+        return false;
+    }
+    bool bad = key.find('\0') != std::string::npos || key[0] == '/' || key[0] == '\\' ||
+               fs::path(key).is_absolute() || fs::path(key).has_root_name();
+    size_t start = 0;
+    while (!bad && start <= key.size()) {
+        size_t end = key.find_first_of("/\\", start);
+        if (end == std::string::npos) end = key.size();
+        if (key.compare(start, end - start, "..") == 0) bad = true;
+        start = end + 1;
+    }
+    if (bad) {
+        error = "Assets: refused resource path '" + path + "': it must stay inside the resource folder";
+        return false;
+    }
+    return true;
+}
+
+std::string BaseName(const std::string& key) {
+    size_t slash = key.find_last_of('/');
+    return slash == std::string::npos ? key : key.substr(slash + 1);
+}
+
+bool Fits(Kind kind, const detail::Want* want) {
+    if (!want) return true;
+    switch (kind) {
+        case Kind::Prefab: return want->prefab;
+        case Kind::Record: return want->record;
+        case Kind::Text: return want->text;
+        case Kind::Custom: return true;
+    }
+    return true;
+}
+
+bool Resolve(const std::string& path, const detail::Want* want, Resolved& out, std::string& error) {
+    std::string key, hint;
+    SplitPath(path, key, hint);
+    if (!CheckKey(key, path, error)) return false;
+
+    struct Candidate {
+        std::string ext;
+        Kind kind;
+        Assets::Loader loader;
+    };
+    std::vector<Candidate> candidates;
+    std::string root;
+    {
+        auto& s = S();
+        std::lock_guard lock(s.m);
+        root = s.root;
+        auto add = [&](const std::string& ext) {
+            for (auto& c : candidates)
+                if (c.ext == ext) return;
+            for (auto& [e, loader] : s.loaders)
+                if (e == ext) {
+                    candidates.push_back({ext, Kind::Custom, loader});
+                    return;
+                }
+            for (auto& b : kBuiltIns)
+                if (ext == b.ext) {
+                    candidates.push_back({ext, b.kind, nullptr});
+                    return;
+                }
+        };
+        if (!hint.empty()) add(hint);
+        for (auto& b : kBuiltIns) add(b.ext);
+        for (auto& [e, _] : s.loaders) add(e);
+    }
+
+    const fs::path base = fs::path(root) / "Resources";
+    const Candidate* chosen = nullptr;
+    const Candidate* other = nullptr;  // exists but cannot give the type asked for
+    for (auto& c : candidates) {
+        std::error_code ec;
+        if (!fs::is_regular_file(base / (key + c.ext), ec)) continue;
+        if (Fits(c.kind, want)) {
+            chosen = &c;
+            break;
+        }
+        if (!other) other = &c;
+    }
+    if (!chosen) chosen = other;  // loaded anyway, so the message says what it is
+    if (!chosen) {
+        error = "Assets: no resource '" + key + "' in " + base.string();
+        if (Trim(path) != key) error += " (asked for '" + path + "')";
+        return false;
+    }
+    out.key = key;
+    out.file = key + chosen->ext;
+    out.full = (base / out.file).string();
+    out.kind = chosen->kind;
+    out.loader = chosen->loader;
+    return true;
+}
+
+// ---- reading and building --------------------------------------------------------
+
+// Files being loaded on this thread, to stop a prefab that refers to itself.
+thread_local std::vector<std::string> t_loading;
+
+class LoadingGuard {
+public:
+    LoadingGuard(const std::string& file, std::string& error) {
+        for (auto& f : t_loading)
+            if (f == file) {
+                std::string chain;
+                for (auto& g : t_loading) chain += g + " -> ";
+                error = "Assets: circular reference: " + chain + file;
+                return;
+            }
+        t_loading.push_back(file);
+        ok = true;
+    }
+    ~LoadingGuard() {
+        if (ok) t_loading.pop_back();
+    }
+    LoadingGuard(const LoadingGuard&) = delete;
+    LoadingGuard& operator=(const LoadingGuard&) = delete;
+    bool ok = false;
+};
+
+bool ReadFile(const std::string& full, std::string& out) {
+    std::ifstream in(full, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    if (in.bad()) return false;
+    out = std::move(ss).str();
+    return true;
+}
+
+// Safe on any thread: file I/O, JSON parsing and registered loaders.
+Parsed ReadAndParse(const Resolved& r) {
+    Parsed p;
+    LoadingGuard guard(r.file, p.error);
+    if (!guard.ok) return p;
+    if (r.kind == Kind::Custom) {
+        try {
+            std::string error;
+            p.asset = r.loader(r.full, error);
+            if (!p.asset) p.error = r.file + ": " + (error.empty() ? "the loader gave no asset" : error);
+        } catch (const std::exception& e) {
+            p.error = r.file + ": " + e.what();
+        }
+        return p;
+    }
+    std::string text;
+    if (!ReadFile(r.full, text)) {
+        p.error = r.file + ": cannot read the file";
+        return p;
+    }
+    if (r.kind == Kind::Text) {
+        p.text = std::move(text);
+        return p;
+    }
+    try {
+        p.json = Json::parse(text, nullptr, true, true);
+    } catch (const Json::parse_error& e) {
+        std::string what = e.what();
+        if (size_t close = what.find("] "); what.rfind("[json.exception", 0) == 0 && close != std::string::npos)
+            what = what.substr(close + 2);
+        p.error = r.file + ": malformed JSON at byte " + std::to_string(e.byte) + ": " + what;
+    }
+    return p;
+}
+
+std::shared_ptr<Asset> BuildRecord(const Json& doc) {
+    if (!doc.is_object()) throw LoadError("expected {\"type\": \"RecordType\", \"data\": {...}}");
+    for (auto it = doc.begin(); it != doc.end(); ++it)
+        if (it.key() != "type" && it.key() != "data") throw LoadError("unknown key '" + it.key() + "'");
+    auto typeIt = doc.find("type");
+    if (typeIt == doc.end()) throw LoadError("field 'type': missing (the record type name)");
+    if (!typeIt->is_string()) throw LoadError("field 'type': expected a string");
+    const std::string name = typeIt->get<std::string>();
+    detail::RecordType type;
+    {
+        auto& s = S();
+        std::lock_guard lock(s.m);
+        auto it = s.records.find(name);
+        if (it == s.records.end()) throw LoadError("field 'type': unknown record type '" + name + "'");
+        type = it->second;
+    }
+    const std::string where = "record '" + name + "': ";
+    auto dataIt = doc.find("data");
+    if (dataIt != doc.end() && !dataIt->is_object()) throw LoadError(where + "field 'data': expected an object");
+    LoadContext ctx;
+    std::shared_ptr<ScriptableObject> obj;
+    try {
+        obj = type.read(dataIt == doc.end() ? Json::object() : *dataIt, ctx);
+    } catch (const LoadError& e) {
+        throw LoadError(where + e.what());
+    }
+    if (!ctx.fixups.empty()) throw LoadError(where + "object references belong in prefabs");
+    return obj;
+}
+
+// On the thread that will own the result (the main thread for asynchronous
+// loads): makes the asset from what was read. Game components are constructed here.
+std::shared_ptr<Asset> Build(const Resolved& r, Parsed& p, std::string& error) {
+    std::shared_ptr<Asset> a;
+    try {
+        switch (r.kind) {
+            case Kind::Prefab: a = detail::BuildPrefab(p.json, r.file, BaseName(r.key)); break;
+            case Kind::Record: a = BuildRecord(p.json); break;
+            case Kind::Text: {
+                auto t = std::make_shared<TextAsset>();
+                t->text = std::move(p.text);
+                a = std::move(t);
+                break;
+            }
+            case Kind::Custom: a = std::move(p.asset); break;
+        }
+    } catch (const std::exception& e) {
+        error = r.file + ": " + e.what();
+        return nullptr;
+    }
+    a->path = r.key;
+    if (a->name().empty()) a->SetName(BaseName(r.key));
+    return a;
+}
+
+std::shared_ptr<Asset> CacheGet(const std::string& file) {
+    auto& s = S();
+    std::lock_guard lock(s.m);
+    auto it = s.cache.find(file);
+    return it == s.cache.end() ? nullptr : it->second.lock();
+}
+
+// Keeps the first of two loads that raced for one file.
+std::shared_ptr<Asset> CachePut(const std::string& file, std::shared_ptr<Asset> a) {
+    auto& s = S();
+    std::lock_guard lock(s.m);
+    auto& slot = s.cache[file];
+    if (auto live = slot.lock()) return live;
+    slot = a;
+    return a;
+}
+
+// ---- asynchronous delivery ----------------------------------------------------------
+
+void Deliver(unsigned generation) {
+    auto& s = S();
+    for (;;) {
+        Request r;
+        {
+            std::lock_guard lock(s.m);
+            if (generation != s.generation || s.requests.empty() || !s.requests.front().pending->done) return;
+            r = std::move(s.requests.front());
+            s.requests.pop_front();
+        }
+        Pending& p = *r.pending;
+        if (!p.asset && !p.reported) {
+            p.reported = true;  // one message per load, however many asked
+            Debug::LogError(p.error);
+        }
+        if (r.done) r.done(p.asset);
+    }
+}
+
+void Complete(const std::shared_ptr<Pending>& p, unsigned generation) {
+    auto& s = S();
+    {
+        std::lock_guard lock(s.m);
+        if (generation != s.generation) return;
+    }
+    if (!p->parsed.error.empty()) {
+        p->error = p->parsed.error;
+    } else if (auto hit = CacheGet(p->res.file)) {
+        p->asset = hit;  // a synchronous load got there first
+    } else {
+        LoadingGuard guard(p->res.file, p->error);
+        if (guard.ok)
+            if (auto a = Build(p->res, p->parsed, p->error)) p->asset = CachePut(p->res.file, std::move(a));
+    }
+    p->parsed = Parsed();
+    {
+        std::lock_guard lock(s.m);
+        p->done = true;
+        auto it = s.pending.find(p->res.file);
+        if (it != s.pending.end() && it->second == p) s.pending.erase(it);
+    }
+    Deliver(generation);
+}
+
+std::string TypeLabel(const std::type_info& t) {
+    {
+        auto& s = S();
+        std::lock_guard lock(s.m);
+        auto it = s.recordNames.find(std::type_index(t));
+        if (it != s.recordNames.end()) return it->second;
+    }
+    std::string name = t.name();
+#ifdef ENGINE_HAS_CXXABI
+    int status = 0;
+    char* d = abi::__cxa_demangle(t.name(), nullptr, nullptr, &status);
+    if (d && status == 0) name = d;
+    std::free(d);
+#endif
+    if (name.find('<') == std::string::npos)
+        if (size_t colon = name.rfind("::"); colon != std::string::npos) name = name.substr(colon + 2);
+    return name;
+}
+
+}  // namespace
+
+// ---- detail --------------------------------------------------------------------
+
+namespace detail {
+
+void AddRecordType(RecordType type) {
+    auto& s = S();
+    std::lock_guard lock(s.m);
+    s.recordNames[type.type] = type.name;
+    s.records[type.name] = std::move(type);
+}
+
+std::shared_ptr<Asset> LoadAsset(const std::string& path, const Want& want, std::string& error) {
+    Resolved r;
+    if (!Resolve(path, &want, r, error)) return nullptr;
+    if (auto hit = CacheGet(r.file)) return hit;
+    Parsed p = ReadAndParse(r);
+    if (!p.error.empty()) {
+        error = p.error;
+        return nullptr;
+    }
+    LoadingGuard guard(r.file, error);
+    if (!guard.ok) return nullptr;
+    auto a = Build(r, p, error);
+    if (!a) return nullptr;
+    return CachePut(r.file, std::move(a));
+}
+
+void LoadAssetAsync(const std::string& path, const Want& want, std::function<void(std::shared_ptr<Asset>)> done) {
+    auto& s = S();
+    std::shared_ptr<Pending> p;
+    Resolved r;
+    std::string error;
+    if (!Resolve(path, &want, r, error)) {
+        p = std::make_shared<Pending>();
+        p->error = error;
+        p->done = true;
+    } else if (auto hit = CacheGet(r.file)) {
+        p = std::make_shared<Pending>();
+        p->asset = std::move(hit);
+        p->done = true;
+    }
+    bool start = false;
+    unsigned generation;
+    {
+        std::lock_guard lock(s.m);
+        generation = s.generation;
+        if (!p) {
+            auto it = s.pending.find(r.file);
+            if (it != s.pending.end()) {
+                p = it->second;  // already on its way: share it
+            } else {
+                p = std::make_shared<Pending>();
+                p->res = r;
+                s.pending[r.file] = p;
+                start = true;
+            }
+        }
+        s.requests.push_back({p, std::move(done)});
+    }
+    if (start) {
+        TheWorker().Enqueue([p, generation] {
+            p->parsed = ReadAndParse(p->res);
+            Scene::Current().Post([p, generation] { Complete(p, generation); });
+        });
+    } else if (p->done) {
+        Scene::Current().Post([generation] { Deliver(generation); });
+    }
+}
+
+std::string MismatchMessage(const Asset& got, const std::type_info& wanted) {
+    return "Assets: '" + got.path + "' is a " + TypeLabel(typeid(got)) + ", not a " + TypeLabel(wanted);
+}
+
+}  // namespace detail
+
+// ---- Assets ----------------------------------------------------------------------
+
+void Assets::SetRoot(const std::string& assetDir) {
+    auto& s = S();
+    std::lock_guard lock(s.m);
+    if (s.root == assetDir) return;
+    s.root = assetDir;
+    s.cache.clear();  // the same keys name other files now
+}
+
+const std::string& Assets::Root() { return S().root; }
+
+std::string Assets::ResourceKey(const std::string& path) {
+    std::string key, ext;
+    SplitPath(path, key, ext);
+    return key;
+}
+
+GameObject* Assets::InstantiatePrefab(const std::string& path, Transform* parent) {
+    auto prefab = Load<PrefabAsset>(path);
+    if (!prefab || !prefab->root) return nullptr;
+    // The copy of the root's PrefabLink holds the asset from here on.
+    return Instantiate(prefab->root.get(), parent);
+}
+
+void Assets::RegisterLoader(const std::string& extension, Loader loader) {
+    std::string ext = extension.empty() || extension[0] == '.' ? extension : "." + extension;
+    auto& s = S();
+    std::lock_guard lock(s.m);
+    for (auto it = s.loaders.begin(); it != s.loaders.end(); ++it)
+        if (it->first == ext) {
+            if (loader) it->second = std::move(loader);
+            else s.loaders.erase(it);
+            return;
+        }
+    if (loader) s.loaders.emplace_back(ext, std::move(loader));
+}
+
+void Assets::UnloadUnused() {
+    auto& s = S();
+    std::lock_guard lock(s.m);
+    for (auto it = s.cache.begin(); it != s.cache.end();)
+        it = it->second.expired() ? s.cache.erase(it) : std::next(it);
+}
+
+void Assets::ClearCache() {
+    WaitForWorker();
+    auto& s = S();
+    std::deque<Request> dropped;  // callbacks are destroyed outside the lock
+    std::lock_guard lock(s.m);
+    ++s.generation;
+    s.cache.clear();
+    s.pending.clear();
+    dropped.swap(s.requests);
+}
+
+bool Assets::Exists(const std::string& path) {
+    Resolved r;
+    std::string error;
+    return Resolve(path, nullptr, r, error);
+}
+
+void Assets::WaitForWorker() { TheWorker().WaitIdle(); }
+
+}  // namespace engine

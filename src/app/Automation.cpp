@@ -1,0 +1,136 @@
+#include "app/Automation.h"
+
+#include <cmath>
+
+#include "data/UserData.h"
+#include "engine/Messages.h"
+#include "engine/Prefs.h"
+#include "engine/Scene.h"
+#include "engine/Time.h"
+#include "game/GameMain.h"
+
+using Json = Automation::Json;
+
+Json Error(const std::string& message) { return Json{{"ok", false}, {"error", message}}; }
+
+namespace {
+Json Clock() { return Json{{"ok", true}, {"frame", engine::Time::frameCount}, {"time", engine::Time::time}}; }
+
+const Json& Require(const Json& c, const char* field) {
+    if (!c.contains(field)) throw std::invalid_argument(std::string("missing field '") + field + "'");
+    return c.at(field);
+}
+}  // namespace
+
+Automation::Automation() {
+    commands_["frames"] = [this](const Json& c) {
+        const Json& n = Require(c, "n");
+        if (!n.is_number_integer() || n.get<long long>() < 0 || n.get<long long>() > 10'000'000)
+            return Error("'n' must be a whole number of frames from 0 to 10000000");
+        return Frames(n.get<int>());
+    };
+    commands_["seconds"] = [this](const Json& c) {
+        const Json& s = Require(c, "s");
+        if (!s.is_number() || s.get<double>() < 0 || s.get<double>() > 100000)
+            return Error("'s' must be a number of seconds from 0 to 100000");
+        return Frames(static_cast<int>(std::ceil(s.get<double>() / kFrameTime - 1e-6)));
+    };
+    commands_["state"] = [this](const Json&) { return State(); };
+    commands_["prefs"] = [this](const Json& c) { return Prefs(c); };
+    commands_["sdk"] = [](const Json& c) {
+        const Json& obj = Require(c, "object");
+        const Json& method = Require(c, "method");
+        if (!obj.is_string() || !method.is_string()) return Error("'object' and 'method' must be strings");
+        std::string arg;
+        if (c.contains("arg")) {
+            if (c["arg"].is_string()) arg = c["arg"].get<std::string>();
+            else if (!c["arg"].is_null()) return Error("'arg' must be a string");
+        }
+        if (!engine::PlatformMessages::Send(obj.get<std::string>(), method.get<std::string>(), arg))
+            return Error("no receiver " + obj.get<std::string>() + "." + method.get<std::string>());
+        return Json{{"ok", true}};
+    };
+    commands_["quit"] = [this](const Json&) {
+        quit_ = true;
+        return Json{{"ok", true}};
+    };
+}
+
+std::string Automation::HandleLine(const std::string& line) {
+    Json answer;
+    try {
+        Json c = Json::parse(line);
+        if (!c.is_object() || !c.contains("cmd") || !c["cmd"].is_string()) {
+            answer = Error("a command is an object with a string field 'cmd'");
+        } else {
+            auto it = commands_.find(c["cmd"].get<std::string>());
+            answer = it == commands_.end() ? Error("unknown command '" + c["cmd"].get<std::string>() + "'")
+                                           : it->second(c);
+        }
+    } catch (const Json::parse_error& e) {
+        answer = Error(std::string("malformed JSON: ") + e.what());
+    } catch (const std::exception& e) {
+        answer = Error(e.what());
+    }
+    return answer.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+Json Automation::Frames(int n) {
+    for (int i = 0; i < n && !quit_; ++i) engine::Scene::Current().Step(kFrameTime);
+    return Clock();
+}
+
+Json Automation::State() const {
+    Json s = Clock();
+    GameMain* gm = GameMain::Ins;
+    s["status"] = gm ? ToString(gm->GameStatus) : "None";
+    Json competitors = Json::array();
+    if (gm && gm->GameLogic && gm->GameLogicComponent) {
+        engine::Transform* player = gm->GameLogic->PlayerTransform();
+        int index = 0;
+        for (engine::Transform* t : gm->GameLogic->CompetitorTransforms()) {
+            engine::Vector3 p = t->position();
+            competitors.push_back(
+                {{"index", index++}, {"isPlayer", t == player}, {"status", "None"}, {"x", p.x}, {"y", p.y}});
+        }
+    }
+    s["competitors"] = competitors;
+    s["bricks"] = Json::array();
+    Json record = Json::object();
+    if (gm) {
+        UserData& ud = UserData::Instance();
+        for (int i = 0; i < static_cast<int>(GameInfo::Count); ++i)
+            record[KeyName(static_cast<GameInfo>(i))] = ud.Get(static_cast<GameInfo>(i));
+        for (int i = 0; i < static_cast<int>(GameInfoStr::Count); ++i)
+            record[KeyName(static_cast<GameInfoStr>(i))] = ud.GetStr(static_cast<GameInfoStr>(i));
+    }
+    s["record"] = record;
+    return s;
+}
+
+Json Automation::Prefs(const Json& c) {
+    using engine::PlayerPrefs;
+    if (c.contains("get")) {
+        if (!c["get"].is_string()) return Error("'get' must be a key string");
+        std::string key = c["get"].get<std::string>();
+        Json a{{"ok", true}, {"key", key}};
+        auto type = PlayerPrefs::TypeOf(key);
+        if (!type) a["exists"] = false;
+        else if (*type == "int") a["int"] = PlayerPrefs::GetInt(key);
+        else if (*type == "float") a["float"] = PlayerPrefs::GetFloat(key);
+        else a["string"] = PlayerPrefs::GetString(key);
+        return a;
+    }
+    if (c.contains("set")) {
+        if (!c["set"].is_string()) return Error("'set' must be a key string");
+        std::string key = c["set"].get<std::string>();
+        if (c.contains("int") && c["int"].is_number_integer()) PlayerPrefs::SetInt(key, c["int"].get<int>());
+        else if (c.contains("float") && c["float"].is_number()) PlayerPrefs::SetFloat(key, c["float"].get<float>());
+        else if (c.contains("string") && c["string"].is_string())
+            PlayerPrefs::SetString(key, c["string"].get<std::string>());
+        else return Error("a set needs one of 'int' (whole number), 'float' (number) or 'string'");
+        if (GameMain::Ins) UserData::Instance().Reload();
+        return Json{{"ok", true}, {"key", key}};
+    }
+    return Error("prefs needs 'get' or 'set'");
+}

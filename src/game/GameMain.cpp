@@ -1,0 +1,248 @@
+#include "game/GameMain.h"
+
+#include <fmt/format.h>
+
+#include "core/EventDispatch.h"
+#include "core/GameBgControl.h"
+#include "data/UserData.h"
+#include "engine/Assets.h"
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "game/StandIns.h"
+
+namespace Debug = engine::Debug;
+using Status = SBGameStatus::GameStatus;
+
+// ---- SceneReflection -----------------------------------------------------------
+
+void SceneReflection::Init() {
+    reflectObjectDic.clear();
+    for (auto& r : reflectObject) {
+        if (reflectObjectDic.count(r.key)) {
+            Debug::LogError("SceneReflection: repeated key " + r.key);
+            continue;
+        }
+        reflectObjectDic[r.key] = r.gameObject;
+    }
+}
+
+engine::GameObject* SceneReflection::GetObject(const std::string& key) const {
+    auto it = reflectObjectDic.find(key);
+    return it == reflectObjectDic.end() ? nullptr : it->second.get();
+}
+
+// ---- GameMain ------------------------------------------------------------------
+
+void GameMain::Awake() {
+    awardName = {"更换砖块", "消除砖块", "三选一"};
+    if (sceneReflection) sceneReflection->Init();
+    // Portrait is fixed by the window module; nothing to do headless.
+    Ins = this;
+    RegisterConfigRecords();
+    if (!NetMgr) NetMgr = std::make_unique<StandInChannel>();
+    if (!UIMgr) UIMgr = std::make_unique<StandInWindows>();
+    if (!Tips) Tips = std::make_unique<StandInTips>();
+    if (!Bridge) Bridge = std::make_unique<StandInBridge>();
+    if (!ICMgr) ICMgr = std::make_unique<StandInAnalytics>();
+    if (!MatchFactory) MatchFactory = [] { return static_cast<IMatchLogic*>(StandInMatch::Creat()); };
+    Debug::Log("GameMain: start-up");
+    UISimpleMsg = engine::Ref<engine::GameObject>(
+        UIMgr->OpenUI("Assets/Velmaro/Resources/Game/UI/UISimpleMsg.prefab", true));
+    playerCfg = engine::Assets::Load<PlayerCfg>("Assets/Resources/Game/Cfg/PlayerCfg.asset");
+    playerSkinCfg = engine::Assets::Load<PlayerSkinCfg>("Assets/Resources/Game/Cfg/PlayerSkinCfg.asset");
+    auto& cfg = UserData::Configs();
+    cfg.playerSkinCfg = playerSkinCfg.get();
+    cfg.brickSkinCfg = brickSkinCfg.get();
+    cfg.polyPathCfg = polyPathCfg.get();
+    Bridge->Init();
+    lastGrade = -1;
+    lastExperience = -1;
+    goldNum = -1;
+    SwitchToGameStatus(Status::Hall);
+    StartCoroutine(StartUpRoutine());
+    Debug::Log("GameMain: start-up done");
+}
+
+void GameMain::OnDestroy() {
+    if (Ins == this) Ins = nullptr;
+}
+
+engine::Routine GameMain::StartUpRoutine() {
+    isShowAD = false;
+    co_await engine::Wait(60.0f);
+    // Nothing ever sets it; the readers take true as "hide cross-promotion".
+    isShowAD = false;
+}
+
+void GameMain::Update() {
+    if (NetMgr) NetMgr->Poll();
+}
+
+void GameMain::SwitchToGameStatus(Status status) {
+    while (status != GameStatus) {
+        GameStatus = status;
+        EventDispatch::Dispatch<Status>(EventConst::UpGameStatus, status);
+        switch (status) {
+            case Status::Hall: EnterHall(); break;
+            case Status::Play: EnterPlay(); break;
+            case Status::OverLoading: EnterOverLoading(); break;
+            case Status::Over:
+                EnterOver();
+                OnStatusActionsDone(status);
+                status = Status::Hall;
+                continue;
+            default: break;
+        }
+        OnStatusActionsDone(status);
+    }
+}
+
+void GameMain::EnterHall() {
+    if (GameLogic && GameLogicComponent) engine::Destroy(GameLogic->MatchObject());
+    GameLogic = nullptr;
+    GameLogicComponent.reset();
+    UIMgr->OpenUI("Assets/Resources/Game/UI/UIHall.prefab", true);
+    UserData& ud = UserData::Instance();
+    int numGames = ud.Get(GameInfo::NumGames);
+    Debug::Log(fmt::format("局数{}连胜{}", numGames, ud.Get(GameInfo::winNum)));
+    if (taskCfg) {
+        // With changeScreen 0 the remainder is NumGames itself, so the task never advances.
+        int rem = taskCfg->changeScreen == 0 ? numGames : numGames % taskCfg->changeScreen;
+        if (numGames != 0 && rem == 0) taskCfg->SetCurrentTaskIndex(taskCfg->CurrentTaskIndex() + 1);
+    }
+    TweenCameraHome();
+    GameLogic = MatchFactory();
+    if (auto* asComponent = dynamic_cast<engine::Component*>(GameLogic))
+        GameLogicComponent = engine::Ref<engine::Component>(asComponent);
+    static const TaskStruct noTask;
+    GameLogic->OnEnter(taskCfg ? taskCfg->GetCurrentTaskCfg() : noTask);
+    Debug::LogError("创建和初始化了GameLogic");
+    GameLogic->CreatPlayer();
+    GameLogic->CreatTask();
+    InitData();
+    if (engine::Transform* p = GameLogic->PlayerTransform())
+        if (p->childCount() > 0 && p->GetChild(0)->childCount() > 1)
+            p->GetChild(0)->GetChild(1)->set_localEulerAngles({0, 270, 20});
+    UnLockNewSkin.clear();
+    Debug::LogError("游戏初始化完成");
+}
+
+void GameMain::EnterPlay() {
+    ICMgr->SendKeyEvent("play");
+    playwindow = engine::Ref<engine::GameObject>(UIMgr->OpenUI("Assets/Resources/Game/UI/UIPlay.prefab", true));
+    Debug::LogError("开始游戏了");
+    if (GameLogic && GameLogicComponent) {
+        GameLogic->CreatBots();
+        GameLogic->SetAllPlayerSeat();
+        for (engine::Transform* t : GameLogic->CompetitorTransforms())
+            if (t && t->childCount() > 0 && t->GetChild(0)->childCount() > 1)
+                t->GetChild(0)->GetChild(1)->set_localEulerAngles({0, 270, 0});
+        GameLogic->DisablePlayerAnimation();
+    }
+    getWinNumAward(UserData::Instance().Get(GameInfo::winNum));
+}
+
+void GameMain::EnterOverLoading() {
+    if (TimersCleared) TimersCleared();
+    UserData& ud = UserData::Instance();
+    ud.SeveInfo(GameInfo::NumGames, ud.Get(GameInfo::NumGames) + 1, false);
+    UIMgr->OpenUI(" Assets/Resources/Game/UI/UIOver.prefab", true);
+    if (playwindow) UIMgr->CloseUI(playwindow.get());
+    playwindow.reset();
+}
+
+void GameMain::EnterOver() {
+    ICMgr->SendKeyEvent("gameOver");
+    if (GameLogic && GameLogicComponent) GameLogic->OnExit();
+    CloseView();
+}
+
+void GameMain::getWinNumAward(int winNum) {
+    UserData& ud = UserData::Instance();
+    std::vector<int> awards;
+    auto give = [&](GameInfo stock, int index) {
+        if (ud.Get(stock) == 0) {
+            ud.SeveInfo(stock, ud.Get(stock) + 1, false);
+            awards.push_back(index);
+        }
+    };
+    if (winNum >= 3) {
+        give(GameInfo::changeBrick, 0);
+        if (winNum >= 5) {
+            give(GameInfo::deleBrick, 1);
+            if (winNum >= 7) give(GameInfo::chooseBrick, 2);
+        }
+    }
+    if (awards.empty()) return;
+    std::string text = "连胜奖励:";
+    for (size_t i = 0; i < awards.size(); ++i) {
+        if (i) text += "、";
+        text += awardName[static_cast<size_t>(awards[i])];
+    }
+    static constexpr float kKeep[] = {2.0f, 2.5f, 3.0f};
+    Tips->ShowTip(text, kKeep[awards.size() - 1]);
+}
+
+engine::GameObject* GameMain::CreateUIByPath(const std::string& path) { return UIMgr->OpenUI(path, true); }
+
+engine::GameObject* GameMain::CreateGameObjectPath(const std::string& path) {
+    return engine::Assets::InstantiatePrefab(path);
+}
+
+engine::GameObject* GameMain::CreateGameObjectPath(const std::string& path, engine::Transform* parent) {
+    engine::GameObject* g = CreateGameObjectPath(path);
+    if (g && parent) {
+        g->transform()->SetParent(parent, false);
+        g->transform()->set_localPosition({0, 0, 0});
+    }
+    return g;
+}
+
+engine::GameObject* GameMain::CreateGameObjectPath(const std::string& path, engine::Transform* parent, float x,
+                                                   float y, float z) {
+    engine::GameObject* g = CreateGameObjectPath(path);
+    if (g && parent) {
+        g->transform()->SetParent(parent, false);
+        g->transform()->set_localPosition({x, y, z});
+    }
+    return g;
+}
+
+std::shared_ptr<engine::Asset> GameMain::LoadMaterialByNumber(const std::string& name, int number) {
+    std::string path = fmt::format(fmt::runtime(ColorMaterialPath), name, number);
+    if (!engine::Assets::Exists(path)) return nullptr;
+    return engine::Assets::Load<engine::Asset>(path);
+}
+
+void GameMain::PlaySoundByName(const std::string& name) {
+    if (SoundPlayer) SoundPlayer(fmt::format(fmt::runtime(AudioPath), name));
+}
+
+void GameMain::Shake(HapticTypes) {
+    if (Bridge) Bridge->Shake();
+}
+
+std::pair<int, int> GameMain::AutoResolution(int screenWidth, int screenHeight) {
+    if (screenWidth > 800) ScreenSclaeRate = 0.6f;
+    else if (screenWidth > 600) ScreenSclaeRate = 0.8f;
+    return {static_cast<int>(ScreenSclaeRate * static_cast<float>(screenWidth)),
+            static_cast<int>(ScreenSclaeRate * static_cast<float>(screenHeight))};
+}
+
+void GameMain::InitData() {
+    if (!playerCfg) return;
+    deleNum = playerCfg->deleNum;
+    changeNum = playerCfg->changeNum;
+    chooseNum = playerCfg->chooseNum;
+}
+
+void GameMain::ClearStatusGameObjectList() {
+    for (auto& g : StatusGameObjectList)
+        if (g) engine::Destroy(g.get());
+    StatusGameObjectList.clear();
+}
+
+void GameMain::TweenCameraHome() {
+    // Filled in with the tween library below.
+    if (gbc) gbc->isUpdate = true;
+}

@@ -1,0 +1,144 @@
+#pragma once
+// The game root: builds the services at start-up, loads the configuration,
+// opens the hall and drives the status machine Hall -> Play -> OverLoading ->
+// Over -> Hall. Reachable everywhere through GameMain::Ins.
+#include <array>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "data/GameConfigs.h"
+#include "data/SBGameStatus.h"
+#include "engine/Component.h"
+#include "engine/Delegate.h"
+#include "game/GameServices.h"
+
+class GameBgControl;
+
+// Named access to scene objects registered by the scene's author.
+class SceneReflection : public engine::Component {
+public:
+    struct ReflectObject {
+        std::string key;
+        engine::Ref<engine::GameObject> gameObject;
+        template <class F>
+        static void Reflect(F& f) {
+            f.Field("key", &ReflectObject::key);
+            f.Field("gameObject", &ReflectObject::gameObject);
+        }
+    };
+    std::vector<ReflectObject> reflectObject;
+    std::map<std::string, engine::Ref<engine::GameObject>> reflectObjectDic;
+
+    // Keys must be unique; a repeated key keeps the first and is logged.
+    void Init();
+    engine::GameObject* GetObject(const std::string& key) const;
+    template <class T>
+    T* Get(const std::string& key) const {
+        engine::GameObject* g = GetObject(key);
+        return g ? g->GetComponent<T>() : nullptr;
+    }
+    template <class F>
+    static void Reflect(F& f) {
+        f.Field("reflectObject", &SceneReflection::reflectObject);
+    }
+};
+
+enum class HapticTypes { LightImpact, MediumImpact, HeavyImpact };
+
+class GameMain : public engine::Component {
+public:
+    static inline GameMain* Ins = nullptr;
+    static constexpr const char* AudioPath = "Assets/Resources/Game/Sound/{0}";
+    static constexpr const char* ColorMaterialPath = "Assets/Resources/Game/Materials/ColorMaterial/{0} {1}.mat";
+
+    // Services. Whatever is left empty before the object wakes gets its headless stand-in.
+    std::unique_ptr<IWindowManager> UIMgr;
+    std::unique_ptr<IMessageChannel> NetMgr;
+    std::unique_ptr<ITipService> Tips;
+    std::unique_ptr<IPlatformBridge> Bridge;
+    std::unique_ptr<IAnalytics> ICMgr;
+    // Makes the match object of a new match (the match module installs its own).
+    std::function<IMatchLogic*()> MatchFactory;
+    // Plays a sound by resource path; installed with the audio manager.
+    std::function<void(const std::string& path)> SoundPlayer;
+    // Cancels all countdown timers when a match is decided; installed with the timer service.
+    std::function<void()> TimersCleared;
+
+    IMatchLogic* GameLogic = nullptr;
+    engine::Ref<engine::Component> GameLogicComponent;  // the same object, for liveness
+    engine::Ref<SceneReflection> sceneReflection;
+    engine::Ref<engine::GameObject> UISimpleMsg;
+    engine::Action CloseView;
+    engine::Ref<GameBgControl> gbc;
+    std::vector<engine::Ref<engine::GameObject>> StatusGameObjectList;
+    SBGameStatus::GameStatus GameStatus = SBGameStatus::GameStatus::None;
+    bool isWin = false;
+    std::string UnLockNewSkin;
+    std::array<std::string, 3> awardName;
+    int deleNum = 0;
+    int changeNum = 0;
+    int chooseNum = 0;
+    bool isCountDown = false;
+    int lastGrade = -1;
+    int lastExperience = -1;
+    std::string lastShowPolyKey;
+    int goldNum = -1;
+    bool isShowAD = false;
+    engine::Ref<engine::GameObject> playwindow;
+
+    // Set in the scene.
+    std::shared_ptr<PolyPathCfg> polyPathCfg;
+    std::shared_ptr<TaskCfg> taskCfg;
+    std::shared_ptr<BrickSkinCfg> brickSkinCfg;
+    std::shared_ptr<oppoADCfg> ADCfg;
+    // Loaded at start-up.
+    std::shared_ptr<PlayerCfg> playerCfg;
+    std::shared_ptr<PlayerSkinCfg> playerSkinCfg;
+    float ScreenSclaeRate = 1;
+
+    void Awake() override;
+    void Update() override;
+    void OnDestroy() override;
+
+    void SwitchToGameStatus(SBGameStatus::GameStatus status);
+    engine::GameObject* CreateUIByPath(const std::string& path);
+    engine::GameObject* CreateGameObjectPath(const std::string& path);
+    engine::GameObject* CreateGameObjectPath(const std::string& path, engine::Transform* parent);
+    engine::GameObject* CreateGameObjectPath(const std::string& path, engine::Transform* parent, float x, float y,
+                                             float z);
+    template <class T>
+    T* CreateGameObjectPath(const std::string& path) {
+        engine::GameObject* g = CreateGameObjectPath(path);
+        return g ? g->GetComponent<T>() : nullptr;
+    }
+    // The colour material "{name} {number}", or null when there is none.
+    std::shared_ptr<engine::Asset> LoadMaterialByNumber(const std::string& name, int number);
+    void PlaySoundByName(const std::string& name);
+    void Shake(HapticTypes type);
+    // Screen width in pixels decides the render scale; returns the new render size.
+    std::pair<int, int> AutoResolution(int screenWidth, int screenHeight);
+    void InitData();
+    void ClearStatusGameObjectList();
+    // Gives up to three props for a win streak and shows one tip naming them.
+    void getWinNumAward(int winNum);
+
+    // Raised after each status's actions; lets tools and tests watch the flow.
+    engine::Delegate<void(SBGameStatus::GameStatus)> OnStatusActionsDone;
+
+    template <class F>
+    static void Reflect(F& f) {
+        f.Field("sceneReflection", &GameMain::sceneReflection);
+        f.Field("gbc", &GameMain::gbc);
+    }
+
+private:
+    engine::Routine StartUpRoutine();
+    void EnterHall();
+    void EnterPlay();
+    void EnterOverLoading();
+    void EnterOver();
+    void TweenCameraHome();
+};

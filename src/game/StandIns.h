@@ -1,0 +1,73 @@
+#pragma once
+// Headless versions of the services around the game root. They do the real
+// bookkeeping (which windows are open, which tips and analytics events were
+// raised) so the status flow can run and be checked before the screens, the
+// match and the platform bridge exist.
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/Component.h"
+#include "game/GameServices.h"
+
+class StandInWindows : public IWindowManager {
+public:
+    engine::GameObject* OpenUI(const std::string& path, bool onlyOne) override;
+    void CloseUI(engine::GameObject* window) override;
+    std::vector<std::string> openLog;  // resource keys in opening order
+    std::vector<std::string> OpenKeys() const;
+
+private:
+    std::vector<std::pair<std::string, engine::Ref<engine::GameObject>>> open_;
+};
+
+// A match with the shape the game root relies on: a "GameLogic" object under
+// "GameScene", an arena, and competitors whose body model is child 1 of child 0.
+class StandInMatch : public engine::Component, public IMatchLogic {
+public:
+    static StandInMatch* Creat();
+    engine::GameObject* MatchObject() override { return gameObject(); }
+    void OnEnter(const TaskStruct& task) override;
+    void OnExit() override;
+    void CreatPlayer() override;
+    void CreatTask() override;
+    void CreatBots() override;
+    void SetAllPlayerSeat() override;
+    std::vector<engine::Transform*> CompetitorTransforms() override;
+    engine::Transform* PlayerTransform() override;
+    void DisablePlayerAnimation() override { playerAnimationEnabled = false; }
+
+    TaskStruct currentTaskCfg;
+    engine::Ref<engine::GameObject> sceneObj;
+    std::vector<engine::Ref<engine::GameObject>> competitors;
+    bool playerAnimationEnabled = true;
+
+private:
+    engine::GameObject* MakeCompetitor(const std::string& name);
+};
+
+class StandInTips : public ITipService {
+public:
+    void ShowTip(const std::string& text, float seconds) override;
+    std::vector<std::pair<std::string, float>> shown;
+};
+
+class StandInBridge : public IPlatformBridge {
+public:
+    void Init() override { initialised = true; }
+    void Shake() override;
+    bool initialised = false;
+    int shakes = 0;
+};
+
+class StandInAnalytics : public IAnalytics {
+public:
+    void SendKeyEvent(const std::string& key) override;
+    std::vector<std::string> events;
+};
+
+class StandInChannel : public IMessageChannel {
+public:
+    void Poll() override { ++polls; }
+    long polls = 0;
+};

@@ -1,0 +1,146 @@
+// The player record over the preference store.
+#include <gtest/gtest.h>
+
+#include "data/UserData.h"
+#include "engine/Log.h"
+#include "engine/Prefs.h"
+
+using engine::PlayerPrefs;
+
+namespace {
+
+class UserDataTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::Debug::SetConsoleEnabled(false);
+        PlayerPrefs::Close();  // a fresh in-memory store
+        PlayerPrefs::DeleteAll();
+        UserData::ResetInstance();
+        skins.playerSkin = {Skin(7, false), Skin(8, true), Skin(9, true)};
+        bricks.brickSkin = {Brick(3, false), Brick(4, true)};
+        PolyStruct a, b;
+        a.key = "cube_1";
+        b.key = "cross_1";
+        b.isNeedGet = true;
+        polys.polyStructs = {a, b};
+        UserData::Configs() = {&skins, &bricks, &polys};
+    }
+    void TearDown() override {
+        UserData::ResetInstance();
+        UserData::Configs() = {};
+    }
+    static PlayerSkin Skin(int key, bool locked) {
+        PlayerSkin s;
+        s.key = key;
+        s.isNeedUnLock = locked;
+        return s;
+    }
+    static BirckSkin Brick(int key, bool locked) {
+        BirckSkin s;
+        s.key = key;
+        s.isNeedUnLock = locked;
+        return s;
+    }
+    PlayerSkinCfg skins;
+    BrickSkinCfg bricks;
+    PolyPathCfg polys;
+};
+
+TEST_F(UserDataTest, FirstStartSelectsTheFirstSkinsAndOwnsOnlyFreeRows) {
+    UserData& ud = UserData::Instance();
+    for (int i = 0; i < static_cast<int>(GameInfo::Count); ++i) {
+        auto info = static_cast<GameInfo>(i);
+        int expected = info == GameInfo::choosePlayerSkin ? 7 : info == GameInfo::chooseBrickSkin ? 3 : 0;
+        EXPECT_EQ(ud.Get(info), expected) << KeyName(info);
+    }
+    for (int i = 0; i < static_cast<int>(GameInfoStr::Count); ++i)
+        EXPECT_EQ(ud.GetStr(static_cast<GameInfoStr>(i)), "");
+    EXPECT_EQ(PlayerPrefs::Keys(), (std::vector<std::string>{"chooseBrickSkin", "choosePlayerSkin"}))
+        << "a first start writes exactly the two selections";
+    EXPECT_EQ(PlayerPrefs::GetInt("choosePlayerSkin"), 7);
+    EXPECT_EQ(ud.MySkin, (std::map<std::string, bool>{{"7", true}, {"8", false}, {"9", false}}));
+    EXPECT_EQ(ud.ownBrickSkin, (std::map<std::string, bool>{{"3", true}, {"4", false}}));
+    EXPECT_EQ(ud.ownBox, (std::map<std::string, bool>{{"cube_1", true}, {"cross_1", false}}));
+}
+
+TEST_F(UserDataTest, KeyNamesAreTheEnumerationNames) {
+    struct Case {
+        GameInfo info;
+        const char* name;
+    } cases[] = {{GameInfo::IsAgainGame, "IsAgainGame"}, {GameInfo::Gold, "Gold"},
+                 {GameInfo::winNum, "winNum"},           {GameInfo::skinUnLockIndex, "skinUnLockIndex"},
+                 {GameInfo::choosePlayerSkin, "choosePlayerSkin"}};
+    for (auto& c : cases) EXPECT_STREQ(KeyName(c.info), c.name);
+    EXPECT_STREQ(KeyName(GameInfoStr::toUnLockBrickSkin), "toUnLockBrickSkin");
+    EXPECT_STREQ(KeyName(GameInfoStr::StartDoubleGoldTime), "StartDoubleGoldTime");
+}
+
+TEST_F(UserDataTest, FirstRowWithKeyZeroIsRewrittenEveryStart) {
+    skins.playerSkin[0].key = 0;
+    UserData::Instance();
+    EXPECT_EQ(PlayerPrefs::GetInt("choosePlayerSkin", -1), 0);
+    PlayerPrefs::DeleteKey("choosePlayerSkin");
+    UserData::ResetInstance();
+    EXPECT_EQ(UserData::Instance().Get(GameInfo::choosePlayerSkin), 0);
+    EXPECT_TRUE(PlayerPrefs::HasKey("choosePlayerSkin"));
+}
+
+TEST_F(UserDataTest, OwnershipCountsOnlyTheValueOne) {
+    PlayerPrefs::SetInt("ZelmoraPlayerSkin8", 2);
+    PlayerPrefs::SetInt("ZelmoraPlayerSkin9", 1);
+    PlayerPrefs::SetInt("ZelmoraPlayerBoxcross_1", 1);
+    PlayerPrefs::SetInt("ZelmoraBrickSkin3", 0);  // free rows ignore the store
+    UserData& ud = UserData::Instance();
+    EXPECT_FALSE(ud.MySkin.at("8"));
+    EXPECT_TRUE(ud.MySkin.at("9"));
+    EXPECT_TRUE(ud.ownBox.at("cross_1"));
+    EXPECT_TRUE(ud.ownBrickSkin.at("3"));
+}
+
+TEST_F(UserDataTest, SavesWriteThroughAndEditorSavesTouchOnlyTheStore) {
+    UserData& ud = UserData::Instance();
+    ud.SeveInfo(GameInfo::Gold, 250);
+    EXPECT_EQ(ud.Get(GameInfo::Gold), 250);
+    EXPECT_EQ(PlayerPrefs::GetInt("Gold"), 250);
+    ud.SeveInfo(GameInfo::Gold, 999, true);
+    EXPECT_EQ(ud.Get(GameInfo::Gold), 250) << "editor saves leave the record alone";
+    EXPECT_EQ(PlayerPrefs::GetInt("Gold"), 999);
+    ud.Reload();
+    EXPECT_EQ(ud.Get(GameInfo::Gold), 999);
+
+    ud.SeveInfoStr(GameInfoStr::toUnLockBrickSkin, "4");
+    EXPECT_EQ(PlayerPrefs::GetString("toUnLockBrickSkin"), "4");
+    ud.SeveSkin("8");
+    ud.SeveBrickSkin("4", true);
+    ud.SeveBox("cross_1");
+    EXPECT_TRUE(ud.MySkin.at("8"));
+    EXPECT_FALSE(ud.ownBrickSkin.at("4"));
+    EXPECT_EQ(PlayerPrefs::GetInt("ZelmoraBrickSkin4"), 1);
+    EXPECT_TRUE(ud.ownBox.at("cross_1"));
+    EXPECT_EQ(PlayerPrefs::GetInt("ZelmoraPlayerBoxcross_1"), 1);
+}
+
+TEST_F(UserDataTest, ClearingBrickSkinsKeepsTheSelection) {
+    UserData& ud = UserData::Instance();
+    ud.SeveBrickSkin("4");
+    ud.SeveInfo(GameInfo::chooseBrickSkin, 4);
+    ud.ClearAllBrickSkinInfo();
+    EXPECT_FALSE(ud.ownBrickSkin.at("4"));
+    EXPECT_TRUE(ud.ownBrickSkin.at("3")) << "free rows stay owned";
+    EXPECT_EQ(ud.Get(GameInfo::chooseBrickSkin), 4);
+    EXPECT_EQ(PlayerPrefs::GetInt("ZelmoraBrickSkin4"), 0);
+}
+
+TEST_F(UserDataTest, KeysFromOutsideTheConfigurationAreMissing) {
+    UserData& ud = UserData::Instance();
+    EXPECT_THROW(ud.MySkin.at("12345"), std::out_of_range);
+    EXPECT_THROW(ud.Get(GameInfo::Count), std::out_of_range);
+}
+
+TEST_F(UserDataTest, InstanceInsideInitIsTheSameObject) {
+    // The record is stored before it loads, so reentry sees it rather than a second one.
+    UserData* a = &UserData::Instance();
+    EXPECT_EQ(a, &UserData::Instance());
+}
+
+}  // namespace

@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# The program from the outside: headless frames, the store it writes, the
+# command line's errors and the automation protocol.
+set -uo pipefail
+BIN="$1"
+ASSETS="$2"
+fail=0
+check() {  # check NAME CONDITION...
+    local name="$1"; shift
+    if "$@"; then echo "ok   $name"; else echo "FAIL $name"; fail=1; fi
+}
+tmp="$(mktemp -d)"
+trap 'rm -rf "$tmp"' EXIT
+
+"$BIN" --headless --frames 120 --data-dir "$tmp/d" --assets "$ASSETS" --quiet
+check "headless run exits 0" test $? -eq 0
+keys="$(sqlite3 "$tmp/d/prefs.db" "select key from prefs order by key")"
+check "first start writes the two skin choices" test "$keys" = "$(printf 'chooseBrickSkin\nchoosePlayerSkin')"
+ps="$(sqlite3 "$tmp/d/prefs.db" "select value from prefs where key='choosePlayerSkin'")"
+check "player skin is the first row" test "$ps" = "1001"
+bs="$(sqlite3 "$tmp/d/prefs.db" "select value from prefs where key='chooseBrickSkin'")"
+check "brick skin is the first row" test "$bs" = "2001"
+
+"$BIN" --help | grep -q -- "--data-dir"
+check "help lists the options" test $? -eq 0
+"$BIN" --headless --frames nope --data-dir "$tmp/d" 2>/dev/null
+check "bad frame count is refused" test $? -eq 2
+"$BIN" --bogus 2>/dev/null
+check "unknown option is refused" test $? -eq 2
+"$BIN" --headless --frames 1 --assets "$tmp/none" --data-dir "$tmp/d" 2>/dev/null
+check "missing asset root is refused" test $? -eq 2
+
+# A damaged store is moved aside and the game still starts.
+mkdir -p "$tmp/bad" && head -c 4096 /dev/urandom > "$tmp/bad/prefs.db"
+"$BIN" --headless --frames 10 --data-dir "$tmp/bad" --assets "$ASSETS" --quiet
+check "damaged store: game starts" test $? -eq 0
+check "damaged store: moved aside" test -n "$(ls "$tmp/bad" | grep broken)"
+
+out="$(printf '%s\n' '{"cmd":"frames","n":30}' 'not json' '{"cmd":"nope"}' '{"cmd":"state"}' \
+    '{"cmd":"prefs","set":"Gold","int":77}' '{"cmd":"prefs","get":"Gold"}' '{"cmd":"prefs","get":"absent"}' \
+    '{"cmd":"sdk","object":"OppoSDK","method":"Missing","arg":"x"}' '{"cmd":"seconds","s":1}' '{"cmd":"quit"}' \
+    '{"cmd":"frames","n":1}' | "$BIN" --headless --automation --data-dir "$tmp/a" --assets "$ASSETS" --quiet)"
+check "automation exits 0" test $? -eq 0
+lines="$(printf '%s\n' "$out" | wc -l)"
+check "one answer per command up to quit" test "$lines" -eq 10
+line() { printf '%s\n' "$out" | sed -n "$1p"; }
+check "frames answer" bash -c "[[ '$(line 1)' == *'\"frame\":30'* && '$(line 1)' == *'\"ok\":true'* ]]"
+check "malformed line" bash -c "[[ '$(line 2)' == *'\"ok\":false'* ]]"
+check "unknown command" bash -c "[[ '$(line 3)' == *'unknown command'* ]]"
+check "state has status" bash -c "[[ '$(line 4)' == *'\"status\":\"Hall\"'* && '$(line 4)' == *'\"record\"'* ]]"
+check "prefs set" bash -c "[[ '$(line 5)' == *'\"ok\":true'* ]]"
+check "prefs get" bash -c "[[ '$(line 6)' == *'\"int\":77'* ]]"
+check "prefs absent" bash -c "[[ '$(line 7)' == *'\"exists\":false'* ]]"
+check "sdk unknown receiver" bash -c "[[ '$(line 8)' == *'\"ok\":false'* ]]"
+check "seconds advance" bash -c "[[ '$(line 9)' == *'\"frame\":90'* ]]"
+gold="$(sqlite3 "$tmp/a/prefs.db" "select value from prefs where key='Gold'")"
+check "prefs set reached the store" test "$gold" = "77"
+exit $fail
