@@ -1,6 +1,8 @@
 #include "app/StartScene.h"
 
+#include "core/CDMgr.h"
 #include "core/GameBgControl.h"
+#include "core/Timer.h"
 #include "data/GameConfigs.h"
 #include "engine/Assets.h"
 #include "engine/GameObject.h"
@@ -26,6 +28,8 @@ void RegisterGameComponents() {
     engine::TypeRegistry::Register<SceneReflection>("SceneReflection");
     engine::TypeRegistry::Register<GameBgControl>("GameBgControl");
     engine::TypeRegistry::Register<StandInMatch>("StandInMatch");
+    engine::TypeRegistry::Register<TimerCountDown::TimerManager>("TimerManager");
+    engine::TypeRegistry::Register<KwBasic::Common::CDMgr>("CDMgr");
 }
 
 namespace {

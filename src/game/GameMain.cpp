@@ -4,6 +4,7 @@
 
 #include "core/EventDispatch.h"
 #include "core/GameBgControl.h"
+#include "core/Timer.h"
 #include "data/UserData.h"
 #include "engine/Assets.h"
 #include "engine/GameObject.h"
@@ -44,6 +45,7 @@ void GameMain::Awake() {
     if (!Tips) Tips = std::make_unique<StandInTips>();
     if (!Bridge) Bridge = std::make_unique<StandInBridge>();
     if (!ICMgr) ICMgr = std::make_unique<StandInAnalytics>();
+    if (!TimersCleared) TimersCleared = [] { TimerCountDown::TimerManager::Creat()->ClearAllTimer(); };
     if (!MatchFactory) MatchFactory = [] { return static_cast<IMatchLogic*>(StandInMatch::Creat()); };
     Debug::Log("GameMain: start-up");
     UISimpleMsg = engine::Ref<engine::GameObject>(
