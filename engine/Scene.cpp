@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Reflection.h"
 #include "engine/Time.h"
@@ -97,6 +98,7 @@ void Scene::RunPostedJobs() {
 void Scene::Step(float dt) {
     inFrame_ = true;
     Time::Advance(dt);
+    Input::BeginFrame();
     RunPostedJobs();
     RunSystems(FrameStage::EarlyUpdate);
 
