@@ -106,22 +106,23 @@ void UserData::LoadTextValues() {
     }
 }
 
-void UserData::LoadPlayerSkins() {
-    const auto* cfg = Configs().playerSkinCfg;
-    if (!cfg) return;
-    for (auto& row : cfg->playerSkin) {
+namespace {
+// Rows that need no unlocking are always owned; the rest only with a stored 1.
+template <class Row>
+void LoadSkinOwnership(const std::vector<Row>& rows, std::map<std::string, bool>& owned, const char* pattern) {
+    for (auto& row : rows) {
         std::string key = std::to_string(row.key);
-        MySkin[key] = !row.isNeedUnLock || PlayerPrefs::GetInt(OwnKey(skinName, key), 0) == 1;
+        owned[key] = !row.isNeedUnLock || PlayerPrefs::GetInt(OwnKey(pattern, key), 0) == 1;
     }
+}
+}  // namespace
+
+void UserData::LoadPlayerSkins() {
+    if (const auto* cfg = Configs().playerSkinCfg) LoadSkinOwnership(cfg->playerSkin, MySkin, skinName);
 }
 
 void UserData::LoadBrickSkins() {
-    const auto* cfg = Configs().brickSkinCfg;
-    if (!cfg) return;
-    for (auto& row : cfg->brickSkin) {
-        std::string key = std::to_string(row.key);
-        ownBrickSkin[key] = !row.isNeedUnLock || PlayerPrefs::GetInt(OwnKey(brickSkinName, key), 0) == 1;
-    }
+    if (const auto* cfg = Configs().brickSkinCfg) LoadSkinOwnership(cfg->brickSkin, ownBrickSkin, brickSkinName);
 }
 
 void UserData::LoadBoxes() {
