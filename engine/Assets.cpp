@@ -84,7 +84,7 @@ State& S() {
 
 // One thread that reads and parses files in request order.
 class Worker {
-public:
+  public:
     ~Worker() {
         {
             std::lock_guard lock(m_);
@@ -104,7 +104,7 @@ public:
         idle_.wait(lock, [this] { return jobs_.empty() && !busy_; });
     }
 
-private:
+  private:
     void Run() {
         std::unique_lock lock(m_);
         for (;;) {
@@ -198,10 +198,14 @@ std::string BaseName(const std::string& key) {
 bool Fits(Kind kind, const detail::Want* want) {
     if (!want) return true;
     switch (kind) {
-        case Kind::Prefab: return want->prefab;
-        case Kind::Record: return want->record;
-        case Kind::Text: return want->text;
-        case Kind::Custom: return true;
+        case Kind::Prefab:
+            return want->prefab;
+        case Kind::Record:
+            return want->record;
+        case Kind::Text:
+            return want->text;
+        case Kind::Custom:
+            return true;
     }
     return true;
 }
@@ -273,7 +277,7 @@ bool Resolve(const std::string& path, const detail::Want* want, Resolved& out, s
 thread_local std::vector<std::string> t_loading;
 
 class LoadingGuard {
-public:
+  public:
     LoadingGuard(const std::string& file, std::string& error) {
         for (auto& f : t_loading)
             if (f == file) {
@@ -331,7 +335,8 @@ Parsed ReadAndParse(const Resolved& r) {
         p.json = Json::parse(text, nullptr, true, true);
     } catch (const Json::parse_error& e) {
         std::string what = e.what();
-        if (size_t close = what.find("] "); what.rfind("[json.exception", 0) == 0 && close != std::string::npos)
+        if (size_t close = what.find("] ");
+            what.rfind("[json.exception", 0) == 0 && close != std::string::npos)
             what = what.substr(close + 2);
         p.error = r.file + ": malformed JSON at byte " + std::to_string(e.byte) + ": " + what;
     }
@@ -356,7 +361,8 @@ std::shared_ptr<Asset> BuildRecord(const Json& doc) {
     }
     const std::string where = "record '" + name + "': ";
     auto dataIt = doc.find("data");
-    if (dataIt != doc.end() && !dataIt->is_object()) throw LoadError(where + "field 'data': expected an object");
+    if (dataIt != doc.end() && !dataIt->is_object())
+        throw LoadError(where + "field 'data': expected an object");
     LoadContext ctx;
     std::shared_ptr<ScriptableObject> obj;
     try {
@@ -374,15 +380,21 @@ std::shared_ptr<Asset> Build(const Resolved& r, Parsed& p, std::string& error) {
     std::shared_ptr<Asset> a;
     try {
         switch (r.kind) {
-            case Kind::Prefab: a = detail::BuildPrefab(p.json, r.file, BaseName(r.key)); break;
-            case Kind::Record: a = BuildRecord(p.json); break;
+            case Kind::Prefab:
+                a = detail::BuildPrefab(p.json, r.file, BaseName(r.key));
+                break;
+            case Kind::Record:
+                a = BuildRecord(p.json);
+                break;
             case Kind::Text: {
                 auto t = std::make_shared<TextAsset>();
                 t->text = std::move(p.text);
                 a = std::move(t);
                 break;
             }
-            case Kind::Custom: a = std::move(p.asset); break;
+            case Kind::Custom:
+                a = std::move(p.asset);
+                break;
         }
     } catch (const std::exception& e) {
         error = r.file + ": " + e.what();
@@ -504,7 +516,8 @@ std::shared_ptr<Asset> LoadAsset(const std::string& path, const Want& want, std:
     return CachePut(r.file, std::move(a));
 }
 
-void LoadAssetAsync(const std::string& path, const Want& want, std::function<void(std::shared_ptr<Asset>)> done) {
+void LoadAssetAsync(const std::string& path, const Want& want,
+                    std::function<void(std::shared_ptr<Asset>)> done) {
     auto& s = S();
     std::shared_ptr<Pending> p;
     Resolved r;
@@ -547,7 +560,7 @@ void LoadAssetAsync(const std::string& path, const Want& want, std::function<voi
 }
 
 std::string MismatchMessage(const Asset& got, const std::type_info& wanted) {
-    return "Assets: '" + got.path + "' is a " + TypeLabel(typeid(got)) + ", not a " + TypeLabel(wanted);
+    return "Assets: '" + got.path + "' is of type " + TypeLabel(typeid(got)) + ", not " + TypeLabel(wanted);
 }
 
 }  // namespace detail
@@ -562,7 +575,9 @@ void Assets::SetRoot(const std::string& assetDir) {
     s.cache.clear();  // the same keys name other files now
 }
 
-const std::string& Assets::Root() { return S().root; }
+const std::string& Assets::Root() {
+    return S().root;
+}
 
 std::string Assets::ResourceKey(const std::string& path) {
     std::string key, ext;
@@ -583,8 +598,10 @@ void Assets::RegisterLoader(const std::string& extension, Loader loader) {
     std::lock_guard lock(s.m);
     for (auto it = s.loaders.begin(); it != s.loaders.end(); ++it)
         if (it->first == ext) {
-            if (loader) it->second = std::move(loader);
-            else s.loaders.erase(it);
+            if (loader)
+                it->second = std::move(loader);
+            else
+                s.loaders.erase(it);
             return;
         }
     if (loader) s.loaders.emplace_back(ext, std::move(loader));
@@ -614,6 +631,8 @@ bool Assets::Exists(const std::string& path) {
     return Resolve(path, nullptr, r, error);
 }
 
-void Assets::WaitForWorker() { TheWorker().WaitIdle(); }
+void Assets::WaitForWorker() {
+    TheWorker().WaitIdle();
+}
 
 }  // namespace engine

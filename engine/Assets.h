@@ -23,8 +23,8 @@
 #include <memory>
 #include <string>
 #include <type_traits>
-#include <typeinfo>
 #include <typeindex>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/GameObject.h"
@@ -35,26 +35,26 @@
 namespace engine {
 
 class Asset : public Object {
-public:
+  public:
     std::string path;  // the resource key it was loaded by
 };
 
 class TextAsset : public Asset {
-public:
+  public:
     std::string text;  // the file's bytes, unchanged
 };
 
 // A loaded prefab: a detached template tree, never active and never updated.
 // Instantiate it (Assets::InstantiatePrefab or engine::Instantiate(root.get())).
 class PrefabAsset : public Asset {
-public:
+  public:
     std::unique_ptr<GameObject> root;
 
     // Template objects do not own their children, so the asset owns every
     // object below the root.
     void Own(std::unique_ptr<GameObject> descendant) { parts_.push_back(std::move(descendant)); }
 
-private:
+  private:
     std::vector<std::unique_ptr<GameObject>> parts_;
 };
 
@@ -90,13 +90,14 @@ void AddRecordType(RecordType type);
 
 // The load itself: the asset, or nullptr with `error` set (nothing logged).
 std::shared_ptr<Asset> LoadAsset(const std::string& path, const Want& want, std::string& error);
-void LoadAssetAsync(const std::string& path, const Want& want, std::function<void(std::shared_ptr<Asset>)> done);
-// "Assets: 'Game/Cfg/PlayerCfg' is a PlayerCfg, not a PlayerSkinCfg".
+void LoadAssetAsync(const std::string& path, const Want& want,
+                    std::function<void(std::shared_ptr<Asset>)> done);
+// "Assets: 'Game/Cfg/PlayerCfg' is of type PlayerCfg, not PlayerSkinCfg".
 std::string MismatchMessage(const Asset& got, const std::type_info& wanted);
 }  // namespace detail
 
 class Assets {
-public:
+  public:
     // The folder that holds Resources/. Changing it drops the cache.
     static void SetRoot(const std::string& assetDir);
     static const std::string& Root();
@@ -111,14 +112,16 @@ public:
     template <class T>
     static std::shared_ptr<T> Load(const std::string& path);
 
-    // Reading and parsing run on a worker thread; `done` runs on the main
-    // thread from Scene::Step, in request order, with nullptr on failure. Two
-    // requests for one resource share one load. Call from the main thread.
+    // Reading and parsing (and registered loaders) run on a worker thread;
+    // prefab and record objects are then built on the main thread, and `done`
+    // runs there from Scene::Step, in request order, with nullptr on failure.
+    // Two requests for one resource share one load. Call from the main thread.
     template <class T>
     static void LoadAsync(const std::string& path, std::function<void(std::shared_ptr<T>)> done);
 
     // A new scene object tree from a prefab, or nullptr (logged). The instance
-    // keeps the prefab loaded.
+    // keeps the prefab loaded through the PrefabLink component on its root
+    // (engine/Prefab.h); so does any copy made of it with Instantiate.
     static GameObject* InstantiatePrefab(const std::string& path, Transform* parent = nullptr);
 
     // A loader for files ending in `extension` (".wav"): gets the full file

@@ -1,8 +1,11 @@
 #include "engine/Object.h"
 
+#include <atomic>
+
 namespace engine {
 namespace {
-int g_nextInstanceId = 1;
+// Loaders may create assets on the worker thread.
+std::atomic<int> g_nextInstanceId{1};
 }
 
 Object::Object() : control_(std::make_shared<ObjectControl>()), instanceId_(g_nextInstanceId++) {}

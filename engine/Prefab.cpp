@@ -21,7 +21,7 @@ bool IsOneOf(const std::string& key, std::initializer_list<const char*> keys) {
 }
 
 class PrefabBuilder {
-public:
+  public:
     PrefabBuilder(PrefabAsset& asset, const std::string& file) : asset_(asset) { ctx_.file = file; }
 
     void Build(const Json& doc, const std::string& name) {
@@ -30,7 +30,7 @@ public:
         for (auto& fix : ctx_.fixups) fix(root);
     }
 
-private:
+  private:
     GameObject* BuildObject(const Json& j, Transform* parent, const std::string& parentPath,
                             const std::string& defaultName, const std::string& slot) {
         if (!j.is_object()) throw LoadError("object '" + slot + "': expected an object");
@@ -47,8 +47,10 @@ private:
 
         auto owned = GameObject::CreateTemplate(name);
         GameObject* g = owned.get();
-        if (parent) asset_.Own(std::move(owned));
-        else asset_.root = std::move(owned);
+        if (parent)
+            asset_.Own(std::move(owned));
+        else
+            asset_.root = std::move(owned);
 
         if (auto it = j.find("transform"); it != j.end()) ReadTransform(g, *it, where);
         if (parent) g->transform()->SetParent(parent, false);
@@ -83,12 +85,14 @@ private:
     static int ReadLayer(const Json& j, const std::string& where) {
         if (j.is_string()) {
             int layer = LayerMask::NameToLayer(j.get<std::string>());
-            if (layer < 0) throw LoadError(where + "field 'layer': unknown layer '" + j.get<std::string>() + "'");
+            if (layer < 0)
+                throw LoadError(where + "field 'layer': unknown layer '" + j.get<std::string>() + "'");
             return layer;
         }
         if (j.is_number_integer()) {
             long long layer = j.get<long long>();
-            if (layer < 0 || layer > 31) throw LoadError(where + "field 'layer': expected a layer from 0 to 31");
+            if (layer < 0 || layer > 31)
+                throw LoadError(where + "field 'layer': expected a layer from 0 to 31");
             return static_cast<int>(layer);
         }
         throw LoadError(where + "field 'layer': expected a layer name or number");
@@ -129,7 +133,8 @@ private:
         const ComponentType* type = TypeRegistry::Find(typeName);
         if (!type) throw LoadError(slot + "unknown component type '" + typeName + "'");
         std::unique_ptr<Component> c = type->create();
-        if (dynamic_cast<Transform*>(c.get())) throw LoadError(w + "a transform type belongs in \"transform\"");
+        if (dynamic_cast<Transform*>(c.get()))
+            throw LoadError(w + "a transform type belongs in \"transform\"");
         if (auto it = j.find("enabled"); it != j.end()) {
             bool enabled = true;
             try {

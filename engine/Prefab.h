@@ -41,7 +41,7 @@ namespace engine {
 // asset; each copy made from it holds the asset, so the prefab stays loaded
 // while any of its instances exists.
 class PrefabLink : public Component {
-public:
+  public:
     struct Handle {
         std::shared_ptr<Asset> held;
         std::weak_ptr<Asset> source;

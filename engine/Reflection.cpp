@@ -49,11 +49,14 @@ void ResolveObjectPath(GameObject* root, const std::string& path, const std::typ
                        const std::function<Object*(GameObject*)>& pick, const std::string& file,
                        std::function<void(Object*)> assign) {
     Transform* t = path.empty() || path == "." ? root->transform() : root->transform()->Find(path);
-    if (!t) throw LoadError("reference to missing object '" + path + "'" + (file.empty() ? "" : " in " + file));
+    (void)file;  // the prefab loader names the file itself
+    if (!t) throw LoadError("reference to missing object '" + path + "'");
     Object* o = pick(t->gameObject());
-    if (!o)
+    if (!o) {
+        const ComponentType* named = componentType ? TypeRegistry::Find(std::type_index(*componentType)) : nullptr;
         throw LoadError("object '" + path + "' has no component of the referenced type" +
-                        std::string(componentType ? std::string(" (") + componentType->name() + ")" : ""));
+                        (named ? " " + named->name : std::string()));
+    }
     assign(o);
 }
 
