@@ -10,6 +10,7 @@
 #include "app/Automation.h"
 #include "app/StartScene.h"
 #include "engine/Assets.h"
+#include "engine/Audio.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
 #include "engine/Random.h"
@@ -132,6 +133,8 @@ int main(int argc, char** argv) {
         engine::Debug::LogError("the preference store cannot be made in " + dataDir + "; playing without saving");
     }
 
+    engine::AudioDevice::Init(o.headless);
+
     if (!BuildStartScene()) {
         std::fprintf(stderr, "stackgame: the game's configuration is missing or damaged under %s\n", assets.c_str());
         return 1;
@@ -148,6 +151,7 @@ int main(int argc, char** argv) {
         for (long f = 0; f < *o.frames; ++f) engine::Scene::Current().Step(Automation::kFrameTime);
     }
     engine::Scene::Current().Clear(true);
+    engine::AudioDevice::Shutdown();
     engine::PlayerPrefs::Close();
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "core/AudioMgr.h"
 #include "core/EventDispatch.h"
 #include "core/GameBgControl.h"
 #include "core/Timer.h"
@@ -45,6 +46,14 @@ void GameMain::Awake() {
     if (!Tips) Tips = std::make_unique<StandInTips>();
     if (!Bridge) Bridge = std::make_unique<StandInBridge>();
     if (!ICMgr) ICMgr = std::make_unique<StandInAnalytics>();
+    if (!SoundPlayer) {
+        audioMgr = engine::Ref<KwBasic::Common::AudioMgr>(
+            KwBasic::Common::AudioMgr::Create(KwBasic::Common::AudioMgr::EngineAssets()));
+        SoundPlayer = [this](const std::string& path) {
+            if (audioMgr)
+                audioMgr->Play(path, false, KwBasic::Common::PlayType::OnlyOne, KwBasic::Common::AudioType::effect);
+        };
+    }
     if (!TimersCleared) TimersCleared = [] { TimerCountDown::TimerManager::Creat()->ClearAllTimer(); };
     if (!MatchFactory) MatchFactory = [] { return static_cast<IMatchLogic*>(StandInMatch::Creat()); };
     Debug::Log("GameMain: start-up");

@@ -16,6 +16,9 @@
 #include "game/GameServices.h"
 
 class GameBgControl;
+namespace KwBasic::Common {
+class AudioMgr;
+}
 
 // Named access to scene objects registered by the scene's author.
 class SceneReflection : public engine::Component {
@@ -64,6 +67,7 @@ public:
     std::function<IMatchLogic*()> MatchFactory;
     // Plays a sound by resource path; installed with the audio manager.
     std::function<void(const std::string& path)> SoundPlayer;
+    engine::Ref<KwBasic::Common::AudioMgr> audioMgr;
     // Cancels all countdown timers when a match is decided; installed with the timer service.
     std::function<void()> TimersCleared;
 
