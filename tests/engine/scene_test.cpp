@@ -165,7 +165,8 @@ TEST_F(SceneTest, TransformsComposeThroughParents) {
 
 TEST_F(SceneTest, InstantiateClonesRegisteredFieldsAndRemapsReferences) {
     auto tmpl = GameObject::CreateTemplate("Player");
-    auto* rope = GameObject::CreateTemplate("Rope").release();
+    auto ropeOwner = GameObject::CreateTemplate("Rope");  // templates own no children
+    auto* rope = ropeOwner.get();
     rope->transform()->SetParent(tmpl->transform(), false);
     auto* rec = rope->AddComponent<Recorder>();
     rec->tagName = "rope";
@@ -186,8 +187,8 @@ TEST_F(SceneTest, InstantiateClonesRegisteredFieldsAndRemapsReferences) {
     EXPECT_EQ(cl->recorder.get(), copy->transform()->Find("Rope")->gameObject()->GetComponent<Recorder>());
     EXPECT_EQ(copy->transform()->parent(), nullptr);
     EXPECT_NE(outside, nullptr);
-    // The template tree is owned by tmpl; the detached child was adopted by it.
     tmpl.reset();
+    ropeOwner.reset();
 }
 
 TEST_F(SceneTest, RoutinesWaitAndStopWithTheirHost) {
