@@ -1,14 +1,20 @@
 // The program: command line, start-up, the headless frame loop and automation.
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
+#include <mutex>
+#include <thread>
 #include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
 #include <unistd.h>
 
+#include <SDL.h>
+
 #include "app/Automation.h"
 #include "app/StartScene.h"
+#include "app/UIDemo.h"
 #include "engine/Assets.h"
 #include "engine/Audio.h"
 #include "engine/Log.h"
@@ -16,7 +22,11 @@
 #include "engine/Random.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
+#include "engine/platform/Window.h"
+#include "engine/render/DebugOverlay.h"
+#include "engine/render/RenderSystem.h"
 #include "game/GameMain.h"
+#include "game/MatchRunner.h"
 
 namespace fs = std::filesystem;
 
@@ -25,13 +35,19 @@ namespace {
 const char* kUsage =
     "usage: stackgame [options]\n"
     "  --headless          run with no window\n"
-    "  --frames N          run N frames of 1/60 s, then exit 0\n"
+    "  --frames N          run N frames (of 1/60 s when headless), then exit 0\n"
+    "  --screenshot FILE   render --frames N frames offscreen and write the last one as a PNG\n"
+    "  --size WxH          window or screenshot size in pixels (default 540x960)\n"
+    "  --debug-overlay     show frame rate, memory and version (on by default in debug builds)\n"
+    "  --no-debug-overlay  hide it\n"
     "  --data-dir DIR      where the preference store lives (default: ~/.local/share/stackgame)\n"
     "  --assets DIR        asset root holding Resources/ (default: the assets beside the binary,\n"
     "                      or the source tree's assets)\n"
     "  --seed S            seed for all game randomness\n"
+    "  --matches N         with --headless: play N whole matches, one line each, then a summary\n"
     "  --automation        read JSON-line commands on standard input, answer one line each\n"
     "  --quiet             no log lines on standard error\n"
+    "  --ui-demo           show the UI toolkit's test canvas instead of the game\n"
     "  --help              this text\n";
 
 struct Options {
@@ -41,7 +57,43 @@ struct Options {
     std::string assets;
     std::optional<unsigned> seed;
     bool automation = false;
+    std::optional<int> matches;
     bool quiet = false;
+    bool uiDemo = false;
+    std::string screenshot;
+    int width = 540, height = 960;
+#ifdef NDEBUG
+    bool debugOverlay = false;
+#else
+    bool debugOverlay = true;
+#endif
+};
+
+// Lines typed into automation while a window is up: read on a thread so the
+// window keeps drawing and answering the system.
+struct LineReader {
+    std::mutex m;
+    std::deque<std::string> lines;
+    bool eof = false;
+    void Start() {
+        std::thread([this] {
+            std::string line;
+            while (std::getline(std::cin, line)) {
+                std::lock_guard lock(m);
+                lines.push_back(line);
+            }
+            std::lock_guard lock(m);
+            eof = true;
+        }).detach();
+    }
+    bool Next(std::string& out, bool& ended) {
+        std::lock_guard lock(m);
+        ended = eof && lines.empty();
+        if (lines.empty()) return false;
+        out = std::move(lines.front());
+        lines.pop_front();
+        return true;
+    }
 };
 
 bool ParseNumber(const std::string& text, long& out) {
@@ -54,6 +106,17 @@ bool ParseNumber(const std::string& text, long& out) {
     } catch (...) {
         return false;
     }
+}
+
+bool ParseSize(const std::string& text, int& w, int& h) {
+    size_t x = text.find('x');
+    long a, b;
+    if (x == std::string::npos || !ParseNumber(text.substr(0, x), a) || !ParseNumber(text.substr(x + 1), b))
+        return false;
+    if (a < 16 || b < 16 || a > 8192 || b > 8192) return false;
+    w = static_cast<int>(a);
+    h = static_cast<int>(b);
+    return true;
 }
 
 int Fail(const std::string& message) {
@@ -97,10 +160,24 @@ int main(int argc, char** argv) {
             o.automation = true;
         } else if (a == "--quiet") {
             o.quiet = true;
+        } else if (a == "--ui-demo") {
+            o.uiDemo = true;
+        } else if (a == "--debug-overlay") {
+            o.debugOverlay = true;
+        } else if (a == "--no-debug-overlay") {
+            o.debugOverlay = false;
+        } else if (a == "--screenshot") {
+            if (!value(o.screenshot) || o.screenshot.empty()) return Fail("--screenshot needs a file name");
+        } else if (a == "--size") {
+            if (!value(v) || !ParseSize(v, o.width, o.height)) return Fail("--size needs WIDTHxHEIGHT, e.g. 540x960");
         } else if (a == "--frames") {
             long n;
             if (!value(v) || !ParseNumber(v, n)) return Fail("--frames needs a whole number");
             o.frames = n;
+        } else if (a == "--matches") {
+            long n;
+            if (!value(v) || !ParseNumber(v, n) || n < 1 || n > 1000000) return Fail("--matches needs a count from 1");
+            o.matches = static_cast<int>(n);
         } else if (a == "--seed") {
             long n;
             if (!value(v) || !ParseNumber(v, n)) return Fail("--seed needs a whole number");
@@ -113,9 +190,15 @@ int main(int argc, char** argv) {
             return Fail("unknown option " + a);
         }
     }
-    if (!o.headless)
-        return Fail("this build has no window yet: run with --headless (and --frames N or --automation)");
-    if (!o.frames && !o.automation) return Fail("--headless needs --frames N or --automation");
+    if (!o.screenshot.empty() && !o.frames) return Fail("--screenshot needs --frames N");
+    if (!o.screenshot.empty() && o.automation) return Fail("--screenshot and --automation do not mix");
+    if (o.matches && (!o.headless || o.automation || !o.screenshot.empty()))
+        return Fail("--matches runs alone with --headless");
+    if (o.headless && o.screenshot.empty() && !o.frames && !o.automation && !o.matches)
+        return Fail("--headless needs --frames N, --matches N or --automation");
+    // A screenshot renders offscreen: no display needed.
+    const bool window = !o.headless || !o.screenshot.empty();
+    const bool offscreen = !o.screenshot.empty();
 
     engine::Debug::SetConsoleEnabled(!o.quiet);
     engine::Time::Reset();
@@ -133,25 +216,78 @@ int main(int argc, char** argv) {
         engine::Debug::LogError("the preference store cannot be made in " + dataDir + "; playing without saving");
     }
 
-    engine::AudioDevice::Init(o.headless);
+    engine::AudioDevice::Init(o.headless || offscreen);
 
-    if (!BuildStartScene()) {
+    if (window) {
+        engine::WindowOptions wo;
+        wo.width = o.width;
+        wo.height = o.height;
+        wo.offscreen = offscreen;
+        std::string error;
+        if (!engine::Window::Open(wo, error)) {
+            std::fprintf(stderr, "stackgame: %s\n", error.c_str());
+            engine::AudioDevice::Shutdown();
+            engine::PlayerPrefs::Close();
+            return 1;
+        }
+        if (o.debugOverlay) engine::DebugOverlay::Enable(engine::DebugOverlay::VersionLabel(STACKGAME_VERSION));
+    }
+
+    if (o.uiDemo) {
+        if (!BuildUIDemo()) {
+            std::fprintf(stderr, "stackgame: the UI demo cannot be built\n");
+            return 1;
+        }
+    } else if (!BuildStartScene()) {
         std::fprintf(stderr, "stackgame: the game's configuration is missing or damaged under %s\n", assets.c_str());
         return 1;
     }
 
-    if (o.automation) {
+    int rc = 0;
+    if (!o.screenshot.empty()) {
+        // Fixed frame time, so a screenshot of frame N is the same every run.
+        for (long f = 0; f < *o.frames; ++f) engine::Scene::Current().Step(Automation::kFrameTime);
+        std::string error;
+        if (!engine::RenderSystem::SaveScreenshot(o.screenshot, error)) {
+            std::fprintf(stderr, "stackgame: screenshot: %s\n", error.c_str());
+            rc = 1;
+        }
+    } else if (o.automation && window) {
+        Automation automation;
+        LineReader reader;
+        reader.Start();
+        bool ended = false;
+        while (!automation.quitRequested() && !ended && engine::Window::PumpEvents()) {
+            std::string line;
+            bool any = false;
+            while (!automation.quitRequested() && reader.Next(line, ended)) {
+                any = true;
+                if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+                std::cout << automation.HandleLine(line) << '\n' << std::flush;
+            }
+            engine::Window::Present();
+            if (!any) SDL_Delay(8);
+        }
+    } else if (o.automation) {
         Automation automation;
         std::string line;
         while (!automation.quitRequested() && std::getline(std::cin, line)) {
             if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
             std::cout << automation.HandleLine(line) << '\n' << std::flush;
         }
-    } else {
+    } else if (o.matches) {
+        MatchRunner::Options mo;
+        mo.frameTime = Automation::kFrameTime;
+        MatchRunner(*GameMain::Ins, mo).Run(*o.matches, stdout);
+    } else if (o.headless) {
         for (long f = 0; f < *o.frames; ++f) engine::Scene::Current().Step(Automation::kFrameTime);
+    } else {
+        static long framesLeft = o.frames ? *o.frames : -1;
+        engine::RunWindowLoop([] { return framesLeft < 0 || framesLeft-- > 0; });
     }
     engine::Scene::Current().Clear(true);
+    engine::Window::Close();
     engine::AudioDevice::Shutdown();
     engine::PlayerPrefs::Close();
-    return 0;
+    return rc;
 }

@@ -19,6 +19,10 @@ struct PointerEventData {
     Ref<GameObject> pointerPress;  // object that received the down
     Ref<GameObject> pointerDrag;   // object receiving drag events
     bool used = false;
+    // Drags start only past the event system's threshold; a handler may switch
+    // that off in OnInitializePotentialDrag (sliders follow the finger at once).
+    bool useDragThreshold = true;
+    bool eligibleForClick = false;
     void Use() { used = true; }
 };
 
@@ -32,5 +36,10 @@ struct IPointerClickHandler { virtual ~IPointerClickHandler() = default; virtual
 struct IBeginDragHandler { virtual ~IBeginDragHandler() = default; virtual void OnBeginDrag(PointerEventData& e) = 0; };
 struct IDragHandler { virtual ~IDragHandler() = default; virtual void OnDrag(PointerEventData& e) = 0; };
 struct IEndDragHandler { virtual ~IEndDragHandler() = default; virtual void OnEndDrag(PointerEventData& e) = 0; };
+// Sent to the object that would be dragged, when the pointer goes down.
+struct IInitializePotentialDragHandler {
+    virtual ~IInitializePotentialDragHandler() = default;
+    virtual void OnInitializePotentialDrag(PointerEventData& e) = 0;
+};
 
 }  // namespace engine

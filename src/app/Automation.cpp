@@ -2,12 +2,19 @@
 
 #include <cmath>
 
+#include "app/AutomationUI.h"
 #include "data/UserData.h"
 #include "engine/Messages.h"
 #include "engine/Prefs.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
+#include "engine/platform/Window.h"
+#include "engine/render/RenderSystem.h"
+#include "game/FactoryMgr.h"
+#include "game/GameLogic.h"
 #include "game/GameMain.h"
+#include "game/KovPlayBase.h"
+#include "game/PolyObjectRes.h"
 
 using Json = Automation::Json;
 
@@ -50,10 +57,28 @@ Automation::Automation() {
             return Error("no receiver " + obj.get<std::string>() + "." + method.get<std::string>());
         return Json{{"ok", true}};
     };
+    commands_["screenshot"] = [](const Json& c) {
+        const Json& file = Require(c, "file");
+        if (!file.is_string() || file.get<std::string>().empty()) return Error("'file' must be a file name");
+        std::string error;
+        // Headless runs get an offscreen renderer the first time one is asked for.
+        if (!engine::RenderSystem::active()) {
+            engine::WindowOptions o;
+            o.offscreen = true;
+            if (!engine::Window::Open(o, error)) return Error("no renderer: " + error);
+        }
+        engine::RenderSystem::RenderFrame();
+        if (!engine::RenderSystem::SaveScreenshot(file.get<std::string>(), error)) return Error(error);
+        return Json{{"ok", true},
+                    {"file", file.get<std::string>()},
+                    {"width", engine::RenderSystem::targetWidth()},
+                    {"height", engine::RenderSystem::targetHeight()}};
+    };
     commands_["quit"] = [this](const Json&) {
         quit_ = true;
         return Json{{"ok", true}};
     };
+    AddScreenCommands(*this);
 }
 
 std::string Automation::HandleLine(const std::string& line) {
@@ -85,17 +110,30 @@ Json Automation::State() const {
     GameMain* gm = GameMain::Ins;
     s["status"] = gm ? ToString(gm->GameStatus) : "None";
     Json competitors = Json::array();
-    if (gm && gm->GameLogic && gm->GameLogicComponent) {
-        engine::Transform* player = gm->GameLogic->PlayerTransform();
-        int index = 0;
-        for (engine::Transform* t : gm->GameLogic->CompetitorTransforms()) {
-            engine::Vector3 p = t->position();
-            competitors.push_back(
-                {{"index", index++}, {"isPlayer", t == player}, {"status", "None"}, {"x", p.x}, {"y", p.y}});
+    Json bricks = Json::array();
+    if (GameLogic* logic = GameLogic::Current()) {
+        // Where a competitor is: its body, which moves between seat and centre.
+        for (KovPlayBase* c : logic->Competitors()) {
+            engine::Vector3 p = c->bodyRig ? c->bodyRig->position() : c->transform()->position();
+            competitors.push_back({{"index", c->Index()},
+                                   {"isPlayer", c->IsPlayer()},
+                                   {"status", ToString(c->status)},
+                                   {"x", p.x},
+                                   {"y", p.y}});
         }
+        if (logic->FactoryMgr)
+            for (auto& ref : logic->FactoryMgr->PolyResFactory.ActiveList) {
+                PolyObjectRes* b = ref.get();
+                if (!b) continue;
+                engine::Vector3 p = b->transform()->position();
+                bricks.push_back({{"host", b->hostSeat},
+                                  {"status", ToString(b->polyObjectStatus)},
+                                  {"x", p.x},
+                                  {"y", p.y}});
+            }
     }
     s["competitors"] = competitors;
-    s["bricks"] = Json::array();
+    s["bricks"] = bricks;
     Json record = Json::object();
     if (gm) {
         UserData& ud = UserData::Instance();

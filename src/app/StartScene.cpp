@@ -1,16 +1,45 @@
 #include "app/StartScene.h"
 
 #include "core/CDMgr.h"
+#include "core/Camera3DBG.h"
+#include "core/Event_OnPointerEvent.h"
+#include "core/Event_OnTriggerEnter.h"
+#include "core/FullScreenWorldCanvas.h"
 #include "core/GameBgControl.h"
+#include "core/GameTweenBase.h"
+#include "core/JoysticksPanel.h"
+#include "core/PlayerCamera.h"
+#include "core/RotaSelf.h"
+#include "core/Rotate.h"
 #include "core/Timer.h"
 #include "data/GameConfigs.h"
 #include "engine/Assets.h"
+#include "engine/Camera.h"
 #include "engine/GameObject.h"
 #include "engine/Layers.h"
 #include "engine/Log.h"
 #include "engine/Reflection.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/Render.h"
+#include "engine/ui/UI.h"
 #include "game/GameMain.h"
+#include "game/HintFollow.h"
+#include "game/IdleSway.h"
+#include "game/KovBot.h"
+#include "game/KovPlayer.h"
+#include "game/ParsystemRes.h"
+#include "game/PlayerMovingRange.h"
+#include "game/PolyObjectRes.h"
 #include "game/StandIns.h"
+#include "platform/GameJumpIcon.h"
+#include "screens/UIDevHall.h"
+#include "screens/UISimpleMsg.h"
+#include "screens/UI_Tip.h"
+#include "ui/UIBase.h"
+#include "ui/UIShapeSprite.h"
 
 using engine::GameObject;
 
@@ -24,12 +53,38 @@ void RegisterGameComponents() {
     static bool done = false;
     if (done) return;
     done = true;
+    engine::RegisterRenderComponents();
+    engine::RegisterUIComponents();
+    RegisterTweenComponents();
+    engine::TypeRegistry::Register<engine::Camera>("Camera");
     engine::TypeRegistry::Register<GameMain>("GameMain");
     engine::TypeRegistry::Register<SceneReflection>("SceneReflection");
     engine::TypeRegistry::Register<GameBgControl>("GameBgControl");
+    engine::TypeRegistry::Register<PlayerCamera>("PlayerCamera");
+    engine::TypeRegistry::Register<Camera3DBG>("Camera3DBG");
+    engine::TypeRegistry::Register<FullScreenWorldCanvas>("FullScreenWorldCanvas");
+    engine::TypeRegistry::Register<RotaSelf>("RotaSelf");
+    engine::TypeRegistry::Register<Rotate>("Rotate");
+    engine::TypeRegistry::Register<JoysticksPanel>("JoysticksPanel");
+    engine::TypeRegistry::Register<Event_OnPointerEvent>("Event_OnPointerEvent");
+    engine::TypeRegistry::Register<Event_OnTriggerEnter>("Event_OnTriggerEnter");
     engine::TypeRegistry::Register<StandInMatch>("StandInMatch");
+    engine::RegisterPhysicsComponents();
+    engine::TypeRegistry::Register<KovPlayer>("KovPlayer");
+    engine::TypeRegistry::Register<KovBot>("KovBot");
+    engine::TypeRegistry::Register<HintFollow>("HintFollow");
+    engine::TypeRegistry::Register<PlayerMovingRange>("PlayerMovingRange");
+    engine::TypeRegistry::Register<IdleSway>("IdleSway");
+    engine::TypeRegistry::Register<PolyObjectRes>("PolyObjectRes");
+    engine::TypeRegistry::Register<ParsystemRes>("ParsystemRes");
     engine::TypeRegistry::Register<TimerCountDown::TimerManager>("TimerManager");
     engine::TypeRegistry::Register<KwBasic::Common::CDMgr>("CDMgr");
+    engine::TypeRegistry::Register<KwBasic::UI::UIBase>("UIBase");
+    engine::TypeRegistry::Register<UI_Tip>("UI_Tip");
+    engine::TypeRegistry::Register<UISimpleMsg>("UISimpleMsg");
+    engine::TypeRegistry::Register<UIDevHall>("UIDevHall");
+    engine::TypeRegistry::Register<GameJumpIcon>("GameJumpIcon");
+    engine::TypeRegistry::Register<UIShapeSprite>("UIShapeSprite");
 }
 
 namespace {
@@ -41,19 +96,44 @@ std::shared_ptr<T> LoadSceneConfig(const char* path) {
 }
 }  // namespace
 
+GameObject* BuildUIRoot() {
+    GameObject* canvas = GameObject::Create("Canvas");
+    canvas->set_layer(5);
+    engine::RectTransform::Ensure(canvas);
+    canvas->AddComponent<engine::Canvas>();
+    auto* scaler = canvas->AddComponent<engine::CanvasScaler>();
+    scaler->referenceResolution = {1080, 1920};
+    scaler->matchWidthOrHeight = 0;
+    GameObject* main = GameObject::Create("Main", canvas->transform());
+    main->set_layer(5);
+    auto* r = engine::RectTransform::Ensure(main);
+    r->set_anchorMin({0, 0});
+    r->set_anchorMax({1, 1});
+    r->set_sizeDelta({0, 0});
+    return canvas;
+}
+
 GameMain* BuildStartScene(const StartSceneOptions& options) {
     DefineGameLayers();
     RegisterConfigRecords();
     RegisterGameComponents();
 
     GameObject* gameScene = GameObject::Create("GameScene");
-    GameObject* canvas = GameObject::Create("Canvas");
+    GameObject* canvas = BuildUIRoot();
     GameObject* cameraRoot = GameObject::Create("CameraRoot");
     GameObject* camera = GameObject::Create("Main Camera", cameraRoot->transform());
     camera->tag = "MainCamera";
     camera->transform()->set_localPosition({0, 4, -20});
+    camera->AddComponent<engine::Camera>();
+    // The background control fits its quad when it wakes, so the quad comes first.
     GameObject* bg = GameObject::Create("GameBg", gameScene->transform());
+    bg->SetActive(false);
+    GameObject* bgQuad = GameObject::Create("Bg", bg->transform());
+    bgQuad->AddComponent<engine::MeshFilter>()->set_sharedMesh(engine::Mesh::Quad());
+    bgQuad->AddComponent<engine::MeshRenderer>()->set_sharedMaterial(std::make_shared<engine::Material>("Unlit"));
     auto* gbc = bg->AddComponent<GameBgControl>();
+    gbc->bg = engine::Ref<engine::Transform>(bgQuad->transform());
+    bg->SetActive(true);
 
     auto task = LoadSceneConfig<TaskCfg>("Assets/Resources/Game/Cfg/TaskCfg.asset");
     auto polys = LoadSceneConfig<PolyPathCfg>("Assets/Resources/Game/Cfg/PolyPathCfg.asset");

@@ -5,6 +5,9 @@
 #include <string>
 
 class GameMain;
+namespace engine {
+class GameObject;
+}
 
 struct StartSceneOptions {
     // Called on the inactive game root before it wakes, to install services.
@@ -14,6 +17,11 @@ struct StartSceneOptions {
 // Returns the game root (already awake: the hall is prepared), or nullptr
 // when a required configuration asset is missing or malformed.
 GameMain* BuildStartScene(const StartSceneOptions& options = {});
+
+// The UI root the window manager builds its layers in: "Canvas" (a portrait
+// reference canvas of 1080 x 1920 that follows the screen's width) with
+// "Main" filling it.
+engine::GameObject* BuildUIRoot();
 
 // Names the layers the game's prefabs use.
 void DefineGameLayers();

@@ -1,20 +1,41 @@
 #pragma once
-// The arena background behind the match. While `isUpdate` is set (a camera
-// tween is running) it refits the background to the camera every frame.
+// The arena background: a textured quad kept filling the camera's view just
+// beyond the near plane. It is fitted once when created; while `isUpdate` is
+// set (the root and the competitors set it while a camera field-of-view tween
+// runs) it is refitted every frame, and once more on the frame the flag drops
+// so the tween's last step is never missed.
+#include <memory>
 #include <string>
 
+#include "engine/Camera.h"
 #include "engine/Component.h"
+#include "engine/Object.h"
+#include "engine/Texture.h"
+#include "engine/Transform.h"
 
 class GameBgControl : public engine::Component {
-public:
+  public:
+    engine::Ref<engine::Transform> bg;     // the quad (a MeshRenderer with the background material)
+    engine::Ref<engine::Camera> m_camera;  // the main camera, taken when created
     bool isUpdate = false;
-    std::string bgTexture;  // texture resource path of the current arena
 
-    void SetBgTexture(const std::string& texturePath) { bgTexture = texturePath; }
+    void Awake() override;
+    void LateUpdate() override;
+
+    // Puts the texture on the quad's shared material ("_MainTex").
+    void ChangeBg(std::shared_ptr<engine::Texture> texture);
+    // The same from a texture resource path (a task's background); a missing
+    // texture is logged and leaves the background as it was.
+    void ChangeBg(const std::string& texturePath);
+    // Moves, turns and scales the quad to fill the view.
+    void UpdateBg();
 
     template <class F>
     static void Reflect(F& f) {
+        f.Field("bg", &GameBgControl::bg);
         f.Field("isUpdate", &GameBgControl::isUpdate);
-        f.Field("bgTexture", &GameBgControl::bgTexture);
     }
+
+  private:
+    bool wasUpdating_ = false;
 };

@@ -8,9 +8,14 @@
 #include "core/Timer.h"
 #include "data/UserData.h"
 #include "engine/Assets.h"
+#include "engine/Camera.h"
+#include "engine/TweenShortcuts.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
+#include "game/GameLogic.h"
 #include "game/StandIns.h"
+#include "screens/UI_Tip.h"
+#include "ui/UIMgr.h"
 
 namespace Debug = engine::Debug;
 using Status = SBGameStatus::GameStatus;
@@ -42,8 +47,8 @@ void GameMain::Awake() {
     Ins = this;
     RegisterConfigRecords();
     if (!NetMgr) NetMgr = std::make_unique<StandInChannel>();
-    if (!UIMgr) UIMgr = std::make_unique<StandInWindows>();
-    if (!Tips) Tips = std::make_unique<StandInTips>();
+    if (!UIMgr) UIMgr = std::make_unique<KwBasic::UI::UIMgr>();
+    if (!Tips) Tips = std::make_unique<UITipService>();
     if (!Bridge) Bridge = std::make_unique<StandInBridge>();
     if (!ICMgr) ICMgr = std::make_unique<StandInAnalytics>();
     if (!SoundPlayer) {
@@ -55,7 +60,7 @@ void GameMain::Awake() {
         };
     }
     if (!TimersCleared) TimersCleared = [] { TimerCountDown::TimerManager::Creat()->ClearAllTimer(); };
-    if (!MatchFactory) MatchFactory = [] { return static_cast<IMatchLogic*>(StandInMatch::Creat()); };
+    if (!MatchFactory) MatchFactory = [] { return static_cast<IMatchLogic*>(GameLogic::Creat()); };
     Debug::Log("GameMain: start-up");
     UISimpleMsg = engine::Ref<engine::GameObject>(
         UIMgr->OpenUI("Assets/Velmaro/Resources/Game/UI/UISimpleMsg.prefab", true));
@@ -219,10 +224,10 @@ engine::GameObject* GameMain::CreateGameObjectPath(const std::string& path, engi
     return g;
 }
 
-std::shared_ptr<engine::Asset> GameMain::LoadMaterialByNumber(const std::string& name, int number) {
+std::shared_ptr<engine::Material> GameMain::LoadMaterialByNumber(const std::string& name, int number) {
     std::string path = fmt::format(fmt::runtime(ColorMaterialPath), name, number);
     if (!engine::Assets::Exists(path)) return nullptr;
-    return engine::Assets::Load<engine::Asset>(path);
+    return engine::Assets::Load<engine::Material>(path);
 }
 
 void GameMain::PlaySoundByName(const std::string& name) {
@@ -254,6 +259,14 @@ void GameMain::ClearStatusGameObjectList() {
 }
 
 void GameMain::TweenCameraHome() {
-    // Filled in with the tween library below.
+    engine::Camera* cam = engine::Camera::main();
+    if (cam) {
+        if (engine::Transform* holder = cam->transform()->parent())
+            engine::DOMove(holder, engine::Vector3{0, 0, 0}, 0.2f);
+        engine::Ref<GameBgControl> bg = gbc;
+        engine::DOFieldOfView(cam, 30.0f, 0.2f).OnComplete([bg] {
+            if (bg) bg->isUpdate = false;
+        });
+    }
     if (gbc) gbc->isUpdate = true;
 }

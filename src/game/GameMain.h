@@ -13,6 +13,7 @@
 #include "data/SBGameStatus.h"
 #include "engine/Component.h"
 #include "engine/Delegate.h"
+#include "engine/render/Material.h"
 #include "game/GameServices.h"
 
 class GameBgControl;
@@ -119,7 +120,7 @@ public:
         return g ? g->GetComponent<T>() : nullptr;
     }
     // The colour material "{name} {number}", or null when there is none.
-    std::shared_ptr<engine::Asset> LoadMaterialByNumber(const std::string& name, int number);
+    std::shared_ptr<engine::Material> LoadMaterialByNumber(const std::string& name, int number);
     void PlaySoundByName(const std::string& name);
     void Shake(HapticTypes type);
     // Screen width in pixels decides the render scale; returns the new render size.

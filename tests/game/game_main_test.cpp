@@ -6,6 +6,7 @@
 #include "core/GameBgControl.h"
 #include "data/UserData.h"
 #include "engine/Assets.h"
+#include "engine/Camera.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
 #include "engine/Scene.h"
@@ -97,6 +98,25 @@ TEST_F(GameMainTest, StartUpPreparesTheHall) {
     EXPECT_EQ(PlayerPrefs::GetInt("choosePlayerSkin"), gm->playerSkinCfg->playerSkin[0].key);
     EXPECT_EQ(PlayerPrefs::GetInt("chooseBrickSkin"), gm->brickSkinCfg->brickSkin[0].key);
     EXPECT_TRUE(gm->gbc->isUpdate);
+}
+
+TEST_F(GameMainTest, HallTweensTheCameraHomeThenStopsBackgroundRefits) {
+    GameMain* gm = Start();
+    engine::Camera* cam = engine::Camera::main();
+    ASSERT_NE(cam, nullptr);
+    cam->transform()->parent()->set_position({3, 2, 1});
+    cam->fieldOfView = 45;
+    gm->SwitchToGameStatus(Status::Play);
+    gm->SwitchToGameStatus(Status::OverLoading);
+    gm->SwitchToGameStatus(Status::Over);
+    EXPECT_TRUE(gm->gbc->isUpdate);
+    for (int i = 0; i < 6; ++i) engine::Scene::Current().Step(1 / 60.0f);
+    EXPECT_GT(cam->fieldOfView, 30.5f) << "eases over 0.2 s, not a jump";
+    EXPECT_TRUE(gm->gbc->isUpdate);
+    for (int i = 0; i < 10; ++i) engine::Scene::Current().Step(1 / 60.0f);
+    EXPECT_NEAR(cam->fieldOfView, 30, 1e-4);
+    EXPECT_NEAR(cam->transform()->parent()->position().x, 0, 1e-4);
+    EXPECT_FALSE(gm->gbc->isUpdate) << "cleared when the field-of-view tween completes";
 }
 
 TEST_F(GameMainTest, SwitchingToTheCurrentStatusDoesNothing) {

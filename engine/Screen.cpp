@@ -1,0 +1,66 @@
+#include "engine/Screen.h"
+
+#include <string>
+
+#include "engine/Log.h"
+
+namespace engine {
+
+namespace {
+struct ScreenState {
+    int width = Screen::kDefaultWidth;
+    int height = Screen::kDefaultHeight;
+    float dpi = Screen::kDefaultDpi;
+    ScreenOrientation orientation = ScreenOrientation::Portrait;
+};
+
+ScreenState& State() {
+    static ScreenState state;
+    return state;
+}
+}  // namespace
+
+int Screen::width() {
+    return State().width;
+}
+int Screen::height() {
+    return State().height;
+}
+
+bool Screen::SetResolution(int w, int h) {
+    if (w < 1 || h < 1) {
+        Debug::LogWarning("Screen::SetResolution: refused " + std::to_string(w) + " x " + std::to_string(h));
+        return false;
+    }
+    State().width = w;
+    State().height = h;
+    return true;
+}
+
+float Screen::dpi() {
+    return State().dpi;
+}
+
+void Screen::set_dpi(float value) {
+    if (value > 0) State().dpi = value;
+}
+
+ScreenOrientation Screen::orientation() {
+    return State().orientation;
+}
+void Screen::set_orientation(ScreenOrientation o) {
+    State().orientation = o;
+}
+
+Vector2 Screen::ToBottomLeft(Vector2 p) {
+    return {p.x, static_cast<float>(State().height) - p.y};
+}
+Vector2 Screen::ToTopLeft(Vector2 p) {
+    return {p.x, static_cast<float>(State().height) - p.y};
+}
+
+void Screen::Reset() {
+    State() = ScreenState{};
+}
+
+}  // namespace engine

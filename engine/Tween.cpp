@@ -1,0 +1,1161 @@
+#include "engine/Tween.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "engine/Log.h"
+#include "engine/Scene.h"
+#include "engine/Time.h"
+
+namespace engine {
+namespace detail {
+
+namespace {
+
+enum : uint32_t {
+    kInUse = 1u << 0,
+    kPlaying = 1u << 1,
+    kStarted = 1u << 2,  // start value captured, OnStart ran
+    kComplete = 1u << 3,
+    kDead = 1u << 4,    // killed; released at the next update
+    kNested = 1u << 5,  // inside a sequence
+    kAutoKill = 1u << 6,
+    kUnscaled = 1u << 7,
+    kSnapping = 1u << 8,
+    kRelative = 1u << 9,
+    kDelayDone = 1u << 10,
+};
+
+enum class SlotKind : uint8_t { Tweener, Sequence };
+
+using SharedCallback = std::shared_ptr<const TweenCallback>;
+
+struct SeqEntry {
+    float at = 0;
+    float span = 0;  // the nested tween's whole length: delay and loops
+    TweenSlot* tween = nullptr;
+    SharedCallback callback;  // when there is no tween
+};
+
+}  // namespace
+
+struct TweenSlot {
+    // What a frame's update reads, first.
+    uint32_t gen = 1;
+    uint32_t flags = 0;
+    SlotKind kind = SlotKind::Tweener;
+    TweenValueKind valueKind = TweenValueKind::Float;
+    Ease ease = Ease::OutQuad;
+    LoopType loopType = LoopType::Restart;
+    RotateMode rotateMode = RotateMode::Fast;
+    int32_t loops = 1;
+    int32_t completedLoops = 0;  // the current loop's index while playing
+    float duration = 0;          // one loop
+    float position = 0;          // within the current loop
+    float delay = 0;
+    float delayElapsed = 0;
+    float easeParam = 0;
+    float easePeriod = 0;
+    float start[4] = {};
+    float end[4] = {};
+    float change[4] = {};
+    TweenAccessor acc;
+    std::shared_ptr<ObjectControl> life;
+    SharedCallback onUpdate;
+    // Then the rest.
+    SharedCallback onStart, onStepComplete, onComplete, onKill;
+    std::shared_ptr<const AnimationCurve> curve;
+    float curveSpan = 1;
+    const void* target = nullptr;
+    TweenId id;
+    TweenSlot* parent = nullptr;
+    std::vector<SeqEntry> entries;  // sorted by time
+    float lastInsertAt = 0;
+    float seqAt = -1;    // timeline position last applied; -1 before the start
+    uint32_t epoch = 0;  // bumped by Restart and Complete, to stop a move in progress
+    int32_t activeIndex = -1;
+    TweenSlot* nextFree = nullptr;
+};
+
+namespace {
+
+struct TweenPool {
+    std::vector<std::unique_ptr<TweenSlot[]>> chunks;
+    TweenSlot* freeList = nullptr;
+    std::vector<TweenSlot*> active;  // top-level tweens, in start order; null where one left
+    int busy = 0;                    // inside an update or an operation that runs callbacks
+    bool systemAdded = false;
+
+    TweenSlot* Allocate() {
+        if (!freeList) {
+            constexpr size_t kChunk = 256;
+            chunks.emplace_back(new TweenSlot[kChunk]);
+            TweenSlot* c = chunks.back().get();
+            for (size_t i = kChunk; i-- > 0;) {
+                c[i].nextFree = freeList;
+                freeList = &c[i];
+            }
+        }
+        TweenSlot* s = freeList;
+        freeList = s->nextFree;
+        s->nextFree = nullptr;
+        return s;
+    }
+};
+
+// Lives for the process, like the scene: tweens may hold objects whose
+// destructors must not run during exit.
+TweenPool& Pool() {
+    static TweenPool* pool = new TweenPool();
+    return *pool;
+}
+
+struct BusyScope {
+    BusyScope() { ++Pool().busy; }
+    ~BusyScope() { --Pool().busy; }
+};
+
+void EnsureSystem() {
+    TweenPool& p = Pool();
+    if (p.systemAdded) return;
+    p.systemAdded = true;
+    Scene::Current().AddSystem(FrameStage::Update,
+                               [] { Tweens::Update(Time::deltaTime, Time::unscaledDeltaTime); });
+}
+
+bool Alive(const TweenSlot* s) {
+    return !s->life || s->life->alive;
+}
+bool Dead(const TweenSlot* s) {
+    return (s->flags & kDead) != 0;
+}
+// Still playing: not killed, paused or completed, and its target still there.
+bool Running(const TweenSlot* s) {
+    return (s->flags & (kPlaying | kDead | kComplete)) == kPlaying && Alive(s);
+}
+
+void Fire(const SharedCallback& cb) {
+    if (!cb) return;
+    SharedCallback keep = cb;  // the callback may replace itself
+    (*keep)();
+}
+
+// Frame times summed in floats fall a hair short of round numbers (60 frames
+// of 1/60 s); ends this close count as reached.
+float Slack(float span) {
+    return std::min(1e-5f, span * 1e-4f);
+}
+
+int ComponentCount(TweenValueKind k) {
+    switch (k) {
+        case TweenValueKind::Float:
+            return 1;
+        case TweenValueKind::Vector2:
+            return 2;
+        case TweenValueKind::Vector3:
+        case TweenValueKind::EulerRotation:
+            return 3;
+        case TweenValueKind::Color:
+        case TweenValueKind::Quaternion:
+            return 4;
+    }
+    return 1;
+}
+
+void ResetSlot(TweenSlot* s, SlotKind kind) {
+    s->flags = kInUse | kPlaying | (Tweens::defaultAutoKill ? kAutoKill : 0u);
+    s->kind = kind;
+    s->valueKind = TweenValueKind::Float;
+    s->ease = kind == SlotKind::Sequence ? Ease::Linear : Tweens::defaultEase;
+    if (s->ease == Ease::Unset || s->ease == Ease::Custom) s->ease = Ease::OutQuad;
+    s->loopType = Tweens::defaultLoopType;
+    s->rotateMode = RotateMode::Fast;
+    s->loops = 1;
+    s->completedLoops = 0;
+    s->duration = 0;
+    s->position = 0;
+    s->delay = 0;
+    s->delayElapsed = 0;
+    s->easeParam = std::numeric_limits<float>::quiet_NaN();
+    s->easePeriod = 0;
+    std::fill(std::begin(s->start), std::end(s->start), 0.0f);
+    std::fill(std::begin(s->end), std::end(s->end), 0.0f);
+    std::fill(std::begin(s->change), std::end(s->change), 0.0f);
+    s->curveSpan = 1;
+    s->target = nullptr;
+    s->parent = nullptr;
+    s->lastInsertAt = 0;
+    s->seqAt = -1;
+    s->epoch = 0;
+    s->activeIndex = -1;
+}
+
+void AddToActive(TweenSlot* s) {
+    TweenPool& p = Pool();
+    s->activeIndex = static_cast<int32_t>(p.active.size());
+    p.active.push_back(s);
+    EnsureSystem();
+}
+
+void Release(TweenSlot* s) {
+    for (auto& e : s->entries)
+        if (e.tween) Release(e.tween);
+    s->entries.clear();
+    s->acc.Reset();
+    s->life.reset();
+    s->onUpdate.reset();
+    s->onStart.reset();
+    s->onStepComplete.reset();
+    s->onComplete.reset();
+    s->onKill.reset();
+    s->curve.reset();
+    s->id = TweenId();
+    if (!Dead(s)) ++s->gen;
+    s->flags = 0;
+    s->activeIndex = -1;
+    s->parent = nullptr;
+    TweenPool& p = Pool();
+    s->nextFree = p.freeList;
+    p.freeList = s;
+}
+
+// Marks the tween (and what it holds) dead; handles go inert at once. The slot
+// is released by the next update, so code still running on it stays safe.
+void KillSlot(TweenSlot* s, bool callbacks) {
+    if (Dead(s)) return;
+    s->flags |= kDead;
+    s->flags &= ~kPlaying;
+    ++s->gen;
+    for (auto& e : s->entries)
+        if (e.tween) KillSlot(e.tween, callbacks);
+    // Not for a tween whose target is gone: the callback may reach for it.
+    if (callbacks && Alive(s)) Fire(s->onKill);
+}
+
+// ---- values ---------------------------------------------------------------
+
+float EaseAt(const TweenSlot* s, float t) {
+    if (s->ease == Ease::Custom) return s->curve ? s->curve->Evaluate(t * s->curveSpan) : t;
+    return EvaluateEase(s->ease, t, s->easeParam, s->easePeriod);
+}
+
+void CaptureStart(TweenSlot* s) {
+    float cur[4] = {0, 0, 0, 1};
+    s->acc.get(s->acc.obj, cur);
+    const bool relative = (s->flags & kRelative) != 0;
+    switch (s->valueKind) {
+        case TweenValueKind::Quaternion:
+            std::copy(cur, cur + 4, s->start);
+            if (relative) {
+                Quaternion q = Unpack<Quaternion>(cur) * Unpack<Quaternion>(s->end);
+                Pack(q, s->end);
+            }
+            break;
+        case TweenValueKind::EulerRotation:
+            if (s->rotateMode == RotateMode::Fast || s->rotateMode == RotateMode::FastBeyond360) {
+                Vector3 e = Unpack<Quaternion>(cur).eulerAngles();
+                Pack(e, s->start);
+                for (int i = 0; i < 3; ++i) {
+                    if (relative)
+                        s->change[i] = s->end[i];
+                    else if (s->rotateMode == RotateMode::Fast)
+                        s->change[i] = Mathf::DeltaAngle(s->start[i], s->end[i]);
+                    else
+                        s->change[i] = s->end[i] - s->start[i];
+                }
+            } else {
+                std::copy(cur, cur + 4, s->start);  // the start rotation itself
+                for (int i = 0; i < 3; ++i) s->change[i] = s->end[i];
+            }
+            break;
+        default: {
+            int n = ComponentCount(s->valueKind);
+            for (int i = 0; i < n; ++i) {
+                s->start[i] = cur[i];
+                if (relative) s->end[i] += cur[i];
+                s->change[i] = s->end[i] - s->start[i];
+            }
+        }
+    }
+}
+
+// Sets the value for loop `loop` at the fraction t of it.
+void ApplyT(TweenSlot* s, int loop, float t) {
+    if (s->loopType == LoopType::Yoyo && (loop & 1)) t = 1 - t;
+    float e = EaseAt(s, t);
+    const bool snap = (s->flags & kSnapping) != 0;
+    float f = e + (s->loopType == LoopType::Incremental ? static_cast<float>(loop) : 0.0f);
+    float v[4];
+    switch (s->valueKind) {
+        case TweenValueKind::Float:
+            v[0] = s->start[0] + s->change[0] * f;
+            if (snap) v[0] = std::round(v[0]);
+            break;
+        case TweenValueKind::Vector2:
+        case TweenValueKind::Vector3:
+        case TweenValueKind::Color: {
+            int n = ComponentCount(s->valueKind);
+            for (int i = 0; i < n; ++i) {
+                v[i] = s->start[i] + s->change[i] * f;
+                if (snap) v[i] = std::round(v[i]);
+            }
+            break;
+        }
+        case TweenValueKind::Quaternion:
+            Pack(Quaternion::SlerpUnclamped(Unpack<Quaternion>(s->start), Unpack<Quaternion>(s->end), e), v);
+            break;
+        case TweenValueKind::EulerRotation: {
+            Vector3 add{s->change[0] * f, s->change[1] * f, s->change[2] * f};
+            Quaternion q;
+            switch (s->rotateMode) {
+                case RotateMode::Fast:
+                case RotateMode::FastBeyond360: {
+                    Vector3 a = Unpack<Vector3>(s->start) + add;
+                    if (snap) a = {std::round(a.x), std::round(a.y), std::round(a.z)};
+                    q = Quaternion::Euler(a);
+                    break;
+                }
+                case RotateMode::WorldAxisAdd:
+                    q = Quaternion::Euler(add) * Unpack<Quaternion>(s->start);
+                    break;
+                case RotateMode::LocalAxisAdd:
+                    q = Unpack<Quaternion>(s->start) * Quaternion::Euler(add);
+                    break;
+            }
+            Pack(q, v);
+            break;
+        }
+    }
+    s->acc.set(s->acc.obj, v);
+}
+
+// `pos` seconds into loop `loop`; a tween of no length is always at its end.
+void ApplyAt(TweenSlot* s, int loop, float pos) {
+    ApplyT(s, loop, s->duration > 0 ? pos / s->duration : 1.0f);
+}
+void ApplyStart(TweenSlot* s) {
+    ApplyT(s, 0, 0);
+}
+
+void Startup(TweenSlot* s) {
+    s->flags |= kStarted;
+    if (s->kind == SlotKind::Tweener) CaptureStart(s);
+    Fire(s->onStart);
+}
+
+// Natural end: OnComplete, then the kill unless OnComplete brought it back.
+void Finish(TweenSlot* s) {
+    s->flags |= kComplete;
+    s->flags &= ~kPlaying;
+    Fire(s->onComplete);
+    if ((s->flags & (kDead | kComplete)) == kComplete && (s->flags & kAutoKill) && Alive(s))
+        KillSlot(s, true);
+}
+
+int LastLoop(const TweenSlot* s) {
+    return s->loops < 0 ? s->completedLoops : s->loops - 1;
+}
+
+float SpanOf(const TweenSlot* s) {
+    int loops = s->loops < 0 ? 1 : s->loops;
+    return s->delay + std::max(0.0f, s->duration) * static_cast<float>(loops);
+}
+
+// ---- sequences ------------------------------------------------------------
+
+float Timeline(const TweenSlot* s, int loop, float pos) {
+    if (s->duration <= 0) return 0;
+    float t = pos / s->duration;
+    if (s->loopType == LoopType::Yoyo && (loop & 1)) t = 1 - t;
+    return EaseAt(s, t) * s->duration;
+}
+
+bool SeqMove(TweenSlot* s, float to);
+
+// Back to the start values, last tween first, with no callbacks.
+bool Rewind(TweenSlot* s) {
+    for (size_t i = s->entries.size(); i-- > 0;) {
+        TweenSlot* c = s->entries[i].tween;
+        if (!c || !(c->flags & kStarted)) continue;
+        if (!Alive(c)) return false;
+        if (c->kind == SlotKind::Tweener)
+            ApplyStart(c);
+        else if (!Rewind(c))
+            return false;
+        c->completedLoops = 0;
+        c->flags &= ~kComplete;
+    }
+    s->seqAt = -1;
+    return true;
+}
+
+// Puts a nested tween at `local` seconds from its own start. false when a
+// target is gone.
+bool GotoChild(TweenSlot* c, float local, bool forward) {
+    if (!Alive(c)) return false;
+    const int loops = c->loops < 0 ? 1 : c->loops;
+    const float d = c->duration;
+    local = std::clamp(local, 0.0f, SpanOf(c));
+    if (local < c->delay || (!forward && local <= c->delay)) {
+        if (c->flags & kStarted) {
+            if (c->kind == SlotKind::Tweener)
+                ApplyStart(c);
+            else if (!SeqMove(c, 0))
+                return false;
+            c->completedLoops = 0;
+            c->flags &= ~kComplete;
+        }
+        return true;
+    }
+    if (!(c->flags & kStarted)) {
+        Startup(c);
+        if (!Alive(c)) return false;
+    }
+    float inLoops = local - c->delay;
+    int loop;
+    float pos;
+    bool atEnd = false;
+    const float total = d * static_cast<float>(loops);
+    if (d <= 0 || inLoops + Slack(total) >= total) {
+        loop = loops - 1;
+        pos = std::max(d, 0.0f);
+        atEnd = true;
+    } else {
+        loop = std::min(static_cast<int>(inLoops / d), loops - 1);
+        pos = inLoops - static_cast<float>(loop) * d;
+    }
+    if (c->kind == SlotKind::Tweener) {
+        ApplyAt(c, loop, pos);
+    } else {
+        if (forward) {
+            while (c->completedLoops < loop) {
+                if (!SeqMove(c, Timeline(c, c->completedLoops, d))) return false;
+                ++c->completedLoops;
+                Fire(c->onStepComplete);
+                if (!Alive(c)) return false;
+                if (c->loopType != LoopType::Yoyo && !Rewind(c)) return false;
+            }
+        }
+        if (!SeqMove(c, Timeline(c, loop, pos))) return false;
+    }
+    Fire(c->onUpdate);
+    if (!Alive(c)) return false;
+    if (forward) {
+        int done = atEnd ? loops : loop;
+        while (c->completedLoops < done) {
+            ++c->completedLoops;
+            if (c->kind == SlotKind::Tweener || c->completedLoops == done) Fire(c->onStepComplete);
+        }
+        if (atEnd && !(c->flags & kComplete)) {
+            c->flags |= kComplete;
+            Fire(c->onComplete);
+        }
+    } else {
+        c->completedLoops = loop;
+        if (!atEnd) c->flags &= ~kComplete;
+    }
+    return Alive(c);
+}
+
+// Moves the sequence's timeline to `to`, driving the tweens and callbacks
+// passed on the way: in time order going forwards, in reverse going back.
+// false when a target is gone.
+bool SeqMove(TweenSlot* s, float to) {
+    const float from = s->seqAt;
+    if (to == from) return true;
+    s->seqAt = to;
+    const uint32_t epoch = s->epoch;
+    auto stopped = [&] { return Dead(s) || s->epoch != epoch; };
+    if (to > from) {
+        for (size_t i = 0; i < s->entries.size(); ++i) {
+            const SeqEntry& e = s->entries[i];
+            if (e.at > to) break;
+            if (!e.tween) {
+                if (e.callback && e.at > from) {
+                    Fire(e.callback);
+                    if (stopped()) return true;
+                }
+                continue;
+            }
+            float endAt = e.at + e.span;
+            if (from > endAt || (from >= endAt && (e.tween->flags & kComplete))) continue;
+            if (!GotoChild(e.tween, to - e.at, true)) return false;
+            if (stopped()) return true;
+        }
+    } else {
+        for (size_t i = s->entries.size(); i-- > 0;) {
+            const SeqEntry& e = s->entries[i];
+            if (e.at > from) continue;
+            if (!e.tween) {
+                if (e.callback && e.at >= to && e.at < from) {
+                    Fire(e.callback);
+                    if (stopped()) return true;
+                }
+                continue;
+            }
+            if (to > e.at + e.span) continue;
+            if (!GotoChild(e.tween, to - e.at, false)) return false;
+            if (stopped()) return true;
+        }
+    }
+    return true;
+}
+
+// ---- one frame --------------------------------------------------------------
+
+void AdvanceTweener(TweenSlot* s, float dt) {
+    const float d = s->duration;
+    if (d <= 0) {
+        int last = s->loops < 0 ? 0 : s->loops - 1;
+        s->completedLoops = last;
+        s->position = 0;
+        ApplyAt(s, last, 0);
+        Fire(s->onUpdate);
+        if (!Running(s)) return;
+        Fire(s->onStepComplete);
+        if (!Running(s)) return;
+        Finish(s);
+        return;
+    }
+    s->position += dt;
+    const float eps = Slack(d);
+    if (s->position + eps < d) {
+        ApplyAt(s, s->completedLoops, s->position);
+        Fire(s->onUpdate);
+        return;
+    }
+    // Several loops in one frame: with nobody listening to loop ends, skip to the last.
+    if (!s->onStepComplete && s->position >= 2 * d) {
+        double whole = std::floor(static_cast<double>(s->position) / d) - 1;
+        int skip = static_cast<int>(std::min(whole, 1e9));
+        if (s->loops >= 0) skip = std::min(skip, std::max(0, s->loops - 1 - s->completedLoops));
+        s->completedLoops += skip;
+        s->position -= static_cast<float>(skip) * d;
+    }
+    while (s->position + eps >= d) {
+        if (s->loops >= 0 && s->completedLoops + 1 >= s->loops) {
+            s->position = d;
+            ApplyAt(s, s->completedLoops, d);
+            Fire(s->onUpdate);
+            if (!Running(s)) return;
+            Fire(s->onStepComplete);
+            if (!Running(s)) return;
+            Finish(s);
+            return;
+        }
+        ApplyAt(s, s->completedLoops, d);
+        ++s->completedLoops;
+        s->position = std::max(0.0f, s->position - d);
+        Fire(s->onStepComplete);
+        if (!Running(s)) return;
+    }
+    ApplyAt(s, s->completedLoops, s->position);
+    Fire(s->onUpdate);
+}
+
+void AdvanceSequence(TweenSlot* s, float dt) {
+    const float d = s->duration;
+    if (d <= 0) {
+        if (!SeqMove(s, 0)) return KillSlot(s, false);
+        if (!Running(s)) return;
+        s->completedLoops = s->loops < 0 ? 0 : s->loops - 1;
+        Fire(s->onUpdate);
+        if (!Running(s)) return;
+        Fire(s->onStepComplete);
+        if (!Running(s)) return;
+        Finish(s);
+        return;
+    }
+    s->position += dt;
+    const float eps = Slack(d);
+    while (s->position + eps >= d) {
+        const bool last = s->loops >= 0 && s->completedLoops + 1 >= s->loops;
+        if (!SeqMove(s, Timeline(s, s->completedLoops, d))) return KillSlot(s, false);
+        if (!Running(s)) return;
+        if (last) {
+            s->position = d;
+            Fire(s->onUpdate);
+            if (!Running(s)) return;
+            Fire(s->onStepComplete);
+            if (!Running(s)) return;
+            Finish(s);
+            return;
+        }
+        ++s->completedLoops;
+        s->position = std::max(0.0f, s->position - d);
+        Fire(s->onStepComplete);
+        if (!Running(s)) return;
+        if (s->loopType != LoopType::Yoyo && !Rewind(s)) return KillSlot(s, false);
+    }
+    if (!SeqMove(s, Timeline(s, s->completedLoops, s->position))) return KillSlot(s, false);
+    if (!Running(s)) return;
+    Fire(s->onUpdate);
+}
+
+void Advance(TweenSlot* s, float dt) {
+    if (!Alive(s)) return KillSlot(s, false);
+    if (dt <= 0) return;
+    if (!(s->flags & kDelayDone)) {
+        s->delayElapsed += dt;
+        if (s->delayElapsed + Slack(s->delay) < s->delay) return;
+        dt = std::max(0.0f, s->delayElapsed - s->delay);
+        s->delayElapsed = s->delay;
+        s->flags |= kDelayDone;
+    }
+    if (!(s->flags & kStarted)) {
+        Startup(s);
+        if (!Running(s)) {
+            if (!Alive(s)) KillSlot(s, false);
+            return;
+        }
+    }
+    if (s->kind == SlotKind::Tweener)
+        AdvanceTweener(s, dt);
+    else
+        AdvanceSequence(s, dt);
+    if (!Alive(s)) KillSlot(s, false);
+}
+
+// A live top-level tween for the handle operations that nested tweens leave
+// to their sequence.
+TweenSlot* Root(const TweenRef& r, const char* what) {
+    TweenSlot* s = r.live();
+    if (!s) return nullptr;
+    if (s->flags & kNested) {
+        Debug::LogWarning(std::string("tween: ") + what + " is up to the sequence this tween is in");
+        return nullptr;
+    }
+    return s;
+}
+
+void CompleteSlot(TweenSlot* s) {
+    if (Dead(s) || (s->flags & kComplete)) return;
+    ++s->epoch;
+    if (!Alive(s)) return KillSlot(s, false);
+    if (!(s->flags & kStarted)) {
+        s->flags |= kDelayDone;
+        s->delayElapsed = s->delay;
+        Startup(s);
+        if (Dead(s)) return;
+        if (!Alive(s)) return KillSlot(s, false);
+    }
+    const int last = LastLoop(s);
+    if (s->kind == SlotKind::Tweener) {
+        s->completedLoops = last;
+        s->position = s->duration;
+        ApplyAt(s, last, s->duration);
+    } else {
+        const uint32_t epoch = s->epoch;
+        while (s->completedLoops < last) {
+            if (!SeqMove(s, Timeline(s, s->completedLoops, s->duration))) return KillSlot(s, false);
+            if (Dead(s) || s->epoch != epoch) return;
+            ++s->completedLoops;
+            if (s->loopType != LoopType::Yoyo && !Rewind(s)) return KillSlot(s, false);
+        }
+        if (!SeqMove(s, Timeline(s, last, s->duration))) return KillSlot(s, false);
+        if (Dead(s) || s->epoch != epoch) return;
+        s->position = s->duration;
+    }
+    if (!Alive(s)) return KillSlot(s, false);
+    Finish(s);
+}
+
+void RestartSlot(TweenSlot* s) {
+    if (Dead(s)) return;
+    ++s->epoch;
+    if (!Alive(s)) return KillSlot(s, false);
+    if (s->flags & kStarted) {
+        if (s->kind == SlotKind::Tweener)
+            ApplyStart(s);
+        else if (!Rewind(s))
+            return KillSlot(s, false);
+    }
+    s->position = 0;
+    s->completedLoops = 0;
+    s->delayElapsed = 0;
+    s->flags &= ~kComplete;
+    if (s->delay > 0) s->flags &= ~kDelayDone;
+    s->flags |= kPlaying;
+}
+
+bool Matches(const TweenSlot* s, const TweenKey& key) {
+    if (!s || Dead(s)) return false;
+    return key.byTarget ? (key.target && s->target == key.target) : (!key.id.empty() && s->id == key.id);
+}
+
+// The matching tweens as they are now; callbacks may start more.
+std::vector<TweenRef> Snapshot(const TweenKey& key) {
+    std::vector<TweenRef> out;
+    for (TweenSlot* s : Pool().active)
+        if (Matches(s, key)) out.push_back({s, s->gen});
+    return out;
+}
+
+}  // namespace
+
+// ---- handles ------------------------------------------------------------------
+
+TweenSlot* TweenRef::live() const {
+    return slot && slot->gen == gen && (slot->flags & (kInUse | kDead)) == kInUse ? slot : nullptr;
+}
+
+void TweenAccessor::Reset() {
+    if (obj) {
+        destroy(obj);
+        if (onHeap) ::operator delete(obj);
+    }
+    obj = nullptr;
+    onHeap = false;
+    get = nullptr;
+    set = nullptr;
+    destroy = nullptr;
+}
+
+PendingTween::PendingTween(TweenValueKind kind, const float* end, float duration, RotateMode mode) {
+    slot_ = Pool().Allocate();
+    ResetSlot(slot_, SlotKind::Tweener);
+    slot_->valueKind = kind;
+    slot_->rotateMode = mode;
+    slot_->duration = std::isfinite(duration) ? std::max(0.0f, duration) : 0.0f;
+    std::copy(end, end + 4, slot_->end);
+    slot_->flags &= ~kInUse;  // until activated
+}
+
+PendingTween::~PendingTween() {
+    if (!slot_) return;
+    slot_->flags |= kDead;
+    Release(slot_);
+}
+
+TweenAccessor& PendingTween::accessor() {
+    return slot_->acc;
+}
+
+TweenRef PendingTween::Activate() {
+    TweenSlot* s = slot_;
+    slot_ = nullptr;
+    s->flags |= kInUse;
+    AddToActive(s);
+    return {s, s->gen};
+}
+
+void SetEase(const TweenRef& r, Ease ease, float param, float period) {
+    TweenSlot* s = r.live();
+    if (!s) return;
+    if (ease == Ease::Unset || ease == Ease::Custom) ease = Tweens::defaultEase;
+    if (ease == Ease::Unset || ease == Ease::Custom) ease = Ease::OutQuad;
+    s->ease = ease;
+    s->easeParam = param;
+    s->easePeriod = period;
+    s->curve.reset();
+}
+
+void SetEaseCurve(const TweenRef& r, const AnimationCurve& curve) {
+    TweenSlot* s = r.live();
+    if (!s) return;
+    s->ease = Ease::Custom;
+    s->curve = std::make_shared<const AnimationCurve>(curve);
+    float last = curve.length() > 0 ? curve[curve.length() - 1].time : 0.0f;
+    s->curveSpan = last > 0 ? last : 1.0f;
+}
+
+void SetDelay(const TweenRef& r, float seconds) {
+    TweenSlot* s = r.live();
+    if (!s) return;
+    if (s->flags & kNested) {
+        Debug::LogWarning("tween: the delay of a tween inside a sequence cannot change");
+        return;
+    }
+    s->delay = std::isfinite(seconds) ? std::max(0.0f, seconds) : 0.0f;
+    if (!(s->flags & kStarted)) {
+        if (s->delay > 0)
+            s->flags &= ~kDelayDone;
+        else
+            s->flags |= kDelayDone;
+    }
+}
+
+void SetLoops(const TweenRef& r, int loops, const LoopType* type) {
+    TweenSlot* s = r.live();
+    if (!s) return;
+    if (s->flags & kNested) {
+        Debug::LogWarning("tween: the loops of a tween inside a sequence cannot change");
+        return;
+    }
+    s->loops = loops < 0 ? -1 : (loops == 0 ? 1 : loops);
+    if (type) s->loopType = *type;
+}
+
+void SetId(const TweenRef& r, TweenId id) {
+    if (TweenSlot* s = r.live()) s->id = std::move(id);
+}
+
+void SetTarget(const TweenRef& r, const void* address, const std::shared_ptr<ObjectControl>* life) {
+    TweenSlot* s = r.live();
+    if (!s) return;
+    s->target = address;
+    if (life)
+        s->life = *life;
+    else
+        s->life.reset();
+}
+
+void SetUnscaled(const TweenRef& r, bool unscaled) {
+    if (TweenSlot* s = r.live()) s->flags = unscaled ? (s->flags | kUnscaled) : (s->flags & ~kUnscaled);
+}
+
+void SetSnapping(const TweenRef& r, bool snapping) {
+    if (TweenSlot* s = r.live()) s->flags = snapping ? (s->flags | kSnapping) : (s->flags & ~kSnapping);
+}
+
+void SetRelative(const TweenRef& r, bool relative) {
+    TweenSlot* s = r.live();
+    if (!s || (s->flags & kStarted)) return;
+    s->flags = relative ? (s->flags | kRelative) : (s->flags & ~kRelative);
+}
+
+void SetAutoKill(const TweenRef& r, bool autoKill) {
+    if (TweenSlot* s = r.live()) s->flags = autoKill ? (s->flags | kAutoKill) : (s->flags & ~kAutoKill);
+}
+
+void SetCallback(const TweenRef& r, TweenEvent event, TweenCallback callback) {
+    TweenSlot* s = r.live();
+    if (!s) return;
+    SharedCallback cb = callback ? std::make_shared<const TweenCallback>(std::move(callback)) : nullptr;
+    switch (event) {
+        case TweenEvent::Start:
+            s->onStart = std::move(cb);
+            break;
+        case TweenEvent::Update:
+            s->onUpdate = std::move(cb);
+            break;
+        case TweenEvent::StepComplete:
+            s->onStepComplete = std::move(cb);
+            break;
+        case TweenEvent::Complete:
+            s->onComplete = std::move(cb);
+            break;
+        case TweenEvent::Kill:
+            s->onKill = std::move(cb);
+            break;
+    }
+}
+
+void Kill(const TweenRef& r, bool complete) {
+    TweenSlot* s = Root(r, "killing");
+    if (!s) return;
+    BusyScope busy;
+    if (complete) CompleteSlot(s);
+    KillSlot(s, true);
+}
+
+void Pause(const TweenRef& r) {
+    if (TweenSlot* s = Root(r, "pausing")) s->flags &= ~kPlaying;
+}
+
+void Play(const TweenRef& r) {
+    TweenSlot* s = Root(r, "playing");
+    if (s && !(s->flags & kComplete)) s->flags |= kPlaying;
+}
+
+void Restart(const TweenRef& r) {
+    TweenSlot* s = Root(r, "restarting");
+    if (!s) return;
+    BusyScope busy;
+    RestartSlot(s);
+}
+
+void Complete(const TweenRef& r) {
+    TweenSlot* s = Root(r, "completing");
+    if (!s) return;
+    BusyScope busy;
+    CompleteSlot(s);
+}
+
+bool IsActive(const TweenRef& r) {
+    return r.live() != nullptr;
+}
+
+bool IsPlaying(const TweenRef& r) {
+    TweenSlot* s = r.live();
+    while (s && (s->flags & kNested)) s = s->parent;
+    return s && (s->flags & (kPlaying | kComplete)) == kPlaying;
+}
+
+bool IsComplete(const TweenRef& r) {
+    TweenSlot* s = r.live();
+    return s && (s->flags & kComplete);
+}
+
+float Duration(const TweenRef& r, bool includeLoops) {
+    TweenSlot* s = r.live();
+    if (!s) return 0;
+    if (!includeLoops) return s->duration;
+    if (s->loops < 0) return std::numeric_limits<float>::infinity();
+    return s->duration * static_cast<float>(s->loops);
+}
+
+float Elapsed(const TweenRef& r, bool includeLoops) {
+    TweenSlot* s = r.live();
+    if (!s) return 0;
+    if (!includeLoops) return s->position;
+    int done = (s->flags & kComplete) ? std::max(0, s->loops - 1) : s->completedLoops;
+    return static_cast<float>(done) * s->duration + s->position;
+}
+
+float Delay(const TweenRef& r) {
+    TweenSlot* s = r.live();
+    return s ? s->delay : 0;
+}
+
+int Loops(const TweenRef& r) {
+    TweenSlot* s = r.live();
+    return s ? s->loops : 0;
+}
+
+int CompletedLoops(const TweenRef& r) {
+    TweenSlot* s = r.live();
+    if (!s) return 0;
+    if ((s->flags & kComplete) && !(s->flags & kNested)) return s->loops;
+    return s->completedLoops;
+}
+
+TweenId Id(const TweenRef& r) {
+    TweenSlot* s = r.live();
+    return s ? s->id : TweenId();
+}
+
+const void* Target(const TweenRef& r) {
+    TweenSlot* s = r.live();
+    return s ? s->target : nullptr;
+}
+
+// ---- sequence building --------------------------------------------------------
+
+TweenRef NewSequence() {
+    TweenSlot* s = Pool().Allocate();
+    ResetSlot(s, SlotKind::Sequence);
+    AddToActive(s);
+    return {s, s->gen};
+}
+
+namespace {
+TweenSlot* EditableSequence(const TweenRef& seq) {
+    TweenSlot* s = seq.live();
+    if (!s || s->kind != SlotKind::Sequence) return nullptr;
+    if (s->flags & (kStarted | kNested)) {
+        Debug::LogError((s->flags & kStarted) ? "tween: a sequence cannot change once it has started"
+                                              : "tween: a sequence cannot change once it is inside another");
+        return nullptr;
+    }
+    return s;
+}
+
+void InsertEntry(TweenSlot* s, SeqEntry e) {
+    auto it = std::upper_bound(s->entries.begin(), s->entries.end(), e.at,
+                               [](float at, const SeqEntry& x) { return at < x.at; });
+    s->duration = std::max(s->duration, e.at + e.span);
+    s->entries.insert(it, std::move(e));
+}
+}  // namespace
+
+void SeqAdd(const TweenRef& seq, const TweenRef& child, float at, int mode) {
+    TweenSlot* s = EditableSequence(seq);
+    if (!s) return;
+    TweenSlot* c = child.live();
+    if (!c) {
+        Debug::LogWarning("tween: a tween that is no longer active cannot join a sequence");
+        return;
+    }
+    for (TweenSlot* p = s; p; p = p->parent)
+        if (p == c) {
+            Debug::LogError("tween: a sequence cannot contain itself");
+            return;
+        }
+    if (c->flags & kNested) {
+        Debug::LogError("tween: this tween is already inside a sequence");
+        return;
+    }
+    if (c->flags & kStarted) {
+        Debug::LogError("tween: a tween that has started cannot join a sequence");
+        return;
+    }
+    if (c->loops < 0) {
+        Debug::LogWarning("tween: endless loops inside a sequence play once");
+        c->loops = 1;
+    }
+    if (mode == 1)
+        at = s->duration;
+    else if (mode == 2)
+        at = s->lastInsertAt;
+    at = std::isfinite(at) ? std::max(0.0f, at) : 0.0f;
+    TweenPool& p = Pool();
+    if (c->activeIndex >= 0 && static_cast<size_t>(c->activeIndex) < p.active.size() &&
+        p.active[static_cast<size_t>(c->activeIndex)] == c)
+        p.active[static_cast<size_t>(c->activeIndex)] = nullptr;
+    c->activeIndex = -1;
+    c->flags |= kNested | kDelayDone;
+    c->parent = s;
+    s->lastInsertAt = at;
+    InsertEntry(s, SeqEntry{at, SpanOf(c), c, nullptr});
+}
+
+void SeqCallback(const TweenRef& seq, float at, bool append, TweenCallback callback) {
+    TweenSlot* s = EditableSequence(seq);
+    if (!s || !callback) return;
+    if (append) at = s->duration;
+    at = std::isfinite(at) ? std::max(0.0f, at) : 0.0f;
+    InsertEntry(s, SeqEntry{at, 0, nullptr, std::make_shared<const TweenCallback>(std::move(callback))});
+}
+
+void SeqInterval(const TweenRef& seq, float seconds, bool prepend) {
+    TweenSlot* s = EditableSequence(seq);
+    if (!s || !std::isfinite(seconds) || seconds <= 0) return;
+    if (prepend) {
+        for (auto& e : s->entries) e.at += seconds;
+        s->lastInsertAt += seconds;
+    }
+    s->duration += seconds;
+}
+
+// ---- many at once -----------------------------------------------------------
+
+int KillMatching(const TweenKey& key, bool complete) {
+    BusyScope busy;
+    int n = 0;
+    for (const TweenRef& r : Snapshot(key)) {
+        TweenSlot* s = r.live();
+        if (!s) continue;
+        if (complete) CompleteSlot(s);
+        KillSlot(s, true);
+        ++n;
+    }
+    return n;
+}
+
+int CompleteMatching(const TweenKey& key) {
+    BusyScope busy;
+    int n = 0;
+    for (const TweenRef& r : Snapshot(key))
+        if (TweenSlot* s = r.live(); s && !(s->flags & kComplete)) {
+            CompleteSlot(s);
+            ++n;
+        }
+    return n;
+}
+
+int PauseMatching(const TweenKey& key) {
+    int n = 0;
+    for (TweenSlot* s : Pool().active)
+        if (Matches(s, key) && (s->flags & kPlaying)) {
+            s->flags &= ~kPlaying;
+            ++n;
+        }
+    return n;
+}
+
+int PlayMatching(const TweenKey& key) {
+    int n = 0;
+    for (TweenSlot* s : Pool().active)
+        if (Matches(s, key) && !(s->flags & (kPlaying | kComplete))) {
+            s->flags |= kPlaying;
+            ++n;
+        }
+    return n;
+}
+
+int RestartMatching(const TweenKey& key) {
+    BusyScope busy;
+    int n = 0;
+    for (const TweenRef& r : Snapshot(key))
+        if (TweenSlot* s = r.live()) {
+            RestartSlot(s);
+            ++n;
+        }
+    return n;
+}
+
+int CountMatching(const TweenKey& key, bool playingOnly) {
+    int n = 0;
+    for (TweenSlot* s : Pool().active)
+        if (Matches(s, key) && (!playingOnly || (s->flags & (kPlaying | kComplete)) == kPlaying)) ++n;
+    return n;
+}
+
+}  // namespace detail
+
+// ---- Tweens -------------------------------------------------------------------
+
+int Tweens::KillAll(bool complete) {
+    using namespace detail;
+    BusyScope busy;
+    std::vector<TweenRef> all;
+    for (TweenSlot* s : Pool().active)
+        if (s && !Dead(s)) all.push_back({s, s->gen});
+    int n = 0;
+    for (const TweenRef& r : all)
+        if (TweenSlot* s = r.live()) {
+            if (complete) CompleteSlot(s);
+            KillSlot(s, true);
+            ++n;
+        }
+    return n;
+}
+
+void Tweens::Clear() {
+    using namespace detail;
+    TweenPool& p = Pool();
+    for (TweenSlot* s : p.active)
+        if (s) KillSlot(s, false);
+    if (p.busy > 0) return;  // released by the update, once nothing runs on them
+    for (TweenSlot* s : p.active)
+        if (s) Release(s);
+    p.active.clear();
+}
+
+int Tweens::ActiveCount() {
+    int n = 0;
+    for (detail::TweenSlot* s : detail::Pool().active)
+        if (s && !detail::Dead(s)) ++n;
+    return n;
+}
+
+int Tweens::PlayingCount() {
+    int n = 0;
+    for (detail::TweenSlot* s : detail::Pool().active)
+        if (s && (s->flags & (detail::kPlaying | detail::kComplete | detail::kDead)) == detail::kPlaying) ++n;
+    return n;
+}
+
+void Tweens::Update(float deltaTime, float unscaledDeltaTime) {
+    using namespace detail;
+    TweenPool& p = Pool();
+    if (p.busy > 0) return;  // called from inside a callback
+    BusyScope busy;
+    const size_t n = p.active.size();
+    size_t w = 0;
+    for (size_t i = 0; i < n; ++i) {
+        TweenSlot* s = p.active[i];
+        if (!s) continue;
+        if ((s->flags & (kPlaying | kDead)) == kPlaying)
+            Advance(s, (s->flags & kUnscaled) ? unscaledDeltaTime : deltaTime);
+        if (s->flags & kDead) {
+            Release(s);
+            continue;
+        }
+        if (s->flags & kNested) continue;
+        s->activeIndex = static_cast<int32_t>(w);
+        p.active[w++] = s;
+    }
+    // Tweens started during this update go to the end, in order.
+    for (size_t i = n; i < p.active.size(); ++i) {
+        TweenSlot* s = p.active[i];
+        if (!s) continue;
+        s->activeIndex = static_cast<int32_t>(w);
+        p.active[w++] = s;
+    }
+    p.active.resize(w);
+}
+
+}  // namespace engine

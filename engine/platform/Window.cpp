@@ -1,0 +1,299 @@
+#include "engine/platform/Window.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <map>
+
+#include "engine/Input.h"
+#include "engine/Log.h"
+#include "engine/Scene.h"
+#include "engine/Screen.h"
+#include "engine/Time.h"
+#include "engine/render/RenderSystem.h"
+
+namespace engine {
+
+namespace {
+
+struct State {
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    bool offscreen = false;
+    bool quit = false;
+    bool minimized = false;
+    bool mouseDown = false;
+    std::map<SDL_FingerID, int> fingers;  // SDL finger -> touch id
+    std::map<std::string, bool> keysDown;
+    int dw = 0, dh = 0;  // drawable
+    int ww = 0, wh = 0;  // window points
+};
+
+State& S() {
+    static State s;
+    return s;
+}
+
+void UpdateSizes() {
+    auto& s = S();
+    if (!s.window) return;
+    SDL_GetWindowSize(s.window, &s.ww, &s.wh);
+    SDL_GL_GetDrawableSize(s.window, &s.dw, &s.dh);
+    if (s.dw < 1 || s.dh < 1) return;  // minimised windows report 0
+    RenderSystem::SetTargetSize(s.dw, s.dh);
+    float ddpi = 0;
+    if (SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(s.window), &ddpi, nullptr, nullptr) == 0 && ddpi > 0)
+        Screen::set_dpi(ddpi * (s.ww > 0 ? static_cast<float>(s.dw) / s.ww : 1.0f));
+}
+
+// Window points to render-target pixels.
+Vector2 ToPixels(int x, int y) {
+    auto& s = S();
+    float sx = s.ww > 0 ? static_cast<float>(s.dw) / s.ww : 1.0f;
+    float sy = s.wh > 0 ? static_cast<float>(s.dh) / s.wh : 1.0f;
+    return {x * sx, y * sy};
+}
+
+int FreeFingerId() {
+    auto& s = S();
+    // The mouse owns 0 while it is held.
+    for (int id = 0;; ++id) {
+        if (id == 0 && s.mouseDown) continue;
+        bool used = false;
+        for (auto& [k, v] : s.fingers) used |= v == id;
+        if (!used) return id;
+    }
+}
+
+// Focus went away: nothing stays pressed.
+void ReleaseEverything() {
+    auto& s = S();
+    if (s.mouseDown) {
+        Input::QueuePointer(0, TouchPhase::Canceled, Input::mousePosition());
+        s.mouseDown = false;
+    }
+    for (auto& [f, id] : s.fingers) Input::QueuePointer(id, TouchPhase::Canceled, Input::mousePosition());
+    s.fingers.clear();
+    for (auto& [k, down] : s.keysDown)
+        if (down) Input::QueueKey(k, false);
+    s.keysDown.clear();
+}
+
+std::string KeyName(SDL_Keycode key) {
+    std::string n = SDL_GetKeyName(key);
+    std::transform(n.begin(), n.end(), n.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return n;
+}
+
+void HandleEvent(const SDL_Event& e) {
+    auto& s = S();
+    switch (e.type) {
+        case SDL_QUIT:
+            s.quit = true;
+            break;
+        case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_CLOSE:
+                    s.quit = true;
+                    break;
+                case SDL_WINDOWEVENT_MINIMIZED:
+                case SDL_WINDOWEVENT_HIDDEN:
+                    s.minimized = true;
+                    ReleaseEverything();
+                    break;
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_SHOWN:
+                case SDL_WINDOWEVENT_MAXIMIZED:
+                    s.minimized = false;
+                    UpdateSizes();
+                    break;
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                case SDL_WINDOWEVENT_RESIZED:
+                    UpdateSizes();
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    ReleaseEverything();
+                    break;
+                default:
+                    break;
+            }
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+            s.mouseDown = true;
+            Input::QueuePointer(0, TouchPhase::Began, ToPixels(e.button.x, e.button.y));
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !s.mouseDown) break;
+            s.mouseDown = false;
+            Input::QueuePointer(0, TouchPhase::Ended, ToPixels(e.button.x, e.button.y));
+            break;
+        case SDL_MOUSEMOTION:
+            if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+            Input::QueuePointer(0, TouchPhase::Moved, ToPixels(e.motion.x, e.motion.y));
+            break;
+        case SDL_FINGERDOWN: {
+            int id = FreeFingerId();
+            s.fingers[e.tfinger.fingerId] = id;
+            Input::QueuePointer(id, TouchPhase::Began, {e.tfinger.x * s.dw, e.tfinger.y * s.dh});
+            break;
+        }
+        case SDL_FINGERMOTION: {
+            auto it = s.fingers.find(e.tfinger.fingerId);
+            if (it != s.fingers.end())
+                Input::QueuePointer(it->second, TouchPhase::Moved, {e.tfinger.x * s.dw, e.tfinger.y * s.dh});
+            break;
+        }
+        case SDL_FINGERUP: {
+            auto it = s.fingers.find(e.tfinger.fingerId);
+            if (it != s.fingers.end()) {
+                Input::QueuePointer(it->second, TouchPhase::Ended, {e.tfinger.x * s.dw, e.tfinger.y * s.dh});
+                s.fingers.erase(it);
+            }
+            break;
+        }
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            if (e.key.repeat) break;
+            std::string k = KeyName(e.key.keysym.sym);
+            if (k.empty()) break;
+            bool down = e.type == SDL_KEYDOWN;
+            s.keysDown[k] = down;
+            Input::QueueKey(k, down);
+            break;
+        }
+        case SDL_APP_WILLENTERBACKGROUND:
+            s.minimized = true;
+            ReleaseEverything();
+            break;
+        case SDL_APP_DIDENTERFOREGROUND:
+            s.minimized = false;
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace
+
+bool Window::Open(const WindowOptions& o, std::string& error) {
+    auto& s = S();
+    if (s.window) return true;
+    if (o.offscreen) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    // The mouse stays the mouse and touches stay touches; we merge them ourselves.
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        error = std::string("cannot start the video system: ") + SDL_GetError();
+        return false;
+    }
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);  // we draw into our own target
+    auto tryContext = [&](int profile, int major, int minor) -> bool {
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, profile);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, major);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, minor);
+        Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+        if (o.resizable) flags |= SDL_WINDOW_RESIZABLE;
+        if (o.offscreen) flags |= SDL_WINDOW_HIDDEN;
+        s.window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                    std::max(o.width, 1), std::max(o.height, 1), flags);
+        if (!s.window) return false;
+        s.context = SDL_GL_CreateContext(s.window);
+        if (!s.context) {
+            SDL_DestroyWindow(s.window);
+            s.window = nullptr;
+            return false;
+        }
+        return true;
+    };
+    if (!tryContext(SDL_GL_CONTEXT_PROFILE_CORE, 3, 3) && !tryContext(SDL_GL_CONTEXT_PROFILE_ES, 3, 0)) {
+        error = std::string("cannot make an OpenGL 3.3 or ES 3.0 context: ") + SDL_GetError();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        return false;
+    }
+    SDL_GL_MakeCurrent(s.window, s.context);
+    if (!o.offscreen && SDL_GL_SetSwapInterval(o.vsync ? 1 : 0) != 0 && o.vsync)
+        Debug::LogWarning(std::string("no vsync: ") + SDL_GetError());
+    s.offscreen = o.offscreen;
+    s.quit = false;
+    s.minimized = false;
+    RenderSystem::SetMultisample(o.multisample);
+    UpdateSizes();
+    if (s.dw < 1 || s.dh < 1) RenderSystem::SetTargetSize(o.width, o.height);
+    if (!RenderSystem::Init(error)) {
+        Close();
+        return false;
+    }
+    Debug::Log(std::string("Window: ") + reinterpret_cast<const char*>(glGetString(GL_VERSION)) + " on " +
+               reinterpret_cast<const char*>(glGetString(GL_RENDERER)) + ", " + std::to_string(s.dw) + "x" +
+               std::to_string(s.dh) + (o.offscreen ? " offscreen" : ""));
+    return true;
+}
+
+void Window::Close() {
+    auto& s = S();
+    RenderSystem::Shutdown();
+    if (s.context) SDL_GL_DeleteContext(s.context);
+    if (s.window) SDL_DestroyWindow(s.window);
+    if (s.context || s.window) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    s.context = nullptr;
+    s.window = nullptr;
+    s.fingers.clear();
+    s.keysDown.clear();
+    s.mouseDown = false;
+}
+
+bool Window::isOpen() { return S().window != nullptr; }
+bool Window::offscreen() { return S().offscreen; }
+bool Window::quitRequested() { return S().quit; }
+bool Window::minimized() { return S().minimized; }
+int Window::drawableWidth() { return S().dw; }
+int Window::drawableHeight() { return S().dh; }
+
+bool Window::PumpEvents() {
+    if (!S().window) return false;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) HandleEvent(e);
+    return !S().quit;
+}
+
+void Window::WaitEvent(int ms) {
+    SDL_Event e;
+    if (SDL_WaitEventTimeout(&e, ms)) HandleEvent(e);
+}
+
+void Window::Present() {
+    auto& s = S();
+    if (!s.window || s.offscreen || s.minimized) return;
+    RenderSystem::PresentToScreen(s.dw, s.dh);
+    SDL_GL_SwapWindow(s.window);
+}
+
+void RunWindowLoop(bool (*perFrame)()) {
+    using Clock = std::chrono::steady_clock;
+    Time::SetRealClock(true);
+    auto last = Clock::now();
+    while (Window::PumpEvents()) {
+        if (Window::minimized()) {
+            // Game time stands still while nobody can see it.
+            Window::WaitEvent(100);
+            last = Clock::now();
+            continue;
+        }
+        if (perFrame && !perFrame()) break;
+        auto now = Clock::now();
+        float dt = std::chrono::duration<float>(now - last).count();
+        last = now;
+        dt = std::clamp(dt, 0.0f, 0.1f);
+        Scene::Current().Step(dt);
+        Window::Present();
+        // Without vsync (or offscreen) do not spin faster than the display would.
+        if (Window::offscreen()) SDL_Delay(1);
+    }
+}
+
+}  // namespace engine

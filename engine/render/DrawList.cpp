@@ -1,0 +1,50 @@
+#include "engine/render/DrawList.h"
+
+namespace engine {
+
+void DrawList::Append(const std::vector<UIVertex>& verts, const std::vector<uint32_t>& tris,
+                      const std::shared_ptr<Texture>& texture, bool clip, ClipRect clipRect) {
+    if (tris.empty()) return;
+    uint32_t base = static_cast<uint32_t>(vertices.size());
+    vertices.insert(vertices.end(), verts.begin(), verts.end());
+    uint32_t start = static_cast<uint32_t>(indices.size());
+    for (uint32_t i : tris) indices.push_back(base + i);
+    uint32_t count = static_cast<uint32_t>(tris.size());
+    if (!commands.empty()) {
+        DrawCommand& last = commands.back();
+        if (last.texture == texture && last.clip == clip && (!clip || last.clipRect == clipRect) &&
+            last.indexStart + last.indexCount == start) {
+            last.indexCount += count;
+            return;
+        }
+    }
+    DrawCommand c;
+    c.texture = texture;
+    c.indexStart = start;
+    c.indexCount = count;
+    c.clip = clip;
+    c.clipRect = clipRect;
+    commands.push_back(std::move(c));
+}
+
+namespace {
+DrawLists::Provider& MainProvider() {
+    static DrawLists::Provider p;
+    return p;
+}
+DrawLists::Provider& OverlayProvider() {
+    static DrawLists::Provider p;
+    return p;
+}
+}  // namespace
+
+void DrawLists::SetProvider(Provider provider) { MainProvider() = std::move(provider); }
+void DrawLists::SetOverlayProvider(Provider provider) { OverlayProvider() = std::move(provider); }
+
+void DrawLists::Collect(std::vector<const DrawList*>& out) {
+    out.clear();
+    if (MainProvider()) MainProvider()(out);
+    if (OverlayProvider()) OverlayProvider()(out);
+}
+
+}  // namespace engine

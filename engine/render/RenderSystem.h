@@ -1,0 +1,61 @@
+#pragma once
+// The forward renderer over OpenGL 3.3 core (keeping to what OpenGL ES 3.0
+// also has). It needs a current GL context (engine/platform/Window makes one,
+// on screen or offscreen); without one nothing here draws and the render
+// components simply hold their data.
+//
+// A frame, drawn into an offscreen target (multisampled, then resolved, so a
+// screenshot always reads the frame exactly as shown):
+//   for each enabled camera in ascending depth:
+//     clear (the first camera clears colour to its background colour),
+//     opaque renderers batched by material (one draw per material),
+//     transparent and additive renderers (render queue >= 2500) back to front,
+//     with consecutive renderers of one material batched;
+//   then the UI draw lists (engine/render/DrawList.h), batched by texture and clip.
+// With no camera at all the frame is a soft sky gradient under the UI.
+#include <string>
+
+#include "engine/Texture.h"
+
+namespace engine {
+
+struct RenderStats {
+    int drawCalls = 0;   // GL draw calls this frame
+    int triangles = 0;
+    int renderers = 0;   // 3D renderers drawn
+    int uiDrawCalls = 0;
+};
+
+class RenderSystem {
+public:
+    // Starts on the current GL context and hooks drawing into the frame's
+    // Render stage. False with `error` set when the context is unusable.
+    static bool Init(std::string& error);
+    static void Shutdown();
+    static bool active();
+
+    // The size of the render target in pixels (also sets Screen's size).
+    static void SetTargetSize(int width, int height);
+    static int targetWidth();
+    static int targetHeight();
+    // Samples per pixel of the target (1 turns multisampling off; default 4).
+    static void SetMultisample(int samples);
+
+    // Draws the scene now (the Render stage calls it every frame).
+    static void RenderFrame();
+    // Copies the last frame to the default framebuffer of the current
+    // context, scaled to width x height pixels.
+    static void PresentToScreen(int width, int height);
+
+    // The last frame drawn (RGBA8, rows top to bottom, opaque).
+    static bool ReadPixels(Texture& out);
+    // Writes the last frame as a PNG.
+    static bool SaveScreenshot(const std::string& file, std::string& error);
+
+    static const RenderStats& stats();
+};
+
+// Writes a texture's pixels as a PNG file (no GL needed).
+bool SavePng(const Texture& image, const std::string& file, std::string& error);
+
+}  // namespace engine

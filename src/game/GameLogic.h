@@ -1,0 +1,65 @@
+#pragma once
+// One match: the arena of the current task, the player and three bots in seat
+// order, the hand-over of the turn from seat to seat, and the victory sequence
+// once a single competitor is left.
+#include <memory>
+#include <vector>
+
+#include "data/GameConfigs.h"
+#include "engine/Component.h"
+#include "engine/Routine.h"
+#include "game/GameServices.h"
+
+class FactoryMgr;
+class KovPlayer;
+class KovPlayBase;
+
+class GameLogic : public engine::Component, public IMatchLogic {
+  public:
+    // A new match object "GameLogic" under the scene object "GameScene".
+    static GameLogic* Creat();
+    // The match of the game root, or nullptr.
+    static GameLogic* Current();
+
+    engine::Ref<KovPlayer> Player;
+    std::unique_ptr<::FactoryMgr> FactoryMgr;
+    TaskStruct currentTaskCfg;
+    engine::Ref<engine::GameObject> sceneObj;
+    engine::Ref<engine::GameObject> bgObj;
+    int turnIndex = 0;
+    std::vector<engine::Vector3> SeatPos;
+
+    // Bricks released in this match, and whether the victory routine has run
+    // to its end (both for the headless runner and the automation).
+    int releasedCount = 0;
+    bool victoryDone = false;
+
+    GameLogic();
+    ~GameLogic() override;
+
+    // IMatchLogic
+    engine::GameObject* MatchObject() override { return gameObject(); }
+    void OnEnter(const TaskStruct& task) override;
+    void OnExit() override;
+    void CreatPlayer() override;
+    void CreatTask() override;
+    void CreatBots() override;
+    void SetAllPlayerSeat() override;
+    std::vector<engine::Transform*> CompetitorTransforms() override;
+    engine::Transform* PlayerTransform() override;
+    void DisablePlayerAnimation() override;
+
+    void StartTimeTurn();
+    void UpdatyeSeatWhenPlayersDead();
+    engine::Routine IEOver();
+
+    // The human player while it is still in the match (not just being
+    // eliminated).
+    KovPlayer* LivePlayer() const;
+    // Competitors left in the match, in seat order.
+    std::vector<KovPlayBase*> Competitors() const;
+
+  private:
+    // Index of the brick-skin row a bot of this match offers, or -1.
+    int FindOfferRow() const;
+};

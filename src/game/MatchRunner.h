@@ -1,0 +1,59 @@
+#pragma once
+// Plays whole matches with no window: presses start in the hall, lets the
+// player's seat aim by the bots' rule through the joystick events, and
+// continues past the result screen once the match is decided and the bots
+// behind it have finished (or a settle time has run out).
+#include <cstdio>
+#include <string>
+#include <vector>
+
+class GameMain;
+
+class MatchRunner {
+  public:
+    struct Options {
+        float frameTime = 1.0f / 60.0f;
+        // Game seconds after which an undecided match ends as a draw.
+        double capSeconds = 600;
+        // Game seconds the bots may play on behind the result screen.
+        double settleSeconds = 30;
+        // Frames spent in the hall before start is pressed.
+        int hallFrames = 30;
+    };
+
+    enum class Outcome { PlayerWon, PlayerLost, Draw };
+
+    struct Match {
+        int number = 0;
+        Outcome outcome = Outcome::Draw;
+        int winnerSeat = -1;  // -1: no single survivor when the runner moved on
+        int drops = 0;
+        double seconds = 0;
+    };
+
+    MatchRunner(GameMain& gm, Options options);
+
+    // One match from the hall back to the hall.
+    Match PlayMatch();
+    // n matches, one line each on `out`, then the summary line.
+    std::vector<Match> Run(int n, std::FILE* out);
+
+    static std::string Line(const Match& m);
+    static std::string Summary(const std::vector<Match>& matches);
+
+  private:
+    struct Aim {
+        bool active = false;
+        double start = 0;
+        float offset = 0;
+        float duration = 0;
+    };
+    // One frame of the player's joystick, by the bots' aiming rule.
+    void DrivePlayer();
+    void Step();
+
+    GameMain& gm_;
+    Options options_;
+    Aim aim_;
+    int played_ = 0;
+};

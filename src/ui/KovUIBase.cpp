@@ -1,0 +1,25 @@
+#include "ui/KovUIBase.h"
+
+#include "engine/GameObject.h"
+#include "game/GameMain.h"
+
+void KovUIBase::PlayClick() {
+    if (GameMain::Ins) GameMain::Ins->PlaySoundByName("ClickMusic");
+}
+
+void KovUIBase::Awake() {
+    if (engine::Button* close = M_CloseButton.get())
+        close->onClick.Add(this, [this] {
+            PlayClick();
+            Close();
+        });
+    for (size_t i = 0; i < M_Buttons.size(); ++i) {
+        engine::Button* b = M_Buttons[i].get();
+        if (!b) continue;
+        // The name is taken now; the button is read again at click time.
+        std::string name = b->gameObject()->name();
+        b->onClick.Add(this, [this, name, i] {
+            if (i < M_Buttons.size()) OnButtonClickCallBack(name, M_Buttons[i].get());
+        });
+    }
+}

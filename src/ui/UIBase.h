@@ -1,0 +1,44 @@
+#pragma once
+// The base of every window: the component on a window's root object that the
+// window manager tracks by its id.
+#include <cstdint>
+#include <string>
+
+#include "engine/Component.h"
+#include "engine/Delegate.h"
+#include "ui/UIType.h"
+
+namespace KwBasic::UI {
+
+class UIMgr;
+
+class UIBase : public engine::Component {
+public:
+    // Run when the window closes (after the window's own OnClose work).
+    engine::Action OnCloseCall;
+    // Window id, given each time the window is registered as open.
+    int64_t GUID = 0;
+    // The path the window was opened by, exactly as the caller wrote it.
+    std::string UIPath;
+    // The manager that opened it; cleared when the manager goes away.
+    UIMgr* mgr = nullptr;
+
+    // The layer this window lives in (names qualified: the property shares the type's name).
+    virtual ::KwBasic::UI::UIType UIType() const { return ::KwBasic::UI::UIType::WindowUI; }
+    // Drawing order of the window; a window whose depth differs from its
+    // layer gets its own sorting (SetChangeDepth).
+    virtual int UIDepth() const { return static_cast<int>(UIType()); }
+    // 0: destroyed on close; 1: hidden and kept for reuse under UIPath.
+    virtual int CloseType() const { return 0; }
+    // Overrides call the base first.
+    virtual void OnClose();
+
+    void Init(UIMgr* m) { mgr = m; }
+    // Closes through the manager. A window no manager opened closes itself:
+    // OnClose, then its object is destroyed.
+    void Close();
+    // Gives the window its own canvas sorting when its depth is not its layer's.
+    void SetChangeDepth();
+};
+
+}  // namespace KwBasic::UI

@@ -1,0 +1,220 @@
+// The renderer on a real GL context (SDL's offscreen driver, Mesa llvmpipe):
+// what lands on which pixel, back-face culling, blending, batching by material,
+// lines, particles and UI draw lists with clipping. Skipped when no offscreen
+// context can be made. Set RENDER_TEST_SHOTS=dir to keep the frames as PNGs.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "engine/Camera.h"
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/Scene.h"
+#include "engine/Screen.h"
+#include "engine/Time.h"
+#include "engine/platform/Window.h"
+#include "engine/render/DrawList.h"
+#include "engine/render/LineRenderer.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/Render.h"
+#include "engine/render/RenderSystem.h"
+
+using namespace engine;
+
+namespace {
+
+class RenderGL : public ::testing::Test {
+protected:
+    static inline bool ok = false;
+    static inline std::string why;
+
+    static void SetUpTestSuite() {
+        Debug::SetConsoleEnabled(false);
+        RegisterRenderComponents();
+        WindowOptions o;
+        o.offscreen = true;
+        o.width = 180;
+        o.height = 320;
+        o.multisample = 1;  // exact pixels for the checks
+        ok = Window::Open(o, why);
+    }
+    static void TearDownTestSuite() {
+        Window::Close();
+        Screen::Reset();
+        Debug::SetConsoleEnabled(true);
+    }
+    void SetUp() override {
+        if (!ok) GTEST_SKIP() << "no offscreen GL context: " << why;
+        Time::Reset();
+        GameObject* cam = GameObject::Create("Main Camera");
+        cam->tag = "MainCamera";
+        cam->transform()->set_position({0, 0, -10});
+        camera = cam->AddComponent<Camera>();
+        camera->backgroundColor = Color(0.1f, 0.1f, 0.1f, 1);
+    }
+    void TearDown() override {
+        DrawLists::SetProvider(nullptr);
+        Scene::Current().Clear(true);
+        Time::Reset();
+    }
+
+    std::shared_ptr<Texture> Frame(const char* name) {
+        Scene::Current().Step(1.0f / 60);
+        auto t = std::make_shared<Texture>();
+        EXPECT_TRUE(RenderSystem::ReadPixels(*t));
+        if (const char* dir = std::getenv("RENDER_TEST_SHOTS")) {
+            std::string err;
+            SavePng(*t, std::string(dir) + "/" + name + ".png", err);
+        }
+        return t;
+    }
+    Color At(const Texture& t, Vector3 world) const {
+        Vector3 s = camera->WorldToScreenPoint(world);
+        return t.GetPixel(static_cast<int>(s.x), static_cast<int>(s.y));
+    }
+    static std::shared_ptr<Material> Solid(Color c, const char* shader = "Standard") {
+        auto m = std::make_shared<Material>(shader);
+        if (m->HasProperty("_Color")) m->set_color(c);
+        return m;
+    }
+    static GameObject* Shape(const char* name, std::shared_ptr<Mesh> mesh, std::shared_ptr<Material> m, Vector3 pos) {
+        GameObject* g = GameObject::Create(name);
+        g->AddComponent<MeshFilter>()->set_sharedMesh(std::move(mesh));
+        g->AddComponent<MeshRenderer>()->set_sharedMaterial(std::move(m));
+        g->transform()->set_position(pos);
+        return g;
+    }
+
+    Camera* camera = nullptr;
+};
+
+TEST_F(RenderGL, LitShapesLandWhereTheCameraSaysAndBackFacesAreCulled) {
+    Shape("Red", Mesh::Cube(), Solid(Color(1, 0, 0, 1)), {-1.5f, 2, 0});
+    // A quad facing the camera, and one turned away from it.
+    Shape("Front", Mesh::Quad(), Solid(Color(0, 1, 0, 1), "Unlit"), {1.5f, 2, 0});
+    GameObject* back = Shape("Back", Mesh::Quad(), Solid(Color(0, 0, 1, 1), "Unlit"), {1.5f, -2, 0});
+    back->transform()->set_rotation(Quaternion::Euler(0, 180, 0));
+    auto t = Frame("lit_and_culled");
+    EXPECT_EQ(t->width, 180);
+    EXPECT_EQ(t->height, 320);
+    Color red = At(*t, {-1.5f, 2, -0.5f});
+    EXPECT_GT(red.r, 0.5f);
+    EXPECT_LT(red.g, 0.2f);
+    EXPECT_LT(red.b, 0.3f);
+    Color green = At(*t, {1.5f, 2, 0});
+    EXPECT_NEAR(green.g, 1, 0.02);
+    EXPECT_LT(green.r, 0.05f);
+    Color culled = At(*t, {1.5f, -2, 0});
+    EXPECT_NEAR(culled.b, 0.1f, 0.02);  // background shows through
+    // The first camera clears to its background colour.
+    EXPECT_NEAR(t->GetPixel(2, 2).r, 0.1f, 0.02);
+}
+
+TEST_F(RenderGL, RenderersSharingAMaterialAreOneDrawCall) {
+    auto a = Solid(Color(1, 0.42f, 0.35f, 1)), b = Solid(Color(0.25f, 0.66f, 0.96f, 1));
+    auto brick = Mesh::ExtrudedPolygon({{-0.4f, -0.2f}, {0.4f, -0.2f}, {0.3f, 0.2f}, {-0.3f, 0.2f}}, 0.4f, 0.05f);
+    for (int i = 0; i < 40; ++i) {
+        GameObject* g = Shape("Brick", brick, i % 2 ? a : b, {-2.0f + (i % 5), -4.0f + (i / 5), 0});
+        g->transform()->set_rotation(Quaternion::Euler(0, 0, i * 9.0f));
+    }
+    Frame("batched");
+    EXPECT_EQ(RenderSystem::stats().drawCalls, 2);
+    EXPECT_EQ(RenderSystem::stats().renderers, 40);
+    // A change to one shared material does not split the batch.
+    a->set_color(Color(1, 1, 0, 1));
+    Frame("batched_again");
+    EXPECT_EQ(RenderSystem::stats().drawCalls, 2);
+}
+
+TEST_F(RenderGL, TransparentAndAdditiveBlendOverWhatIsBehind) {
+    Shape("Red", Mesh::Quad(4, 4), Solid(Color(1, 0, 0, 1), "Unlit"), {0, 0, 1});
+    auto glass = Solid(Color(1, 1, 1, 0.5f), "Unlit");
+    glass->blend = BlendMode::Transparent;
+    glass->renderQueue = 3000;
+    Shape("Glass", Mesh::Quad(1, 1), glass, {-1, 0, 0});
+    auto t = Frame("blend");
+    Color c = At(*t, {-1, 0, 0});
+    EXPECT_NEAR(c.r, 1, 0.02);
+    EXPECT_NEAR(c.g, 0.5f, 0.03);
+    Color behind = At(*t, {1, 0.5f, 1});
+    EXPECT_NEAR(behind.g, 0, 0.02);
+}
+
+TEST_F(RenderGL, LinesAndParticlesAreDrawn) {
+    GameObject* l = GameObject::Create("RedLine");
+    auto* line = l->AddComponent<LineRenderer>();
+    line->SetPositions({{-3, 3, 0}, {3, 3, 0}});
+    line->startWidth = line->endWidth = 0.3f;
+    line->startColor = line->endColor = Color(1, 0.23f, 0.31f, 1);
+
+    GameObject* fx = GameObject::Create("Puff");
+    fx->SetActive(false);
+    fx->transform()->set_position({0, -2, 0});
+    auto* ps = fx->AddComponent<ParticleSystem>();
+    ps->set_sharedMaterial(std::make_shared<Material>("Particles"));
+    ps->startSpeed = 0;
+    ps->startSize = 1.5f;
+    ps->startLifetime = 5;
+    ps->emission.rateOverTime = 0;
+    ps->emission.bursts = {{0, 4}};
+    ps->shape.enabled = false;
+    fx->SetActive(true);
+    auto t = Frame("lines_particles");
+    Color onLine = At(*t, {0, 3, 0});
+    EXPECT_GT(onLine.r, 0.9f);
+    EXPECT_LT(onLine.g, 0.35f);
+    EXPECT_EQ(ps->particleCount(), 4);
+    Color glow = At(*t, {0, -2, 0});
+    EXPECT_GT(glow.r, 0.5f);  // four soft dots added over the dark background
+    Color outside = At(*t, {2.5f, -2, 0});
+    EXPECT_NEAR(outside.r, 0.1f, 0.02);
+}
+
+TEST_F(RenderGL, UIListsDrawOverTheSceneWithClipping) {
+    Shape("Red", Mesh::Quad(20, 20), Solid(Color(1, 0, 0, 1), "Unlit"), {0, 0, 1});
+    static DrawList list;
+    list.Clear();
+    UIMesh panel;
+    panel.AddQuad({10, 10}, {90, 90}, {0, 0}, {1, 1}, Color(0, 1, 0, 1));
+    list.Append(panel);
+    UIMesh clipped;
+    clipped.AddQuad({100, 200}, {170, 300}, {0, 0}, {1, 1}, Color(0, 0, 1, 1));
+    list.Append(clipped, true, {100, 200, 30, 100});  // only the left part shows
+    DrawLists::SetProvider([](std::vector<const DrawList*>& out) { out.push_back(&list); });
+    auto t = Frame("ui");
+    // UI positions are bottom-left based; pixels read top-left based.
+    auto px = [&](int x, int yUp) { return t->GetPixel(x, t->height - 1 - yUp); };
+    EXPECT_NEAR(px(50, 50).g, 1, 0.02);
+    EXPECT_NEAR(px(50, 50).r, 0, 0.02);
+    EXPECT_NEAR(px(110, 250).b, 1, 0.02);
+    EXPECT_NEAR(px(150, 250).r, 1, 0.02);  // clipped away: the scene shows
+    EXPECT_NEAR(px(5, 5).r, 1, 0.02);
+    EXPECT_EQ(RenderSystem::stats().uiDrawCalls, 2);
+}
+
+TEST_F(RenderGL, ScreenshotsAreWrittenAsPngOfTheTargetSize) {
+    Shape("Red", Mesh::Cube(), Solid(Color(1, 0, 0, 1)), {0, 0, 0});
+    Frame("png");
+    std::string file = testing::TempDir() + "render_gl_shot.png";
+    std::string err;
+    ASSERT_TRUE(RenderSystem::SaveScreenshot(file, err)) << err;
+    FILE* f = std::fopen(file.c_str(), "rb");
+    ASSERT_TRUE(f);
+    unsigned char head[24];
+    ASSERT_EQ(std::fread(head, 1, 24, f), 24u);
+    std::fclose(f);
+    EXPECT_EQ(head[1], 'P');
+    EXPECT_EQ(head[2], 'N');
+    int w = (head[16] << 24) | (head[17] << 16) | (head[18] << 8) | head[19];
+    int h = (head[20] << 24) | (head[21] << 16) | (head[22] << 8) | head[23];
+    EXPECT_EQ(w, 180);
+    EXPECT_EQ(h, 320);
+    EXPECT_FALSE(RenderSystem::SaveScreenshot("/nonexistent-dir/x.png", err));
+    EXPECT_NE(err.find("/nonexistent-dir/x.png"), std::string::npos);
+}
+
+}  // namespace
