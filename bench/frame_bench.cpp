@@ -78,7 +78,14 @@ std::vector<std::vector<Vector2>> Outlines() {
         {{-0.6f, -0.3f}, {0.6f, -0.3f}, {0.6f, 0.3f}, {-0.6f, 0.3f}},
         {{-0.5f, -0.35f}, {0.5f, -0.35f}, {0, 0.45f}},
         {{0, 0}, {0.8f, 0}, {0.8f, 0.35f}, {0.35f, 0.35f}, {0.35f, 0.8f}, {0, 0.8f}},
-        {{-0.6f, 0}, {0.6f, 0}, {0.6f, 0.3f}, {0.2f, 0.3f}, {0.2f, 0.7f}, {-0.2f, 0.7f}, {-0.2f, 0.3f}, {-0.6f, 0.3f}},
+        {{-0.6f, 0},
+         {0.6f, 0},
+         {0.6f, 0.3f},
+         {0.2f, 0.3f},
+         {0.2f, 0.7f},
+         {-0.2f, 0.7f},
+         {-0.2f, 0.3f},
+         {-0.6f, 0.3f}},
         regular(5, 0.45f, 0.3f),
         regular(6, 0.42f, 0),
         regular(24, 0.4f, 0),
@@ -149,7 +156,8 @@ Result Run(const Scenario& sc, int frames) {
     auto grad = std::make_shared<Texture>(4, 64);
     for (int y = 0; y < 64; ++y)
         for (int x = 0; x < 4; ++x)
-            grad->SetPixel(x, y, Color::Lerp(Color(0.81f, 0.94f, 1, 1), Color(0.56f, 0.83f, 1, 1), y / 63.0f));
+            grad->SetPixel(x, y,
+                           Color::Lerp(Color(0.81f, 0.94f, 1, 1), Color(0.56f, 0.83f, 1, 1), y / 63.0f));
     bgMat->set_mainTexture(grad);
     GameObject* bg = GameObject::Create("Bg");
     bg->AddComponent<MeshFilter>()->set_sharedMesh(Mesh::Quad(400, 700));
@@ -194,14 +202,16 @@ Result Run(const Scenario& sc, int frames) {
         Scene::Current().Step(1.0f / 60);
         main.push_back((CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - t0) * 1000.0);
         glFinish();  // count the rasterising too
-        wall.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - w0).count());
+        wall.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - w0).count());
         cpu.push_back((CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - p0) * 1000.0);
         r.drawCalls = RenderSystem::stats().drawCalls;
         r.triangles = RenderSystem::stats().triangles;
     }
     if (!g_shot.empty() && sc.bricks == 300 && !sc.ownMaterials && sc.samples > 1) {
         std::string err;
-        if (!RenderSystem::SaveScreenshot(g_shot, err)) std::fprintf(stderr, "frame_bench: %s\n", err.c_str());
+        if (!RenderSystem::SaveScreenshot(g_shot, err))
+            std::fprintf(stderr, "frame_bench: %s\n", err.c_str());
     }
     r.wallMs = Median(wall);
     r.mainMs = Median(main);
@@ -215,8 +225,10 @@ int main(int argc, char** argv) {
     int frames = 120;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
-        if (a == "--shot" && i + 1 < argc) g_shot = argv[++i];
-        else frames = std::max(10, std::atoi(argv[i]));
+        if (a == "--shot" && i + 1 < argc)
+            g_shot = argv[++i];
+        else
+            frames = std::max(10, std::atoi(argv[i]));
     }
     Debug::SetConsoleEnabled(false);
     RegisterRenderComponents();
@@ -240,9 +252,11 @@ int main(int argc, char** argv) {
     Result r100s = Run({100, false, 1}, frames);
     Result r300s = Run({300, false, 1}, frames);
 
-    std::printf("medians per frame: wall time with the GPU finished; main-thread CPU (scene, batching,\n"
-                "GL submission); process CPU (all threads, llvmpipe's rasteriser included)\n");
-    std::printf("%-38s %10s %10s %10s %7s %10s\n", "scene", "frame ms", "main ms", "cpu ms", "draws", "triangles");
+    std::printf(
+        "medians per frame: wall time with the GPU finished; main-thread CPU (scene, batching,\n"
+        "GL submission); process CPU (all threads, llvmpipe's rasteriser included)\n");
+    std::printf("%-38s %10s %10s %10s %7s %10s\n", "scene", "frame ms", "main ms", "cpu ms", "draws",
+                "triangles");
     auto row = [](const char* name, const Result& r) {
         std::printf("%-38s %10.2f %10.2f %10.2f %7d %10d\n", name, r.wallMs, r.mainMs, r.cpuMs, r.drawCalls,
                     r.triangles);
@@ -256,9 +270,10 @@ int main(int argc, char** argv) {
                 r300.wallMs / r100.wallMs, r300.mainMs / r100.mainMs, r300.cpuMs / r100.cpuMs);
     std::printf("per extra brick: %.3f ms frame, %.3f ms main thread\n", (r300.wallMs - r100.wallMs) / 200,
                 (r300.mainMs - r100.mainMs) / 200);
-    std::printf("multisampling: 300 bricks cost x%.2f of the same frame without it\n", r300.wallMs / r300s.wallMs);
-    std::printf("batching: %d draws instead of %d, frame time x%.2f of unbatched\n", r300.drawCalls, own.drawCalls,
-                r300.wallMs / own.wallMs);
+    std::printf("multisampling: 300 bricks cost x%.2f of the same frame without it\n",
+                r300.wallMs / r300s.wallMs);
+    std::printf("batching: %d draws instead of %d, frame time x%.2f of unbatched\n", r300.drawCalls,
+                own.drawCalls, r300.wallMs / own.wallMs);
     std::printf("draw calls under 40: %s\n", r300.drawCalls < 40 && r100.drawCalls < 40 ? "yes" : "NO");
 
     Scene::Current().Clear(true);

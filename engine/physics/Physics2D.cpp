@@ -19,8 +19,12 @@ namespace {
 // Largest ray length handed to Box2D for an "infinite" cast.
 constexpr float kMaxRayLength = 1e5f;
 
-b2Vec2 ToB2(Vector2 v) { return {v.x, v.y}; }
-Vector2 FromB2(const b2Vec2& v) { return {v.x, v.y}; }
+b2Vec2 ToB2(Vector2 v) {
+    return {v.x, v.y};
+}
+Vector2 FromB2(const b2Vec2& v) {
+    return {v.x, v.y};
+}
 
 Collider2D* ColliderOf(const b2Fixture* f) {
     return reinterpret_cast<Collider2D*>(const_cast<b2Fixture*>(f)->GetUserData().pointer);
@@ -174,7 +178,8 @@ struct Physics2DImpl : b2ContactListener {
         if (!ca || !cb) return;
         Event& e = events.emplace_back();
         bool trigger = fa->IsSensor() || fb->IsSensor();
-        e.kind = trigger ? (begin ? Kind::TriggerBegin : Kind::TriggerEnd) : (begin ? Kind::Begin : Kind::End);
+        e.kind =
+            trigger ? (begin ? Kind::TriggerBegin : Kind::TriggerEnd) : (begin ? Kind::Begin : Kind::End);
         e.a = ca;
         e.b = cb;
         e.velA = FromB2(fa->GetBody()->GetLinearVelocity());
@@ -236,8 +241,12 @@ struct Physics2DImpl : b2ContactListener {
                     if (rb->hasMoveRotation_) body->SetAngularVelocity(0);
                 }
                 rb->hasMoveTarget_ = rb->hasMoveRotation_ = false;
-            } else if (!rb->poseDirty_ && (!body->IsAwake() || body->GetType() == b2_staticBody)) {
-                continue;
+            } else if (!rb->poseDirty_) {
+                if (!body->IsAwake() || body->GetType() == b2_staticBody) continue;
+                // A kinematic body with no velocity is where its transform put it.
+                if (body->GetType() == b2_kinematicBody && body->GetLinearVelocity().LengthSquared() == 0 &&
+                    body->GetAngularVelocity() == 0)
+                    continue;
             }
             Transform* t = rb->transform();
             WritePose(t, body->GetPosition(), body->GetAngle());
@@ -335,7 +344,12 @@ struct Physics2DImpl : b2ContactListener {
             }
         }
         delivering.clear();
-        scratch = Collision2D{};
+        // Keep the points' storage for the next step.
+        scratch.contacts.clear();
+        scratch.collider = scratch.otherCollider = nullptr;
+        scratch.rigidbody = scratch.otherRigidbody = nullptr;
+        scratch.gameObject = nullptr;
+        scratch.transform = nullptr;
     }
 
     void ResetWorld() {
@@ -377,7 +391,9 @@ struct Physics2DImpl : b2ContactListener {
 };
 
 namespace {
-Physics2DImpl& impl() { return Physics2DImpl::Get(); }
+Physics2DImpl& impl() {
+    return Physics2DImpl::Get();
+}
 }  // namespace
 
 // ---- PhysicsMaterial2D ------------------------------------------------------
@@ -394,7 +410,8 @@ void PhysicsMaterial2D::set_bounciness(float value) {
     for (Collider2D* c : users_) c->ApplyMaterial();
 }
 
-void FieldCodec<std::shared_ptr<PhysicsMaterial2D>>::Read(const Json& j, std::shared_ptr<PhysicsMaterial2D>& v,
+void FieldCodec<std::shared_ptr<PhysicsMaterial2D>>::Read(const Json& j,
+                                                          std::shared_ptr<PhysicsMaterial2D>& v,
                                                           LoadContext&) {
     if (j.is_null()) {
         v.reset();
@@ -413,8 +430,10 @@ void FieldCodec<std::shared_ptr<PhysicsMaterial2D>>::Read(const Json& j, std::sh
         if (!it->is_number()) throw LoadError("field '" + k + "': expected a number");
         float f = it->get<float>();
         if (f < 0) throw LoadError("field '" + k + "': expected a non-negative number");
-        if (k == "friction") m->set_friction(f);
-        else m->set_bounciness(f);
+        if (k == "friction")
+            m->set_friction(f);
+        else
+            m->set_bounciness(f);
     }
     v = std::move(m);
 }
@@ -426,19 +445,30 @@ Json FieldCodec<std::shared_ptr<PhysicsMaterial2D>>::Write(const std::shared_ptr
 
 // ---- Rigidbody2D ------------------------------------------------------------
 
-Rigidbody2D::~Rigidbody2D() { DestroyBody(); }
+Rigidbody2D::~Rigidbody2D() {
+    DestroyBody();
+}
 
 static b2BodyType ToB2Type(RigidbodyType2D t) {
     switch (t) {
-        case RigidbodyType2D::Kinematic: return b2_kinematicBody;
-        case RigidbodyType2D::Static: return b2_staticBody;
-        default: return b2_dynamicBody;
+        case RigidbodyType2D::Kinematic:
+            return b2_kinematicBody;
+        case RigidbodyType2D::Static:
+            return b2_staticBody;
+        default:
+            return b2_dynamicBody;
     }
 }
 
-void Rigidbody2D::OnEnable() { CreateBody(); }
-void Rigidbody2D::OnDisable() { DestroyBody(); }
-void Rigidbody2D::OnDestroy() { DestroyBody(); }
+void Rigidbody2D::OnEnable() {
+    CreateBody();
+}
+void Rigidbody2D::OnDisable() {
+    DestroyBody();
+}
+void Rigidbody2D::OnDestroy() {
+    DestroyBody();
+}
 
 void Rigidbody2D::CreateBody() {
     if (body_ || !gameObject() || gameObject()->isTemplate()) return;
@@ -509,7 +539,8 @@ void Rigidbody2D::UpdateMass() {
         area += md.mass;
     }
     float density = area > 0 ? mass_ / area : 0;
-    for (b2Fixture* f = body_->GetFixtureList(); f; f = f->GetNext()) f->SetDensity(f->IsSensor() ? 0 : density);
+    for (b2Fixture* f = body_->GetFixtureList(); f; f = f->GetNext())
+        f->SetDensity(f->IsSensor() ? 0 : density);
     body_->ResetMassData();
     if (area <= 0 && body_->GetType() == b2_dynamicBody) {
         // No solid shape: still honour the mass.
@@ -563,7 +594,9 @@ void Rigidbody2D::set_simulated(bool s) {
     if (body_) body_->SetEnabled(s);
 }
 
-Vector2 Rigidbody2D::velocity() const { return body_ ? FromB2(body_->GetLinearVelocity()) : Vector2{}; }
+Vector2 Rigidbody2D::velocity() const {
+    return body_ ? FromB2(body_->GetLinearVelocity()) : Vector2{};
+}
 
 void Rigidbody2D::set_velocity(Vector2 v) {
     if (!body_) return;
@@ -571,7 +604,9 @@ void Rigidbody2D::set_velocity(Vector2 v) {
     if (v.sqrMagnitude() > 0) body_->SetAwake(true);
 }
 
-float Rigidbody2D::angularVelocity() const { return body_ ? body_->GetAngularVelocity() * Mathf::Rad2Deg : 0; }
+float Rigidbody2D::angularVelocity() const {
+    return body_ ? body_->GetAngularVelocity() * Mathf::Rad2Deg : 0;
+}
 
 void Rigidbody2D::set_angularVelocity(float degPerSec) {
     if (!body_) return;
@@ -646,30 +681,40 @@ void Rigidbody2D::MoveRotation(float degrees) {
 
 void Rigidbody2D::AddForce(Vector2 force, ForceMode2D mode) {
     if (!body_) return;
-    if (mode == ForceMode2D::Impulse) body_->ApplyLinearImpulseToCenter(ToB2(force), true);
-    else body_->ApplyForceToCenter(ToB2(force), true);
+    if (mode == ForceMode2D::Impulse)
+        body_->ApplyLinearImpulseToCenter(ToB2(force), true);
+    else
+        body_->ApplyForceToCenter(ToB2(force), true);
 }
 
 void Rigidbody2D::AddForceAtPosition(Vector2 force, Vector2 worldPoint, ForceMode2D mode) {
     if (!body_) return;
-    if (mode == ForceMode2D::Impulse) body_->ApplyLinearImpulse(ToB2(force), ToB2(worldPoint), true);
-    else body_->ApplyForce(ToB2(force), ToB2(worldPoint), true);
+    if (mode == ForceMode2D::Impulse)
+        body_->ApplyLinearImpulse(ToB2(force), ToB2(worldPoint), true);
+    else
+        body_->ApplyForce(ToB2(force), ToB2(worldPoint), true);
 }
 
 void Rigidbody2D::AddTorque(float torque, ForceMode2D mode) {
     if (!body_) return;
-    if (mode == ForceMode2D::Impulse) body_->ApplyAngularImpulse(torque, true);
-    else body_->ApplyTorque(torque, true);
+    if (mode == ForceMode2D::Impulse)
+        body_->ApplyAngularImpulse(torque, true);
+    else
+        body_->ApplyTorque(torque, true);
 }
 
-bool Rigidbody2D::IsSleeping() const { return body_ ? !body_->IsAwake() : true; }
+bool Rigidbody2D::IsSleeping() const {
+    return body_ ? !body_->IsAwake() : true;
+}
 void Rigidbody2D::WakeUp() {
     if (body_) body_->SetAwake(true);
 }
 void Rigidbody2D::Sleep() {
     if (body_) body_->SetAwake(false);
 }
-Vector2 Rigidbody2D::worldCenterOfMass() const { return body_ ? FromB2(body_->GetWorldCenter()) : position(); }
+Vector2 Rigidbody2D::worldCenterOfMass() const {
+    return body_ ? FromB2(body_->GetWorldCenter()) : position();
+}
 
 // ---- Collider2D -------------------------------------------------------------
 
@@ -685,7 +730,8 @@ struct BodySink : Collider2D::ShapeSink {
     std::vector<b2CircleShape> circles;
     int rejected = 0;
 
-    BodySink(const Matrix4x4& m, Pose2D pose, Vector2 off, Vector2 sc) : toWorld(m), bodyPose(pose), offset(off), scale(sc) {}
+    BodySink(const Matrix4x4& m, Pose2D pose, Vector2 off, Vector2 sc)
+        : toWorld(m), bodyPose(pose), offset(off), scale(sc) {}
 
     Vector2 Map(Vector2 local) const {
         Vector3 w = toWorld.MultiplyPoint({local.x + offset.x, local.y + offset.y, 0});
@@ -733,11 +779,19 @@ struct BodySink : Collider2D::ShapeSink {
 
 }  // namespace
 
-Collider2D::~Collider2D() { Detach(); }
+Collider2D::~Collider2D() {
+    Detach();
+}
 
-void Collider2D::OnEnable() { Attach(); }
-void Collider2D::OnDisable() { Detach(); }
-void Collider2D::OnDestroy() { Detach(); }
+void Collider2D::OnEnable() {
+    Attach();
+}
+void Collider2D::OnDisable() {
+    Detach();
+}
+void Collider2D::OnDestroy() {
+    Detach();
+}
 
 void Collider2D::Attach() {
     if (rb_ || staticBody_ || !gameObject() || gameObject()->isTemplate()) return;
@@ -864,7 +918,9 @@ void Collider2D::set_sharedMaterial(std::shared_ptr<PhysicsMaterial2D> m) {
     ApplyMaterial();
 }
 
-void Collider2D::ShapeChanged() { Refresh(); }
+void Collider2D::ShapeChanged() {
+    Refresh();
+}
 
 void Collider2D::Refresh() {
     if (!rb_ && !staticBody_) return;
@@ -909,11 +965,15 @@ void CircleCollider2D::set_radius(float r) {
     ShapeChanged();
 }
 
-void CircleCollider2D::BuildShapes(ShapeSink& sink) const { sink.Circle({0, 0}, std::fabs(radius_)); }
+void CircleCollider2D::BuildShapes(ShapeSink& sink) const {
+    sink.Circle({0, 0}, std::fabs(radius_));
+}
 
 void PolygonCollider2D::set_points(std::vector<Vector2> pts) {
-    if (paths_.empty()) points_ = std::move(pts);
-    else paths_[0] = std::move(pts);
+    if (paths_.empty())
+        points_ = std::move(pts);
+    else
+        paths_[0] = std::move(pts);
     ShapeChanged();
 }
 
@@ -943,16 +1003,20 @@ void PolygonCollider2D::set_paths(std::vector<std::vector<Vector2>> paths) {
 
 void PolygonCollider2D::BuildShapes(ShapeSink& sink) const {
     auto build = [&](const std::vector<Vector2>& outline) {
-        for (auto& piece : physics_detail::DecomposeConvex(outline, b2_maxPolygonVertices)) sink.Polygon(piece);
+        for (auto& piece : physics_detail::DecomposeConvex(outline, b2_maxPolygonVertices))
+            sink.Polygon(piece);
     };
-    if (paths_.empty()) build(points_);
+    if (paths_.empty())
+        build(points_);
     else
         for (auto& p : paths_) build(p);
 }
 
 // ---- Physics2D --------------------------------------------------------------
 
-Vector2 Physics2D::gravity() { return impl().gravity; }
+Vector2 Physics2D::gravity() {
+    return impl().gravity;
+}
 
 void Physics2D::set_gravity(Vector2 g) {
     impl().gravity = g;
@@ -962,9 +1026,13 @@ void Physics2D::set_gravity(Vector2 g) {
     }
 }
 
-b2World* Physics2D::world() { return impl().World(); }
+b2World* Physics2D::world() {
+    return impl().World();
+}
 
-int Physics2D::bodyCount() { return impl().world ? impl().world->GetBodyCount() : 0; }
+int Physics2D::bodyCount() {
+    return impl().world ? impl().world->GetBodyCount() : 0;
+}
 
 void Physics2D::Step(float dt) {
     Physics2DImpl& s = impl();

@@ -85,9 +85,9 @@ enum class ForceMode2D { Force = 0, Impulse = 1 };
 
 // One point of a contact, seen from the receiving collider.
 struct ContactPoint2D {
-    Vector2 point;           // world position
-    Vector2 normal;          // unit, pointing from the incoming collider towards the receiving one
-    float separation = 0;    // negative while the shapes overlap
+    Vector2 point;         // world position
+    Vector2 normal;        // unit, pointing from the incoming collider towards the receiving one
+    float separation = 0;  // negative while the shapes overlap
 };
 
 // What a collision callback receives. Names as the genre uses them: `collider`
@@ -339,7 +339,9 @@ class PolygonCollider2D : public Collider2D {
   public:
     const std::vector<Vector2>& points() const { return paths_.empty() ? points_ : paths_[0]; }
     void set_points(std::vector<Vector2> pts);
-    int pathCount() const { return paths_.empty() ? (points_.empty() ? 0 : 1) : static_cast<int>(paths_.size()); }
+    int pathCount() const {
+        return paths_.empty() ? (points_.empty() ? 0 : 1) : static_cast<int>(paths_.size());
+    }
     const std::vector<Vector2>& GetPath(int index) const;
     void SetPath(int index, std::vector<Vector2> pts);
     void set_paths(std::vector<std::vector<Vector2>> paths);

@@ -19,12 +19,22 @@ namespace {
 constexpr int kBodyObject = 1;      // a Rigidbody's compound body
 constexpr int kColliderObject = 2;  // a static or trigger collider's own object
 
-btVector3 ToBt(Vector3 v) { return {v.x, v.y, v.z}; }
-Vector3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
-btQuaternion ToBt(Quaternion q) { return {q.x, q.y, q.z, q.w}; }
-Quaternion FromBt(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q.w()}; }
+btVector3 ToBt(Vector3 v) {
+    return {v.x, v.y, v.z};
+}
+Vector3 FromBt(const btVector3& v) {
+    return {v.x(), v.y(), v.z()};
+}
+btQuaternion ToBt(Quaternion q) {
+    return {q.x, q.y, q.z, q.w};
+}
+Quaternion FromBt(const btQuaternion& q) {
+    return {q.x(), q.y(), q.z(), q.w()};
+}
 
-Vector3 Abs(Vector3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
+Vector3 Abs(Vector3 v) {
+    return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)};
+}
 
 bool InMask(const Collider* c, unsigned mask) {
     int layer = c->gameObject() ? c->gameObject()->layer() : 0;
@@ -60,11 +70,21 @@ void ForReceivers(const Ref<Collider>& own, F&& fn) {
 }  // namespace
 
 namespace physics_detail {
-void BtDelete::operator()(btRigidBody* p) const noexcept { delete p; }
-void BtDelete::operator()(btCollisionObject* p) const noexcept { delete p; }
-void BtDelete::operator()(btCollisionShape* p) const noexcept { delete p; }
-void BtDelete::operator()(btCompoundShape* p) const noexcept { delete p; }
-void BtDelete::operator()(btHingeConstraint* p) const noexcept { delete p; }
+void BtDelete::operator()(btRigidBody* p) const noexcept {
+    delete p;
+}
+void BtDelete::operator()(btCollisionObject* p) const noexcept {
+    delete p;
+}
+void BtDelete::operator()(btCollisionShape* p) const noexcept {
+    delete p;
+}
+void BtDelete::operator()(btCompoundShape* p) const noexcept {
+    delete p;
+}
+void BtDelete::operator()(btHingeConstraint* p) const noexcept {
+    delete p;
+}
 }  // namespace physics_detail
 
 // ---- the world ---------------------------------------------------------------
@@ -102,8 +122,8 @@ struct Physics3DImpl {
             dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
             broadphase = std::make_unique<btDbvtBroadphase>();
             solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-            world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(),
-                                                              config.get());
+            world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(),
+                                                              solver.get(), config.get());
             world->setGravity(ToBt(gravity));
         }
         if (!systemAdded) {
@@ -199,17 +219,44 @@ struct Physics3DImpl {
             btRigidBody* b = rb->body_.get();
             Transform* t = rb->transform();
             if (t->version() != rb->syncedVersion_) {
-                btTransform pose = BodyPose(rb, PoseOf(t));
-                b->setWorldTransform(pose);
-                // Kinematic bodies keep the old interpolation pose so Bullet
-                // derives the velocity of the move.
-                if (!rb->isKinematic_) b->setInterpolationWorldTransform(pose);
-                b->activate(true);
+                // Moved by game code (or a kinematic body's parent): follow it.
                 rb->syncedVersion_ = t->version();
                 rb->poseDirty_ = false;
+                if (rb->isKinematic_) {
+                    rb->hasTarget_ = true;
+                    rb->targetPos_ = t->position();
+                    rb->targetRot_ = t->rotation();
+                } else {
+                    btTransform pose = BodyPose(rb, PoseOf(t));
+                    b->setWorldTransform(pose);
+                    b->setInterpolationWorldTransform(pose);
+                    b->activate(true);
+                }
             }
-            if (!rb->isKinematic_ && b->isActive()) {
-                if (rb->drag_ > 0) b->setLinearVelocity(b->getLinearVelocity() * (1.0f / (1.0f + rb->drag_ * dt)));
+            if (rb->isKinematic_) {
+                if (rb->hasTarget_) {
+                    // Bullet takes a kinematic body's velocity from its previous
+                    // pose: pretend it came from the mirror of the target, and
+                    // leave it where it is until the step is done.
+                    const btTransform& now = b->getWorldTransform();
+                    btTransform target =
+                        BodyPose(rb, btTransform(ToBt(rb->targetRot_), ToBt(rb->targetPos_)));
+                    btTransform from;
+                    from.setOrigin(now.getOrigin() * 2 - target.getOrigin());
+                    btQuaternion delta = target.getRotation() * now.getRotation().inverse();
+                    from.setRotation(delta.inverse() * now.getRotation());
+                    b->setInterpolationWorldTransform(from);
+                    for (HingeJoint* j : rb->joints_)
+                        for (Rigidbody* other : {j->bodyA_, j->bodyB_})
+                            if (other && other->body_) other->body_->activate(true);
+                } else {
+                    b->setInterpolationWorldTransform(b->getWorldTransform());
+                }
+                continue;
+            }
+            if (b->isActive()) {
+                if (rb->drag_ > 0)
+                    b->setLinearVelocity(b->getLinearVelocity() * (1.0f / (1.0f + rb->drag_ * dt)));
                 if (rb->angularDrag_ > 0)
                     b->setAngularVelocity(b->getAngularVelocity() * (1.0f / (1.0f + rb->angularDrag_ * dt)));
             }
@@ -217,9 +264,23 @@ struct Physics3DImpl {
         for (Collider* c : owners) SyncOwnObject(c);
     }
 
+    // Puts a kinematic body at its target now.
+    static void ReachTarget(Rigidbody* rb) {
+        btRigidBody* b = rb->body_.get();
+        btTransform target = BodyPose(rb, btTransform(ToBt(rb->targetRot_), ToBt(rb->targetPos_)));
+        b->setWorldTransform(target);
+        b->setInterpolationWorldTransform(target);
+        rb->hasTarget_ = false;
+        rb->poseDirty_ = true;
+    }
+
     void PostSync() {
         for (Rigidbody* rb : bodies) {
             btRigidBody* b = rb->body_.get();
+            if (rb->isKinematic_ && rb->hasTarget_) {
+                ReachTarget(rb);
+                if (world) world->updateSingleAabb(b);
+            }
             bool moving = rb->isKinematic_ ? rb->poseDirty_ : (b->isActive() || rb->poseDirty_);
             if (moving) WriteBack(rb);
         }
@@ -245,7 +306,7 @@ struct Physics3DImpl {
             if (!other || other == trigger) return 0;
             Rigidbody* ra = trigger->attachedRigidbody();
             Rigidbody* rb = other->attachedRigidbody();
-            if (!ra && !rb) return 0;    // two static objects never meet
+            if (!ra && !rb) return 0;      // two static objects never meet
             if (ra && ra == rb) return 0;  // parts of one body
             s->Seen(trigger, other);
             return 0;
@@ -340,6 +401,7 @@ struct Physics3DImpl {
                 rb->body_.reset();
                 rb->shape_.reset();
                 rb->slot_ = -1;
+                rb->hasTarget_ = false;
             }
             for (Collider* c : owners) {
                 world->removeCollisionObject(c->object_.get());
@@ -365,12 +427,16 @@ struct Physics3DImpl {
 };
 
 namespace {
-Physics3DImpl& impl() { return Physics3DImpl::Get(); }
+Physics3DImpl& impl() {
+    return Physics3DImpl::Get();
+}
 }  // namespace
 
 // ---- Rigidbody --------------------------------------------------------------
 
-Rigidbody::~Rigidbody() { RemoveBody(); }
+Rigidbody::~Rigidbody() {
+    RemoveBody();
+}
 
 void Rigidbody::OnEnable() {
     if (body_ || !gameObject() || gameObject()->isTemplate()) return;
@@ -390,8 +456,12 @@ void Rigidbody::OnEnable() {
     Rebuild();
 }
 
-void Rigidbody::OnDisable() { RemoveBody(); }
-void Rigidbody::OnDestroy() { RemoveBody(); }
+void Rigidbody::OnDisable() {
+    RemoveBody();
+}
+void Rigidbody::OnDestroy() {
+    RemoveBody();
+}
 
 void Rigidbody::Rebuild() {
     Physics3DImpl& s = impl();
@@ -475,8 +545,10 @@ void Rigidbody::ApplyFlags() {
     } else {
         b->setCollisionFlags(flags);
         btVector3 inertia(0, 0, 0);
-        if (shape_ && shape_->getNumChildShapes() > 0) shape_->calculateLocalInertia(mass_, inertia);
-        else inertia = btVector3(1, 1, 1) * (mass_ * 0.1f);
+        if (shape_ && shape_->getNumChildShapes() > 0)
+            shape_->calculateLocalInertia(mass_, inertia);
+        else
+            inertia = btVector3(1, 1, 1) * (mass_ * 0.1f);
         b->setMassProps(mass_, inertia);
         b->forceActivationState(ACTIVE_TAG);
         b->activate(true);
@@ -486,9 +558,11 @@ void Rigidbody::ApplyFlags() {
     b->setFlags(useGravity_ ? gflags : (gflags | BT_DISABLE_WORLD_GRAVITY));
     b->setGravity(useGravity_ ? impl().World()->getGravity() : btVector3(0, 0, 0));
     auto lock = [this](RigidbodyConstraints f) { return HasFlag(constraints_, f) ? 0.0f : 1.0f; };
-    b->setLinearFactor({lock(RigidbodyConstraints::FreezePositionX), lock(RigidbodyConstraints::FreezePositionY),
+    b->setLinearFactor({lock(RigidbodyConstraints::FreezePositionX),
+                        lock(RigidbodyConstraints::FreezePositionY),
                         lock(RigidbodyConstraints::FreezePositionZ)});
-    b->setAngularFactor({lock(RigidbodyConstraints::FreezeRotationX), lock(RigidbodyConstraints::FreezeRotationY),
+    b->setAngularFactor({lock(RigidbodyConstraints::FreezeRotationX),
+                         lock(RigidbodyConstraints::FreezeRotationY),
                          lock(RigidbodyConstraints::FreezeRotationZ)});
     b->updateInertiaTensor();
 }
@@ -496,6 +570,14 @@ void Rigidbody::ApplyFlags() {
 void Rigidbody::RemoveBody() {
     if (!body_) return;
     Physics3DImpl& s = impl();
+    if (hasTarget_) {
+        // Leaving before the move happened: the transform still goes there.
+        hasTarget_ = false;
+        if (Transform* t = transform()) {
+            t->set_position(targetPos_);
+            t->set_rotation(targetRot_);
+        }
+    }
     std::vector<HingeJoint*> js = joints_;
     for (HingeJoint* j : js) j->Unbuild();
     std::vector<Collider*> cols;
@@ -528,6 +610,7 @@ void Rigidbody::RemoveBody() {
 
 void Rigidbody::set_isKinematic(bool k) {
     if (isKinematic_ == k) return;
+    if (body_ && hasTarget_) Physics3DImpl::ReachTarget(this);
     isKinematic_ = k;
     if (!body_) return;
     auto* w = impl().World();
@@ -556,7 +639,9 @@ void Rigidbody::set_constraints(RigidbodyConstraints c) {
     if (body_) ApplyFlags();
 }
 
-Vector3 Rigidbody::velocity() const { return body_ ? FromBt(body_->getLinearVelocity()) : Vector3{}; }
+Vector3 Rigidbody::velocity() const {
+    return body_ ? FromBt(body_->getLinearVelocity()) : Vector3{};
+}
 
 void Rigidbody::set_velocity(Vector3 v) {
     if (!body_ || isKinematic_) return;
@@ -564,7 +649,9 @@ void Rigidbody::set_velocity(Vector3 v) {
     if (v.sqrMagnitude() > 0) body_->activate(true);
 }
 
-Vector3 Rigidbody::angularVelocity() const { return body_ ? FromBt(body_->getAngularVelocity()) : Vector3{}; }
+Vector3 Rigidbody::angularVelocity() const {
+    return body_ ? FromBt(body_->getAngularVelocity()) : Vector3{};
+}
 
 void Rigidbody::set_angularVelocity(Vector3 w) {
     if (!body_ || isKinematic_) return;
@@ -573,12 +660,14 @@ void Rigidbody::set_angularVelocity(Vector3 w) {
 }
 
 Vector3 Rigidbody::position() const {
+    if (hasTarget_) return targetPos_;
     if (!body_) return transform() ? transform()->position() : Vector3{};
     const btTransform& t = body_->getWorldTransform();
     return FromBt(t.getOrigin() - t.getBasis() * ToBt(com_));
 }
 
 Quaternion Rigidbody::rotation() const {
+    if (hasTarget_) return targetRot_;
     if (!body_) return transform() ? transform()->rotation() : Quaternion::identity();
     return FromBt(body_->getWorldTransform().getRotation());
 }
@@ -588,22 +677,21 @@ void Rigidbody::set_position(Vector3 p) {
         if (transform()) transform()->set_position(p);
         return;
     }
-    btTransform t = body_->getWorldTransform();
-    if (transform()->version() != syncedVersion_) {
-        // A transform move not yet applied would undo this at the next step: take it first.
-        t = Physics3DImpl::BodyPose(this, PoseOf(transform()));
-        syncedVersion_ = transform()->version();
+    // A transform move not yet applied would undo this at the next step: take it first.
+    bool transformMoved = transform()->version() != syncedVersion_;
+    Quaternion rot = transformMoved ? transform()->rotation() : rotation();
+    syncedVersion_ = transform()->version();
+    if (isKinematic_) {
+        hasTarget_ = true;
+        targetPos_ = p;
+        targetRot_ = rot;
+        return;
     }
-    t.setOrigin(ToBt(p) + t.getBasis() * ToBt(com_));
+    btTransform t = Physics3DImpl::BodyPose(this, btTransform(ToBt(rot), ToBt(p)));
     body_->setWorldTransform(t);
-    if (!isKinematic_) {
-        body_->setInterpolationWorldTransform(t);
-        body_->activate(true);
-    }
+    body_->setInterpolationWorldTransform(t);
+    body_->activate(true);
     if (impl().world) impl().world->updateSingleAabb(body_.get());
-    for (HingeJoint* j : joints_)
-        for (Rigidbody* other : {j->bodyA_, j->bodyB_})
-            if (other && other->body_) other->body_->activate(true);
     poseDirty_ = true;
 }
 
@@ -612,15 +700,20 @@ void Rigidbody::set_rotation(Quaternion q) {
         if (transform()) transform()->set_rotation(q);
         return;
     }
-    Vector3 p = position();
-    btTransform t(ToBt(q.Normalized()), btVector3(0, 0, 0));
-    t.setOrigin(ToBt(p) + t.getBasis() * ToBt(com_));
+    bool transformMoved = transform()->version() != syncedVersion_;
+    Vector3 p = transformMoved ? transform()->position() : position();
     syncedVersion_ = transform()->version();
-    body_->setWorldTransform(t);
-    if (!isKinematic_) {
-        body_->setInterpolationWorldTransform(t);
-        body_->activate(true);
+    q = q.Normalized();
+    if (isKinematic_) {
+        hasTarget_ = true;
+        targetPos_ = p;
+        targetRot_ = q;
+        return;
     }
+    btTransform t = Physics3DImpl::BodyPose(this, btTransform(ToBt(q), ToBt(p)));
+    body_->setWorldTransform(t);
+    body_->setInterpolationWorldTransform(t);
+    body_->activate(true);
     if (impl().world) impl().world->updateSingleAabb(body_.get());
     poseDirty_ = true;
 }
@@ -629,10 +722,18 @@ void Rigidbody::AddForce(Vector3 force, ForceMode mode) {
     if (!body_ || isKinematic_) return;
     btVector3 f = ToBt(force);
     switch (mode) {
-        case ForceMode::Force: body_->applyCentralForce(f); break;
-        case ForceMode::Acceleration: body_->applyCentralForce(f * mass_); break;
-        case ForceMode::Impulse: body_->applyCentralImpulse(f); break;
-        case ForceMode::VelocityChange: body_->setLinearVelocity(body_->getLinearVelocity() + f); break;
+        case ForceMode::Force:
+            body_->applyCentralForce(f);
+            break;
+        case ForceMode::Acceleration:
+            body_->applyCentralForce(f * mass_);
+            break;
+        case ForceMode::Impulse:
+            body_->applyCentralImpulse(f);
+            break;
+        case ForceMode::VelocityChange:
+            body_->setLinearVelocity(body_->getLinearVelocity() + f);
+            break;
     }
     body_->activate(true);
 }
@@ -641,15 +742,25 @@ void Rigidbody::AddTorque(Vector3 torque, ForceMode mode) {
     if (!body_ || isKinematic_) return;
     btVector3 t = ToBt(torque);
     switch (mode) {
-        case ForceMode::Force: body_->applyTorque(t); break;
-        case ForceMode::Acceleration: body_->applyTorque(body_->getInvInertiaTensorWorld().inverse() * t); break;
-        case ForceMode::Impulse: body_->applyTorqueImpulse(t); break;
-        case ForceMode::VelocityChange: body_->setAngularVelocity(body_->getAngularVelocity() + t); break;
+        case ForceMode::Force:
+            body_->applyTorque(t);
+            break;
+        case ForceMode::Acceleration:
+            body_->applyTorque(body_->getInvInertiaTensorWorld().inverse() * t);
+            break;
+        case ForceMode::Impulse:
+            body_->applyTorqueImpulse(t);
+            break;
+        case ForceMode::VelocityChange:
+            body_->setAngularVelocity(body_->getAngularVelocity() + t);
+            break;
     }
     body_->activate(true);
 }
 
-bool Rigidbody::IsSleeping() const { return !body_ || !body_->isActive(); }
+bool Rigidbody::IsSleeping() const {
+    return !body_ || !body_->isActive();
+}
 
 void Rigidbody::WakeUp() {
     if (body_) body_->activate(true);
@@ -669,11 +780,19 @@ Vector3 Rigidbody::worldCenterOfMass() const {
 
 // ---- Collider ---------------------------------------------------------------
 
-Collider::~Collider() { Detach(); }
+Collider::~Collider() {
+    Detach();
+}
 
-void Collider::OnEnable() { Attach(); }
-void Collider::OnDisable() { Detach(); }
-void Collider::OnDestroy() { Detach(); }
+void Collider::OnEnable() {
+    Attach();
+}
+void Collider::OnDisable() {
+    Detach();
+}
+void Collider::OnDestroy() {
+    Detach();
+}
 
 void Collider::Attach() {
     if (inWorld_ || !gameObject() || gameObject()->isTemplate()) return;
@@ -801,7 +920,9 @@ void SphereCollider::set_radius(float r) {
     ShapeChanged();
 }
 
-static float MaxComponent(Vector3 v) { return std::max({std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}); }
+static float MaxComponent(Vector3 v) {
+    return std::max({std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)});
+}
 
 physics_detail::BtPtr<btCollisionShape> SphereCollider::MakeShape(Vector3 scale) const {
     return physics_detail::BtPtr<btCollisionShape>(
@@ -850,9 +971,12 @@ physics_detail::BtPtr<btCollisionShape> CapsuleCollider::MakeShape(Vector3 scale
     float r, half;
     CapsuleDims(radius_, height_, direction_, scale, r, half);
     switch (direction_) {
-        case 0: return physics_detail::BtPtr<btCollisionShape>(new btCapsuleShapeX(r, half * 2));
-        case 2: return physics_detail::BtPtr<btCollisionShape>(new btCapsuleShapeZ(r, half * 2));
-        default: return physics_detail::BtPtr<btCollisionShape>(new btCapsuleShape(r, half * 2));
+        case 0:
+            return physics_detail::BtPtr<btCollisionShape>(new btCapsuleShapeX(r, half * 2));
+        case 2:
+            return physics_detail::BtPtr<btCollisionShape>(new btCapsuleShapeZ(r, half * 2));
+        default:
+            return physics_detail::BtPtr<btCollisionShape>(new btCapsuleShape(r, half * 2));
     }
 }
 
@@ -866,7 +990,8 @@ Vector3 CapsuleCollider::ClosestPoint(Vector3 worldPoint) const {
     Transform* t = transform();
     float r, half;
     CapsuleDims(radius_, height_, direction_, t->lossyScale(), r, half);
-    Vector3 axis = direction_ == 0 ? Vector3{1, 0, 0} : (direction_ == 1 ? Vector3{0, 1, 0} : Vector3{0, 0, 1});
+    Vector3 axis =
+        direction_ == 0 ? Vector3{1, 0, 0} : (direction_ == 1 ? Vector3{0, 1, 0} : Vector3{0, 0, 1});
     Vector3 c = t->TransformPoint(center());
     Vector3 d = t->TransformDirection(axis).normalized();
     float along = Mathf::Clamp(Vector3::Dot(worldPoint - c, d), -half, half);
@@ -878,7 +1003,9 @@ Vector3 CapsuleCollider::ClosestPoint(Vector3 worldPoint) const {
 
 // ---- HingeJoint -------------------------------------------------------------
 
-HingeJoint::~HingeJoint() { Unbuild(); }
+HingeJoint::~HingeJoint() {
+    Unbuild();
+}
 
 void HingeJoint::OnEnable() {
     if (!gameObject() || gameObject()->isTemplate()) return;
@@ -1021,7 +1148,9 @@ float HingeJoint::velocity() const {
 
 // ---- Physics3D --------------------------------------------------------------
 
-Vector3 Physics3D::gravity() { return impl().gravity; }
+Vector3 Physics3D::gravity() {
+    return impl().gravity;
+}
 
 void Physics3D::set_gravity(Vector3 g) {
     Physics3DImpl& s = impl();
@@ -1035,7 +1164,9 @@ void Physics3D::set_gravity(Vector3 g) {
         }
 }
 
-int Physics3D::bodyCount() { return static_cast<int>(impl().bodies.size()); }
+int Physics3D::bodyCount() {
+    return static_cast<int>(impl().bodies.size());
+}
 
 void Physics3D::Step(float dt) {
     Physics3DImpl& s = impl();
@@ -1065,7 +1196,8 @@ namespace {
 struct RayQuery : btCollisionWorld::ClosestRayResultCallback {
     unsigned mask;
     Collider* hitCollider = nullptr;
-    RayQuery(const btVector3& from, const btVector3& to, unsigned m) : ClosestRayResultCallback(from, to), mask(m) {}
+    RayQuery(const btVector3& from, const btVector3& to, unsigned m)
+        : ClosestRayResultCallback(from, to), mask(m) {}
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
         if (o->getUserIndex() == kBodyObject) return true;  // parts filtered one by one below

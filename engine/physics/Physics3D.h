@@ -109,9 +109,9 @@ class Rigidbody : public Component {
     Vector3 angularVelocity() const;  // radians per second
     void set_angularVelocity(Vector3 w);
 
-    // The pose of the body's transform origin. Setting it moves the body at once;
-    // the transform follows at the next step's write-back (a kinematic body
-    // carries what is jointed to it along smoothly).
+    // The pose of the body's transform origin. Setting it teleports a dynamic
+    // body at once; a kinematic body moves there through the next step, pushing
+    // and carrying what it meets. The transform follows at the step's write-back.
     Vector3 position() const;
     void set_position(Vector3 p);
     Quaternion rotation() const;
@@ -167,7 +167,12 @@ class Rigidbody : public Component {
     unsigned syncedVersion_ = 0;
     bool dirty_ = false;      // colliders changed: rebuild before the next step or query
     bool poseDirty_ = false;  // moved through `position`; the transform follows
-    bool leaving_ = false;    // handing its colliders on while it leaves the world
+    // A kinematic body's next pose: it moves there during the next step, so what
+    // it carries or pushes is moved consistently.
+    bool hasTarget_ = false;
+    Vector3 targetPos_;
+    Quaternion targetRot_;
+    bool leaving_ = false;  // handing its colliders on while it leaves the world
     int slot_ = -1;
 };
 
@@ -388,7 +393,8 @@ class Physics3D {
     // The nearest collider on one of the mask's layers along the ray within
     // maxDistance; fills `hit` and answers true, or answers false.
     static bool Raycast(const Ray& ray, float maxDistance, unsigned layerMask, RaycastHit& hit);
-    static bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance = 1e6f, unsigned layerMask = AllLayers) {
+    static bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance = 1e6f,
+                        unsigned layerMask = AllLayers) {
         return Raycast(ray, maxDistance, layerMask, hit);
     }
 

@@ -7,7 +7,9 @@ namespace engine::physics_detail {
 
 namespace {
 
-float Cross(Vector2 o, Vector2 a, Vector2 b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); }
+float Cross(Vector2 o, Vector2 a, Vector2 b) {
+    return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+}
 
 // Drops repeated points and points on a straight run; keeps the order.
 std::vector<Vector2> Clean(std::span<const Vector2> in, float eps) {
@@ -62,8 +64,10 @@ void DropStraight(Poly& poly, const std::vector<Vector2>& pts, float eps) {
         Vector2 a = pts[static_cast<size_t>(poly[(i + n - 1) % n])];
         Vector2 b = pts[static_cast<size_t>(poly[i])];
         Vector2 c = pts[static_cast<size_t>(poly[(i + 1) % n])];
-        if (std::fabs(Cross(a, b, c)) <= eps) poly.erase(poly.begin() + static_cast<long>(i));
-        else ++i;
+        if (std::fabs(Cross(a, b, c)) <= eps)
+            poly.erase(poly.begin() + static_cast<long>(i));
+        else
+            ++i;
     }
 }
 
@@ -93,7 +97,8 @@ std::vector<std::vector<Vector2>> DecomposeConvex(std::span<const Vector2> outli
     // Tolerances follow the outline's size so tiny and huge shapes behave alike.
     float extent = 0;
     for (Vector2 p : outline)
-        if (std::isfinite(p.x) && std::isfinite(p.y)) extent = std::max({extent, std::fabs(p.x), std::fabs(p.y)});
+        if (std::isfinite(p.x) && std::isfinite(p.y))
+            extent = std::max({extent, std::fabs(p.x), std::fabs(p.y)});
     float lenEps = std::max(extent, 1e-3f) * 1e-5f;
     std::vector<Vector2> pts = Clean(outline, lenEps);
     if (pts.size() < 3) return out;
@@ -116,7 +121,8 @@ std::vector<std::vector<Vector2>> DecomposeConvex(std::span<const Vector2> outli
         int ear = -1;
         for (size_t i = 0; i < n && ear < 0; ++i) {
             int ia = ring[(i + n - 1) % n], ib = ring[i], ic = ring[(i + 1) % n];
-            Vector2 a = pts[static_cast<size_t>(ia)], b = pts[static_cast<size_t>(ib)], c = pts[static_cast<size_t>(ic)];
+            Vector2 a = pts[static_cast<size_t>(ia)], b = pts[static_cast<size_t>(ib)],
+                    c = pts[static_cast<size_t>(ic)];
             if (Cross(a, b, c) <= areaEps) continue;  // reflex or straight
             bool blocked = false;
             for (size_t j = 0; j < n && !blocked; ++j) {
@@ -135,8 +141,9 @@ std::vector<std::vector<Vector2>> DecomposeConvex(std::span<const Vector2> outli
             // convex corner, or drop a reflex one, so the loop always ends.
             float best = -INFINITY;
             for (size_t i = 0; i < n; ++i) {
-                float cr = Cross(pts[static_cast<size_t>(ring[(i + n - 1) % n])], pts[static_cast<size_t>(ring[i])],
-                                 pts[static_cast<size_t>(ring[(i + 1) % n])]);
+                float cr =
+                    Cross(pts[static_cast<size_t>(ring[(i + n - 1) % n])], pts[static_cast<size_t>(ring[i])],
+                          pts[static_cast<size_t>(ring[(i + 1) % n])]);
                 if (cr > best) {
                     best = cr;
                     ear = static_cast<int>(i);

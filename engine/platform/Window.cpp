@@ -25,6 +25,7 @@ struct State {
     bool offscreen = false;
     bool quit = false;
     bool minimized = false;
+    bool vsync = false;
     bool mouseDown = false;
     std::map<SDL_FingerID, int> fingers;  // SDL finger -> touch id
     std::map<std::string, bool> keysDown;
@@ -84,7 +85,8 @@ void ReleaseEverything() {
 
 std::string KeyName(SDL_Keycode key) {
     std::string n = SDL_GetKeyName(key);
-    std::transform(n.begin(), n.end(), n.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(n.begin(), n.end(), n.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return n;
 }
 
@@ -127,7 +129,8 @@ void HandleEvent(const SDL_Event& e) {
             Input::QueuePointer(0, TouchPhase::Began, ToPixels(e.button.x, e.button.y));
             break;
         case SDL_MOUSEBUTTONUP:
-            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !s.mouseDown) break;
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !s.mouseDown)
+                break;
             s.mouseDown = false;
             Input::QueuePointer(0, TouchPhase::Ended, ToPixels(e.button.x, e.button.y));
             break;
@@ -186,10 +189,17 @@ bool Window::Open(const WindowOptions& o, std::string& error) {
     // The mouse stays the mouse and touches stay touches; we merge them ourselves.
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    // Video stays up once started (Close leaves it): SDL would unload the GL
+    // driver with it, and Mesa's EGL driver leaves its load-time allocations
+    // orphaned when unloaded.
+    static const bool videoUp = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+    if (!videoUp) {
         error = std::string("cannot start the video system: ") + SDL_GetError();
         return false;
     }
+    // The same for the GL library, which SDL would otherwise unload with the last window.
+    static const bool glLoaded = SDL_GL_LoadLibrary(nullptr) == 0;
+    (void)glLoaded;
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);  // we draw into our own target
     auto tryContext = [&](int profile, int major, int minor) -> bool {
@@ -212,12 +222,15 @@ bool Window::Open(const WindowOptions& o, std::string& error) {
     };
     if (!tryContext(SDL_GL_CONTEXT_PROFILE_CORE, 3, 3) && !tryContext(SDL_GL_CONTEXT_PROFILE_ES, 3, 0)) {
         error = std::string("cannot make an OpenGL 3.3 or ES 3.0 context: ") + SDL_GetError();
-        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return false;
     }
     SDL_GL_MakeCurrent(s.window, s.context);
-    if (!o.offscreen && SDL_GL_SetSwapInterval(o.vsync ? 1 : 0) != 0 && o.vsync)
-        Debug::LogWarning(std::string("no vsync: ") + SDL_GetError());
+    s.vsync = false;
+    if (!o.offscreen) {
+        s.vsync = o.vsync && SDL_GL_SetSwapInterval(1) == 0;
+        if (!s.vsync) SDL_GL_SetSwapInterval(0);
+        if (o.vsync && !s.vsync) Debug::Log(std::string("Window: no vsync here, pacing frames at 60 Hz"));
+    }
     s.offscreen = o.offscreen;
     s.quit = false;
     s.minimized = false;
@@ -239,7 +252,6 @@ void Window::Close() {
     RenderSystem::Shutdown();
     if (s.context) SDL_GL_DeleteContext(s.context);
     if (s.window) SDL_DestroyWindow(s.window);
-    if (s.context || s.window) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     s.context = nullptr;
     s.window = nullptr;
     s.fingers.clear();
@@ -247,12 +259,27 @@ void Window::Close() {
     s.mouseDown = false;
 }
 
-bool Window::isOpen() { return S().window != nullptr; }
-bool Window::offscreen() { return S().offscreen; }
-bool Window::quitRequested() { return S().quit; }
-bool Window::minimized() { return S().minimized; }
-int Window::drawableWidth() { return S().dw; }
-int Window::drawableHeight() { return S().dh; }
+bool Window::isOpen() {
+    return S().window != nullptr;
+}
+bool Window::offscreen() {
+    return S().offscreen;
+}
+bool Window::quitRequested() {
+    return S().quit;
+}
+bool Window::minimized() {
+    return S().minimized;
+}
+bool Window::vsync() {
+    return S().vsync;
+}
+int Window::drawableWidth() {
+    return S().dw;
+}
+int Window::drawableHeight() {
+    return S().dh;
+}
 
 bool Window::PumpEvents() {
     if (!S().window) return false;
@@ -291,8 +318,12 @@ void RunWindowLoop(bool (*perFrame)()) {
         dt = std::clamp(dt, 0.0f, 0.1f);
         Scene::Current().Step(dt);
         Window::Present();
-        // Without vsync (or offscreen) do not spin faster than the display would.
-        if (Window::offscreen()) SDL_Delay(1);
+        // Without vsync (or offscreen) do not spin faster than a display would.
+        if (!Window::vsync()) {
+            float spent = std::chrono::duration<float>(Clock::now() - now).count();
+            float left = 1.0f / 60 - spent;
+            if (left > 0.001f) SDL_Delay(static_cast<Uint32>(left * 1000));
+        }
     }
 }
 

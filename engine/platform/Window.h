@@ -14,7 +14,7 @@ namespace engine {
 
 struct WindowOptions {
     std::string title = "stackgame";
-    int width = 540;   // in window points; the drawable may have more pixels (high DPI)
+    int width = 540;  // in window points; the drawable may have more pixels (high DPI)
     int height = 960;
     bool offscreen = false;  // no display: SDL's offscreen driver, rendering still happens
     bool resizable = true;
@@ -23,12 +23,12 @@ struct WindowOptions {
 };
 
 class Window {
-public:
+  public:
     // Opens the window and its GL context and starts the renderer on it.
     // False with `error` set when the video system, the window or the context
     // cannot be made.
     static bool Open(const WindowOptions& options, std::string& error);
-    // Stops the renderer, closes the window and shuts SDL video down.
+    // Stops the renderer and closes the window (SDL video itself stays up).
     static void Close();
     static bool isOpen();
     static bool offscreen();
@@ -39,6 +39,8 @@ public:
     static bool quitRequested();
     // Minimised (or hidden): the frame loop stops game time and waits.
     static bool minimized();
+    // Whether buffer swaps wait for the display (otherwise the loop paces itself).
+    static bool vsync();
     // Sleeps until an event arrives or `ms` pass.
     static void WaitEvent(int ms);
 

@@ -177,13 +177,15 @@ void Build(std::vector<const DrawList*>& out) {
     float pad = 4 * scale, lineH = 10 * scale;
     float boxW = std::max(std::string(line1).size(), std::string(line2).size()) * kCellW * scale + 2 * pad;
     float top = H - 6 * scale;
-    Rect(l, 6 * scale, top, boxW, 2 * lineH + 2 * pad - 3 * scale, solid0, solid1, Color(0, 0, 0, 0.45f), o.atlas);
+    Rect(l, 6 * scale, top, boxW, 2 * lineH + 2 * pad - 3 * scale, solid0, solid1, Color(0, 0, 0, 0.45f),
+         o.atlas);
     Text(l, line1, 6 * scale + pad, top - pad, scale, Color(0.72f, 1.0f, 0.72f, 1));
     Text(l, line2, 6 * scale + pad, top - pad - lineH, scale, Color(1, 1, 1, 1));
 
     float labelW = o.label.size() * kCellW * scale;
     float by = 6 * scale + 7 * scale + pad;
-    Rect(l, 6 * scale, by, labelW + 2 * pad, 7 * scale + 2 * pad, solid0, solid1, Color(0, 0, 0, 0.35f), o.atlas);
+    Rect(l, 6 * scale, by, labelW + 2 * pad, 7 * scale + 2 * pad, solid0, solid1, Color(0, 0, 0, 0.35f),
+         o.atlas);
     Text(l, o.label, 6 * scale + pad, by - pad, scale, Color(1, 1, 1, 0.9f));
     (void)W;
     out.push_back(&l);
@@ -204,7 +206,9 @@ void DebugOverlay::Disable() {
     DrawLists::SetOverlayProvider(nullptr);
 }
 
-bool DebugOverlay::enabled() { return O().on; }
+bool DebugOverlay::enabled() {
+    return O().on;
+}
 
 std::string DebugOverlay::VersionLabel(const std::string& appVersion) {
     return "V" + appVersion + "_K" + std::to_string(19) + "_P" + std::to_string(1);

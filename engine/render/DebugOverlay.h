@@ -8,7 +8,7 @@
 namespace engine {
 
 class DebugOverlay {
-public:
+  public:
     // Shows the overlay (replaces any earlier label).
     static void Enable(const std::string& versionLabel);
     static void Disable();

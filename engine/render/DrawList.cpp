@@ -38,8 +38,12 @@ DrawLists::Provider& OverlayProvider() {
 }
 }  // namespace
 
-void DrawLists::SetProvider(Provider provider) { MainProvider() = std::move(provider); }
-void DrawLists::SetOverlayProvider(Provider provider) { OverlayProvider() = std::move(provider); }
+void DrawLists::SetProvider(Provider provider) {
+    MainProvider() = std::move(provider);
+}
+void DrawLists::SetOverlayProvider(Provider provider) {
+    OverlayProvider() = std::move(provider);
+}
 
 void DrawLists::Collect(std::vector<const DrawList*>& out) {
     out.clear();

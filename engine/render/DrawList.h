@@ -42,7 +42,7 @@ struct DrawCommand {
     std::shared_ptr<Texture> texture;  // nullptr: plain colour
     uint32_t indexStart = 0;           // into DrawList::indices
     uint32_t indexCount = 0;
-    bool clip = false;                 // clip to clipRect (scroll views, masks)
+    bool clip = false;  // clip to clipRect (scroll views, masks)
     ClipRect clipRect;
 };
 
@@ -70,7 +70,7 @@ struct DrawList {
 };
 
 class DrawLists {
-public:
+  public:
     using Provider = std::function<void(std::vector<const DrawList*>& out)>;
     // One provider (the UI toolkit); an empty function removes it.
     static void SetProvider(Provider provider);

@@ -18,7 +18,7 @@
 namespace engine {
 
 class ExtrudedMesh : public Component {
-public:
+  public:
     std::string TypeName() const override { return "ExtrudedMesh"; }
     bool WantsUpdates() const override { return false; }
     void Awake() override { Rebuild(); }
@@ -45,7 +45,7 @@ public:
         f.Field("bevelSegments", &ExtrudedMesh::bevelSegments);
     }
 
-private:
+  private:
     std::shared_ptr<Mesh> mesh_;
 };
 

@@ -18,16 +18,22 @@ void Forget(Light* l) {
 }
 }  // namespace
 
-Light::~Light() { Forget(this); }
+Light::~Light() {
+    Forget(this);
+}
 
 void Light::OnEnable() {
     auto& all = Enabled();
     if (std::find(all.begin(), all.end(), this) == all.end()) all.push_back(this);
 }
 
-void Light::OnDisable() { Forget(this); }
+void Light::OnDisable() {
+    Forget(this);
+}
 
-Vector3 Light::direction() const { return transform() ? transform()->forward() : Vector3{0, 0, 1}; }
+Vector3 Light::direction() const {
+    return transform() ? transform()->forward() : Vector3{0, 0, 1};
+}
 
 Light* Light::Main() {
     for (Light* l : Enabled())

@@ -10,7 +10,7 @@
 namespace engine {
 
 class Light : public Component {
-public:
+  public:
     std::string TypeName() const override { return "Light"; }
     bool WantsUpdates() const override { return false; }
     ~Light() override;

@@ -15,7 +15,7 @@
 namespace engine {
 
 class LineRenderer : public Renderer {
-public:
+  public:
     std::string TypeName() const override { return "LineRenderer"; }
 
     int positionCount() const { return static_cast<int>(positions_.size()); }
@@ -54,7 +54,7 @@ public:
         f.Field("loop", &LineRenderer::loop);
     }
 
-private:
+  private:
     std::vector<Vector3> positions_;
 };
 

@@ -67,9 +67,12 @@ Material::Material(const std::string& shader) {
     blend = s->blend;
     renderQueue = blend == BlendMode::Opaque ? 2000 : 3000;
     for (auto& p : s->props) {
-        if (p.type == P::Color) colors_[p.name] = p.colorDefault;
-        else if (p.type == P::Float) floats_[p.name] = p.floatDefault;
-        else textures_[p.name] = TexSlot{};
+        if (p.type == P::Color)
+            colors_[p.name] = p.colorDefault;
+        else if (p.type == P::Float)
+            floats_[p.name] = p.floatDefault;
+        else
+            textures_[p.name] = TexSlot{};
     }
 }
 
@@ -213,10 +216,15 @@ std::shared_ptr<Material> Material::FromJson(const Json& j) {
             } else if (key == "blend") {
                 if (!v.is_string()) throw LoadError("expected \"Opaque\", \"Transparent\" or \"Additive\"");
                 std::string b = v.get<std::string>();
-                if (b == "Opaque") m->blend = BlendMode::Opaque;
-                else if (b == "Transparent") m->blend = BlendMode::Transparent;
-                else if (b == "Additive") m->blend = BlendMode::Additive;
-                else throw LoadError("expected \"Opaque\", \"Transparent\" or \"Additive\", not \"" + b + "\"");
+                if (b == "Opaque")
+                    m->blend = BlendMode::Opaque;
+                else if (b == "Transparent")
+                    m->blend = BlendMode::Transparent;
+                else if (b == "Additive")
+                    m->blend = BlendMode::Additive;
+                else
+                    throw LoadError("expected \"Opaque\", \"Transparent\" or \"Additive\", not \"" + b +
+                                    "\"");
             } else if (key == "renderQueue") {
                 FieldCodec<int>::Read(v, m->renderQueue, ctx);
                 queueGiven = true;
@@ -238,7 +246,8 @@ std::shared_ptr<Material> Material::FromJson(const Json& j) {
                             FieldCodec<float>::Read(p.value(), m->floats_[prop], ctx);
                         } else {
                             check(prop, P::Texture, "textures");
-                            FieldCodec<std::shared_ptr<Texture>>::Read(p.value(), m->textures_[prop].texture, ctx);
+                            FieldCodec<std::shared_ptr<Texture>>::Read(p.value(), m->textures_[prop].texture,
+                                                                       ctx);
                         }
                     } catch (const LoadError& e) {
                         std::string what = e.what();

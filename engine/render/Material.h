@@ -54,7 +54,7 @@ struct MaterialProperty {
 };
 
 class Material : public Asset {
-public:
+  public:
     // A material of a known shader with the shader's defaults. An unknown
     // shader name falls back to "Standard" (and is logged).
     explicit Material(const std::string& shader = "Standard");
@@ -105,7 +105,7 @@ public:
     // with `error` set ("<file>: unknown property '_Foo' for shader Unlit").
     static std::shared_ptr<Material> LoadFile(const std::string& file, std::string& error);
 
-private:
+  private:
     struct TexSlot {
         std::shared_ptr<Texture> texture;
         Vector2 scale{1, 1};

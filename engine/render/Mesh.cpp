@@ -8,7 +8,9 @@ namespace engine {
 
 namespace {
 
-float Cross2(Vector2 a, Vector2 b) { return a.x * b.y - a.y * b.x; }
+float Cross2(Vector2 a, Vector2 b) {
+    return a.x * b.y - a.y * b.x;
+}
 
 bool SegmentsCross(Vector2 a, Vector2 b, Vector2 c, Vector2 d) {
     float d1 = Cross2(b - a, c - a), d2 = Cross2(b - a, d - a);
@@ -306,8 +308,9 @@ std::shared_ptr<Mesh> Lathe(const std::vector<Vector2>& profile, const std::vect
     for (size_t t = 0; t < m->triangles.size(); t += 3) {
         Vector3 f = Vector3::Cross(m->vertices[m->triangles[t + 1]] - m->vertices[m->triangles[t]],
                                    m->vertices[m->triangles[t + 2]] - m->vertices[m->triangles[t]]);
-        if (f.sqrMagnitude() > 1e-14f) kept.insert(kept.end(), m->triangles.begin() + static_cast<long>(t),
-                                                    m->triangles.begin() + static_cast<long>(t) + 3);
+        if (f.sqrMagnitude() > 1e-14f)
+            kept.insert(kept.end(), m->triangles.begin() + static_cast<long>(t),
+                        m->triangles.begin() + static_cast<long>(t) + 3);
     }
     m->triangles = std::move(kept);
     OrientToNormals(*m);
@@ -378,8 +381,10 @@ std::shared_ptr<Mesh> Mesh::RoundedBox(Vector3 size, float radius, int cornerSeg
         std::vector<float> v;
         float inner = e - r;
         for (int k = 0; k <= cs; ++k) v.push_back(-inner - r * std::cos(Mathf::PI / 2 * k / cs));
-        if (inner > 1e-6f) v.push_back(inner);
-        else v.back() = 0;  // the two arcs meet in the middle
+        if (inner > 1e-6f)
+            v.push_back(inner);
+        else
+            v.back() = 0;  // the two arcs meet in the middle
         for (int k = cs - 1; k >= 0; --k) v.push_back(inner + r * std::cos(Mathf::PI / 2 * k / cs));
         return v;
     };
@@ -388,7 +393,9 @@ std::shared_ptr<Mesh> Mesh::RoundedBox(Vector3 size, float radius, int cornerSeg
     for (auto n : normals) {
         Vector3 up = std::fabs(n.y) > 0.5f ? Vector3{0, 0, 1} : Vector3{0, 1, 0};
         Vector3 right = Vector3::Cross(up, n);
-        auto axisHalf = [&](Vector3 a) { return std::fabs(a.x) * h.x + std::fabs(a.y) * h.y + std::fabs(a.z) * h.z; };
+        auto axisHalf = [&](Vector3 a) {
+            return std::fabs(a.x) * h.x + std::fabs(a.y) * h.y + std::fabs(a.z) * h.z;
+        };
         auto su = samples(axisHalf(right)), sv = samples(axisHalf(up));
         float depth = axisHalf(n);
         uint32_t base = static_cast<uint32_t>(m->vertices.size());
@@ -506,8 +513,10 @@ std::shared_ptr<Mesh> Mesh::ExtrudedPolygon(const std::vector<Vector2>& outlineI
         }
         for (size_t t = 0; t < tris.size(); t += 3) {
             // Triangulation is counter-clockwise in x-y, which faces +z.
-            if (side == 1) AddTri(*m, base + tris[t], base + tris[t + 1], base + tris[t + 2]);
-            else AddTri(*m, base + tris[t], base + tris[t + 2], base + tris[t + 1]);
+            if (side == 1)
+                AddTri(*m, base + tris[t], base + tris[t + 1], base + tris[t + 2]);
+            else
+                AddTri(*m, base + tris[t], base + tris[t + 2], base + tris[t + 1]);
         }
     }
 

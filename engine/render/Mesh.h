@@ -29,12 +29,12 @@ struct Bounds {
 };
 
 class Mesh : public Asset {
-public:
+  public:
     std::vector<Vector3> vertices;
-    std::vector<Vector3> normals;    // one per vertex, or empty
-    std::vector<Vector4> tangents;   // xyz and handedness w (+1/-1), or empty
-    std::vector<Vector2> uv;         // one per vertex, or empty
-    std::vector<Color> colors;       // one per vertex, or empty (white)
+    std::vector<Vector3> normals;     // one per vertex, or empty
+    std::vector<Vector4> tangents;    // xyz and handedness w (+1/-1), or empty
+    std::vector<Vector2> uv;          // one per vertex, or empty
+    std::vector<Color> colors;        // one per vertex, or empty (white)
     std::vector<uint32_t> triangles;  // three indices per triangle, all sub-meshes
 
     struct SubMesh {
@@ -83,7 +83,7 @@ public:
     // Reads a ".mesh" document; throws LoadError.
     static std::shared_ptr<Mesh> FromJson(const Json& j);
 
-private:
+  private:
     Bounds bounds_;
     unsigned version_ = 1;
 };

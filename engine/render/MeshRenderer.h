@@ -18,7 +18,7 @@
 namespace engine {
 
 class MeshFilter : public Component {
-public:
+  public:
     bool WantsUpdates() const override { return false; }
     void Awake() override;
 
@@ -37,12 +37,12 @@ public:
         f.Field("primitive", &MeshFilter::primitive);
     }
 
-private:
+  private:
     std::shared_ptr<Mesh> mesh_;
 };
 
 class MeshRenderer : public Renderer {
-public:
+  public:
     std::string TypeName() const override { return "MeshRenderer"; }
     // The mesh of the MeshFilter on the same object, or nullptr.
     std::shared_ptr<Mesh> mesh() const;

@@ -198,7 +198,8 @@ void ParticleSystem::SpawnOne() {
     p.rotation = startRotation.Lerp(Rand01());
     p.rotationRandom = Rand01();
     if (!startColorChoices.empty()) {
-        size_t i = std::min(static_cast<size_t>(Rand01() * startColorChoices.size()), startColorChoices.size() - 1);
+        size_t i =
+            std::min(static_cast<size_t>(Rand01() * startColorChoices.size()), startColorChoices.size() - 1);
         p.startColor = startColorChoices[i];
     } else {
         p.startColor = startColor;
@@ -227,7 +228,8 @@ void ParticleSystem::Step(float dt) {
         }
         p.color = c;
         if (rotationOverLifetime.enabled) {
-            p.angularVelocity = rotationOverLifetime.z.Lerp(p.rotationRandom) * rotationOverLifetime.zMultiplier;
+            p.angularVelocity =
+                rotationOverLifetime.z.Lerp(p.rotationRandom) * rotationOverLifetime.zMultiplier;
             p.rotation += p.angularVelocity * dt;
         } else {
             p.angularVelocity = 0;
@@ -251,7 +253,8 @@ void ParticleSystem::Step(float dt) {
         if (emission.enabled) {
             // Bursts due in (t0, end]; a burst at 0 fires on the first step.
             std::vector<Burst> bursts = emission.bursts;
-            std::stable_sort(bursts.begin(), bursts.end(), [](const Burst& a, const Burst& b) { return a.time < b.time; });
+            std::stable_sort(bursts.begin(), bursts.end(),
+                             [](const Burst& a, const Burst& b) { return a.time < b.time; });
             while (nextBurst_ < bursts.size() && bursts[nextBurst_].time <= end) {
                 Emit(bursts[nextBurst_].count);
                 ++nextBurst_;

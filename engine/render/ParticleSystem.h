@@ -55,9 +55,7 @@ struct FieldCodec<MinMax> {
         v = MinMax(f[0], f[1]);
     }
     static void Copy(const MinMax& s, MinMax& d, CloneContext&) { d = s; }
-    static Json Write(const MinMax& v) {
-        return v.min == v.max ? Json(v.min) : Json::array({v.min, v.max});
-    }
+    static Json Write(const MinMax& v) { return v.min == v.max ? Json(v.min) : Json::array({v.min, v.max}); }
 };
 
 // Colours along 0..1, linear between keys, flat outside them.
@@ -100,7 +98,7 @@ struct Particle {
 };
 
 class ParticleSystem : public Renderer {
-public:
+  public:
     ParticleSystem();
     std::string TypeName() const override { return "ParticleSystem"; }
     bool WantsUpdates() const override { return true; }
@@ -152,9 +150,9 @@ public:
         // Cone: opens along local +z; Circle: in the local x-y plane, outwards.
         ParticleSystemShapeType shapeType = ParticleSystemShapeType::Cone;
         float radius = 1;
-        float angle = 25;            // cone half-angle
+        float angle = 25;  // cone half-angle
         Vector3 boxSize{1, 1, 1};
-        float radiusThickness = 1;   // 0 emits from the surface, 1 from the whole volume
+        float radiusThickness = 1;  // 0 emits from the surface, 1 from the whole volume
         template <class F>
         static void Reflect(F& f) {
             f.Field("enabled", &ShapeModule::enabled);
@@ -258,13 +256,13 @@ public:
         f.Field("rotationOverLifetime", &ParticleSystem::rotationOverLifetime);
     }
 
-private:
+  private:
     enum class State { Stopped, Playing, Paused };
     State state_ = State::Stopped;
     bool emitting_ = false;
-    float time_ = 0;         // into the cycle, after the delay
+    float time_ = 0;  // into the cycle, after the delay
     float delayLeft_ = 0;
-    float emitCarry_ = 0;    // fractional particles owed by the rate
+    float emitCarry_ = 0;  // fractional particles owed by the rate
     size_t nextBurst_ = 0;
     std::vector<Particle> particles_;
     std::mt19937 rng_;

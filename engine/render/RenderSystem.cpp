@@ -142,7 +142,9 @@ struct GpuVertex {
 };
 static_assert(sizeof(GpuVertex) == 52);
 
-uint8_t ToByte(float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+uint8_t ToByte(float v) {
+    return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
+}
 
 void SetColor(GpuVertex& v, Color c) {
     v.color[0] = ToByte(c.r);
@@ -324,7 +326,8 @@ GLuint TextureId(const std::shared_ptr<Texture>& t) {
         e.repeat != t->repeat) {
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         if (e.w == t->width && e.h == t->height)
-            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, t->width, t->height, GL_RGBA, GL_UNSIGNED_BYTE, t->pixels.data());
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, t->width, t->height, GL_RGBA, GL_UNSIGNED_BYTE,
+                            t->pixels.data());
         else
             glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width, t->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                          t->pixels.data());
@@ -494,8 +497,10 @@ void AppendMesh(const Mesh& mesh, int submesh, const Matrix4x4& M) {
         }
         v.uv[0] = hasUV ? mesh.uv[k].x : 0;
         v.uv[1] = hasUV ? mesh.uv[k].y : 0;
-        if (hasC) SetColor(v, mesh.colors[k]);
-        else v.color[0] = v.color[1] = v.color[2] = v.color[3] = 255;
+        if (hasC)
+            SetColor(v, mesh.colors[k]);
+        else
+            v.color[0] = v.color[1] = v.color[2] = v.color[3] = 255;
     }
     bool flip = det < 0;  // a mirrored transform turns the winding over
     uint32_t end = std::min<uint32_t>(sm.start + sm.count, static_cast<uint32_t>(mesh.triangles.size()));
@@ -648,10 +653,14 @@ void RunOps(const Frame& f) {
     for (auto& op : s.ops) {
         if (op.count == 0) continue;
         ApplyBlend(op.blend, op.depthWrite);
-        if (op.cull) glEnable(GL_CULL_FACE);
-        else glDisable(GL_CULL_FACE);
-        if (op.depthTest) glEnable(GL_DEPTH_TEST);
-        else glDisable(GL_DEPTH_TEST);
+        if (op.cull)
+            glEnable(GL_CULL_FACE);
+        else
+            glDisable(GL_CULL_FACE);
+        if (op.depthTest)
+            glEnable(GL_DEPTH_TEST);
+        else
+            glDisable(GL_DEPTH_TEST);
         if (op.scissor) {
             glEnable(GL_SCISSOR_TEST);
             glScissor(op.sx, op.sy, std::max(op.sw, 0), std::max(op.sh, 0));
@@ -710,7 +719,8 @@ void RunOps(const Frame& f) {
                     c = op.material->HasProperty("_TintColor") ? op.material->GetColor("_TintColor")
                                                                : op.material->GetColor("_Color");
                 }
-                if (!tex && op.material && op.material->shader() == "Particles") tex = ParticleSystem::DefaultTexture();
+                if (!tex && op.material && op.material->shader() == "Particles")
+                    tex = ParticleSystem::DefaultTexture();
                 glBindTexture(GL_TEXTURE_2D, TextureId(tex));
                 glUniform1f(p.Loc("uFlipV"), 1.0f);
             }
@@ -737,8 +747,8 @@ void AddOp(DrawOp op) {
         if (last.start + last.count == op.start && last.pipe == op.pipe && last.material == op.material &&
             last.blend == op.blend && last.cull == op.cull && last.depthWrite == op.depthWrite &&
             last.depthTest == op.depthTest && last.colorScale == op.colorScale && last.ui == op.ui &&
-            last.uiTexture == op.uiTexture && last.scissor == op.scissor && last.sx == op.sx && last.sy == op.sy &&
-            last.sw == op.sw && last.sh == op.sh && last.vp == op.vp) {
+            last.uiTexture == op.uiTexture && last.scissor == op.scissor && last.sx == op.sx &&
+            last.sy == op.sy && last.sw == op.sw && last.sh == op.sh && last.vp == op.vp) {
             last.count += op.count;
             return;
         }
@@ -936,7 +946,8 @@ void DrawUI() {
                 if (l->worldSpace) {
                     // The screen bounds of the rect's corners.
                     float lx = 1e9f, ly = 1e9f, hx = -1e9f, hy = -1e9f;
-                    for (Vector3 p : {Vector3{x0, y0, 0}, Vector3{x1, y0, 0}, Vector3{x1, y1, 0}, Vector3{x0, y1, 0}}) {
+                    for (Vector3 p :
+                         {Vector3{x0, y0, 0}, Vector3{x1, y0, 0}, Vector3{x1, y1, 0}, Vector3{x0, y1, 0}}) {
                         Vector3 q = full.MultiplyPoint(p);
                         float sx = (q.x * 0.5f + 0.5f) * s.width, sy = (q.y * 0.5f + 0.5f) * s.height;
                         lx = std::min(lx, sx);
@@ -999,7 +1010,8 @@ bool RenderSystem::Init(std::string& error) {
     glCullFace(GL_BACK);
     glDepthFunc(GL_LEQUAL);
     s.active = true;
-    s.systemToken = Scene::Current().AddSystem(FrameStage::Render, [] { RenderSystem::RenderFrame(); }, 1000);
+    s.systemToken = Scene::Current().AddSystem(
+        FrameStage::Render, [] { RenderSystem::RenderFrame(); }, 1000);
     Screen::SetResolution(s.width, s.height);
     return true;
 }
@@ -1023,7 +1035,9 @@ void RenderSystem::Shutdown() {
     s.active = false;
 }
 
-bool RenderSystem::active() { return S().active; }
+bool RenderSystem::active() {
+    return S().active;
+}
 
 void RenderSystem::SetTargetSize(int width, int height) {
     if (width < 1 || height < 1) return;
@@ -1033,10 +1047,18 @@ void RenderSystem::SetTargetSize(int width, int height) {
     Screen::SetResolution(width, height);
 }
 
-int RenderSystem::targetWidth() { return S().width; }
-int RenderSystem::targetHeight() { return S().height; }
-void RenderSystem::SetMultisample(int samples) { S().samples = std::max(samples, 1); }
-const RenderStats& RenderSystem::stats() { return S().stats; }
+int RenderSystem::targetWidth() {
+    return S().width;
+}
+int RenderSystem::targetHeight() {
+    return S().height;
+}
+void RenderSystem::SetMultisample(int samples) {
+    S().samples = std::max(samples, 1);
+}
+const RenderStats& RenderSystem::stats() {
+    return S().stats;
+}
 
 void RenderSystem::RenderFrame() {
     auto& s = S();
@@ -1058,7 +1080,8 @@ void RenderSystem::RenderFrame() {
     } else {
         std::vector<Renderer*> renderers;
         for (Renderer* r : FindObjectsOfType<Renderer>())
-            if (r->isVisible() || (dynamic_cast<LineRenderer*>(r) && r->isActiveAndEnabled())) renderers.push_back(r);
+            if (r->isVisible() || (dynamic_cast<LineRenderer*>(r) && r->isActiveAndEnabled()))
+                renderers.push_back(r);
         for (size_t i = 0; i < cams.size(); ++i) DrawCamera(cams[i], renderers, i == 0);
     }
     DrawUI();
@@ -1089,7 +1112,9 @@ void RenderSystem::PresentToScreen(int width, int height) {
 
 bool RenderSystem::ReadPixels(Texture& out) {
     auto& s = S();
-    if (!s.active || !s.haveFrame) return false;
+    if (!s.active) return false;
+    if (!s.haveFrame) RenderFrame();  // nothing drawn yet: draw the scene as it stands
+    if (!s.haveFrame) return false;
     int w = s.targetW, h = s.targetH;
     std::vector<uint8_t> rows(static_cast<size_t>(w) * h * 4);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, s.fbo);
@@ -1101,8 +1126,8 @@ bool RenderSystem::ReadPixels(Texture& out) {
     out.pixels.resize(rows.size());
     size_t stride = static_cast<size_t>(w) * 4;
     for (int y = 0; y < h; ++y)
-        std::memcpy(&out.pixels[static_cast<size_t>(y) * stride], &rows[static_cast<size_t>(h - 1 - y) * stride],
-                    stride);
+        std::memcpy(&out.pixels[static_cast<size_t>(y) * stride],
+                    &rows[static_cast<size_t>(h - 1 - y) * stride], stride);
     for (size_t i = 3; i < out.pixels.size(); i += 4) out.pixels[i] = 255;
     out.Touch();
     return true;
@@ -1123,8 +1148,9 @@ bool SavePng(const Texture& image, const std::string& file, std::string& error) 
         error = "empty image";
         return false;
     }
-    SDL_Surface* surf = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(image.pixels.data()), image.width,
-                                                           image.height, 32, image.width * 4, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* surf =
+        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(image.pixels.data()), image.width,
+                                           image.height, 32, image.width * 4, SDL_PIXELFORMAT_RGBA32);
     if (!surf) {
         error = SDL_GetError();
         return false;

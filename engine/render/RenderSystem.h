@@ -20,14 +20,14 @@
 namespace engine {
 
 struct RenderStats {
-    int drawCalls = 0;   // GL draw calls this frame
+    int drawCalls = 0;  // GL draw calls this frame
     int triangles = 0;
-    int renderers = 0;   // 3D renderers drawn
+    int renderers = 0;  // 3D renderers drawn
     int uiDrawCalls = 0;
 };
 
 class RenderSystem {
-public:
+  public:
     // Starts on the current GL context and hooks drawing into the frame's
     // Render stage. False with `error` set when the context is unusable.
     static bool Init(std::string& error);
@@ -47,7 +47,8 @@ public:
     // context, scaled to width x height pixels.
     static void PresentToScreen(int width, int height);
 
-    // The last frame drawn (RGBA8, rows top to bottom, opaque).
+    // The last frame drawn (RGBA8, rows top to bottom, opaque); before the
+    // first frame, the scene is drawn as it stands.
     static bool ReadPixels(Texture& out);
     // Writes the last frame as a PNG.
     static bool SaveScreenshot(const std::string& file, std::string& error);

@@ -1,5 +1,8 @@
 #include "engine/render/Renderer.h"
 
+#include <algorithm>
+#include <map>
+
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/render/ExtrudedMesh.h"
@@ -15,8 +18,10 @@ std::shared_ptr<Material> Renderer::sharedMaterial() const {
 }
 
 void Renderer::set_sharedMaterial(std::shared_ptr<Material> m) {
-    if (materials_.empty()) materials_.push_back(std::move(m));
-    else materials_.front() = std::move(m);
+    if (materials_.empty())
+        materials_.push_back(std::move(m));
+    else
+        materials_.front() = std::move(m);
     if (!instanced_.empty()) instanced_.front() = false;
 }
 
@@ -52,7 +57,9 @@ bool Renderer::isVisible() const {
 void MeshFilter::Awake() {
     if (mesh_ || primitive.empty()) return;
     mesh_ = Mesh::Primitive(primitive);
-    if (!mesh_) Debug::LogWarning("MeshFilter on '" + gameObject()->name() + "': unknown primitive '" + primitive + "'");
+    if (!mesh_)
+        Debug::LogWarning("MeshFilter on '" + gameObject()->name() + "': unknown primitive '" + primitive +
+                          "'");
 }
 
 std::shared_ptr<Mesh> MeshRenderer::mesh() const {
@@ -96,7 +103,30 @@ ExtrudedMesh::OutlineFinder& Finder() {
 }
 }  // namespace
 
-void ExtrudedMesh::SetOutlineFinder(OutlineFinder finder) { Finder() = std::move(finder); }
+void ExtrudedMesh::SetOutlineFinder(OutlineFinder finder) {
+    Finder() = std::move(finder);
+}
+
+namespace {
+// Bricks of one shape share one body: pooled and cloned bricks rebuild often.
+struct ExtrusionKey {
+    std::vector<Vector2> points;
+    float depth, bevel;
+    int segments;
+    bool operator<(const ExtrusionKey& o) const {
+        if (depth != o.depth) return depth < o.depth;
+        if (bevel != o.bevel) return bevel < o.bevel;
+        if (segments != o.segments) return segments < o.segments;
+        return std::lexicographical_compare(
+            points.begin(), points.end(), o.points.begin(), o.points.end(),
+            [](Vector2 a, Vector2 b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
+    }
+};
+std::map<ExtrusionKey, std::weak_ptr<Mesh>>& Extrusions() {
+    static std::map<ExtrusionKey, std::weak_ptr<Mesh>> cache;
+    return cache;
+}
+}  // namespace
 
 bool ExtrudedMesh::Rebuild() {
     std::vector<Vector2> outline = points;
@@ -106,7 +136,19 @@ bool ExtrudedMesh::Rebuild() {
         Debug::LogWarning("ExtrudedMesh on '" + who + "': no outline (set points or a polygon collider)");
         return false;
     }
-    auto m = Mesh::ExtrudedPolygon(outline, depth, bevel, bevelSegments);
+    ExtrusionKey key{outline, depth, bevel, bevelSegments};
+    auto& cache = Extrusions();
+    std::shared_ptr<Mesh> m;
+    if (auto it = cache.find(key); it != cache.end()) m = it->second.lock();
+    if (!m) {
+        m = Mesh::ExtrudedPolygon(outline, depth, bevel, bevelSegments);
+        if (m) {
+            if (cache.size() > 256)  // drop entries whose meshes are gone
+                for (auto it = cache.begin(); it != cache.end();)
+                    it = it->second.expired() ? cache.erase(it) : ++it;
+            cache[key] = m;
+        }
+    }
     if (!m) {
         Debug::LogWarning("ExtrudedMesh on '" + who + "': the outline is not a simple polygon");
         return false;

@@ -12,7 +12,7 @@
 namespace engine {
 
 class Renderer : public Component {
-public:
+  public:
     bool WantsUpdates() const override { return false; }
 
     // The first material (nullptr when none). Setting it replaces the first
@@ -43,7 +43,7 @@ public:
         f.Field("sortingOrder", &Renderer::sortingOrder);
     }
 
-protected:
+  protected:
     std::vector<std::shared_ptr<Material>> materials_;
     std::vector<bool> instanced_;  // slot i holds this renderer's own instance
 };

@@ -18,15 +18,23 @@ void Unregister(Canvas* c) {
     auto& l = Registry();
     l.erase(std::remove(l.begin(), l.end(), c), l.end());
 }
-bool Near(Vector3 a, Vector3 b) { return (a - b).sqrMagnitude() < 1e-8f; }
-bool Near2(Vector2 a, Vector2 b) { return (a - b).sqrMagnitude() < 1e-8f; }
+bool Near(Vector3 a, Vector3 b) {
+    return (a - b).sqrMagnitude() < 1e-8f;
+}
+bool Near2(Vector2 a, Vector2 b) {
+    return (a - b).sqrMagnitude() < 1e-8f;
+}
 }  // namespace
 
 // ---- Canvas ----------------------------------------------------------------------
 
-Canvas::~Canvas() { Unregister(this); }
+Canvas::~Canvas() {
+    Unregister(this);
+}
 
-void Canvas::Awake() { RectTransform::Ensure(gameObject()); }
+void Canvas::Awake() {
+    RectTransform::Ensure(gameObject());
+}
 
 void Canvas::OnEnable() {
     auto& l = Registry();
@@ -35,9 +43,13 @@ void Canvas::OnEnable() {
     FitToScreen();
 }
 
-void Canvas::OnDisable() { Unregister(this); }
+void Canvas::OnDisable() {
+    Unregister(this);
+}
 
-const std::vector<Canvas*>& Canvas::allCanvases() { return Registry(); }
+const std::vector<Canvas*>& Canvas::allCanvases() {
+    return Registry();
+}
 
 Canvas* Canvas::Of(const GameObject* g) {
     for (Transform* t = g ? g->transform() : nullptr; t; t = t->parent()) {
@@ -47,7 +59,9 @@ Canvas* Canvas::Of(const GameObject* g) {
     return nullptr;
 }
 
-float Canvas::scaleFactor() const { return scaleFactor_; }
+float Canvas::scaleFactor() const {
+    return scaleFactor_;
+}
 
 void Canvas::set_scaleFactor(float f) {
     if (!(f > 0) || !std::isfinite(f)) return;
@@ -77,15 +91,31 @@ Canvas* Canvas::sortingCanvas() const {
     return const_cast<Canvas*>(c);
 }
 
-int Canvas::renderOrder() const { return sortingCanvas()->sortingOrder; }
+int Canvas::renderOrder() const {
+    return sortingCanvas()->sortingOrder;
+}
 
-RectTransform* Canvas::rectTransform() const { return RectTransform::Of(gameObject()); }
+RectTransform* Canvas::rectTransform() const {
+    return RectTransform::Of(gameObject());
+}
+
+void Canvas::FitAll() {
+    for (Canvas* c : std::vector<Canvas*>(Registry()))
+        if (c->isActiveAndEnabled()) c->FitToScreen();
+}
 
 void Canvas::FitToScreen() {
     if (renderMode == RenderMode::WorldSpace || !isRootCanvas()) return;
     RectTransform* rt = rectTransform();
     if (!rt) return;
     const float w = static_cast<float>(Screen::width()), h = static_cast<float>(Screen::height());
+    // The scaler follows the screen as it is now.
+    for (CanvasScaler* sc : gameObject()->GetComponents<CanvasScaler>())
+        if (sc->enabled()) {
+            float f = sc->ComputeScale({w, h});
+            if (f > 0 && std::isfinite(f)) scaleFactor_ = f;
+            break;
+        }
     const float s = scaleFactor_;
     // Only what differs is written, so an unchanged screen leaves versions alone.
     if (!Near2(rt->anchorMin(), Vector2::zero())) rt->set_anchorMin(Vector2::zero());
@@ -108,12 +138,14 @@ float CanvasScaler::MatchScale(Vector2 screen, Vector2 reference, float match) {
 
 float CanvasScaler::ComputeScale(Vector2 screen) const {
     switch (uiScaleMode) {
-        case ScaleMode::ConstantPixelSize: return scaleFactor > 0 ? scaleFactor : 1;
+        case ScaleMode::ConstantPixelSize:
+            return scaleFactor > 0 ? scaleFactor : 1;
         case ScaleMode::ConstantPhysicalSize: {
             float dpi = Screen::dpi();
             return physicalDpi > 0 && dpi > 0 ? dpi / physicalDpi : 1;
         }
-        case ScaleMode::ScaleWithScreenSize: break;
+        case ScaleMode::ScaleWithScreenSize:
+            break;
     }
     if (screen.x <= 0 || screen.y <= 0 || referenceResolution.x <= 0 || referenceResolution.y <= 0) return 1;
     switch (screenMatchMode) {
@@ -121,7 +153,8 @@ float CanvasScaler::ComputeScale(Vector2 screen) const {
             return std::min(screen.x / referenceResolution.x, screen.y / referenceResolution.y);
         case ScreenMatchMode::Shrink:
             return std::max(screen.x / referenceResolution.x, screen.y / referenceResolution.y);
-        case ScreenMatchMode::MatchWidthOrHeight: break;
+        case ScreenMatchMode::MatchWidthOrHeight:
+            break;
     }
     return MatchScale(screen, referenceResolution, matchWidthOrHeight);
 }
@@ -129,7 +162,8 @@ float CanvasScaler::ComputeScale(Vector2 screen) const {
 void CanvasScaler::Apply() {
     Canvas* c = GetComponent<Canvas>();
     if (!c || !c->isRootCanvas() || c->renderMode == RenderMode::WorldSpace) return;
-    c->set_scaleFactor(ComputeScale({static_cast<float>(Screen::width()), static_cast<float>(Screen::height())}));
+    c->set_scaleFactor(
+        ComputeScale({static_cast<float>(Screen::width()), static_cast<float>(Screen::height())}));
 }
 
 // ---- CanvasGroup ------------------------------------------------------------------

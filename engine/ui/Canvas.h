@@ -27,7 +27,7 @@ enum class RenderMode {
 };
 
 class Canvas : public Component {
-public:
+  public:
     RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
     int sortingOrder = 0;
     // For nested canvases: sort on their own instead of with the parent.
@@ -53,8 +53,11 @@ public:
     int renderOrder() const;
     // The canvas whose draw list it is part of (itself, or the nearest overriding/root ancestor).
     Canvas* sortingCanvas() const;
-    // Sizes a root screen-space canvas to the screen; run before drawing and hit tests.
+    // Sizes a root screen-space canvas to the screen (its scaler, if any, sets
+    // the scale first); run before drawing and hit tests.
     void FitToScreen();
+    // Every enabled canvas (the event system does it each frame).
+    static void FitAll();
     RectTransform* rectTransform() const;
 
     // Enabled canvases on active objects, in the order they were enabled.
@@ -72,13 +75,13 @@ public:
         f.Field("scaleFactor", &Canvas::scaleFactor_);
     }
 
-private:
+  private:
     float scaleFactor_ = 1;
 };
 
 // Scales a root canvas with the screen.
 class CanvasScaler : public Component {
-public:
+  public:
     enum class ScaleMode { ConstantPixelSize = 0, ScaleWithScreenSize = 1, ConstantPhysicalSize = 2 };
     enum class ScreenMatchMode { MatchWidthOrHeight = 0, Expand = 1, Shrink = 2 };
 
@@ -117,7 +120,7 @@ public:
 // Fades and locks a subtree: alpha multiplies every graphic below it;
 // interactable and blocksRaycasts switch off the controls and hit tests below.
 class CanvasGroup : public Component {
-public:
+  public:
     float alpha = 1;
     bool interactable = true;
     bool blocksRaycasts = true;

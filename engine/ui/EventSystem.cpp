@@ -73,18 +73,21 @@ void Press(PointerState& st, GameObject* over) {
     e.useDragThreshold = true;
     e.eligibleForClick = true;
     e.used = false;
-    GameObject* press = EventSystem::ExecuteHierarchy<IPointerDownHandler>(over, e, &IPointerDownHandler::OnPointerDown);
+    GameObject* press =
+        EventSystem::ExecuteHierarchy<IPointerDownHandler>(over, e, &IPointerDownHandler::OnPointerDown);
     if (!press) press = EventSystem::GetEventHandler<IPointerClickHandler>(over);
     // Quick taps on the same object count up.
     const double now = Time::unscaledTime;
-    if (press && st.lastClickObject.get() == press && now - st.lastClickTime < 0.3) ++e.clickCount;
-    else e.clickCount = 1;
+    if (press && st.lastClickObject.get() == press && now - st.lastClickTime < 0.3)
+        ++e.clickCount;
+    else
+        e.clickCount = 1;
     e.pointerPress = Ref<GameObject>(press);
     GameObject* drag = EventSystem::GetEventHandler<IDragHandler>(over);
     e.pointerDrag = Ref<GameObject>(drag);
     if (drag)
-        EventSystem::Execute<IInitializePotentialDragHandler>(drag, e,
-                                                              &IInitializePotentialDragHandler::OnInitializePotentialDrag);
+        EventSystem::Execute<IInitializePotentialDragHandler>(
+            drag, e, &IInitializePotentialDragHandler::OnInitializePotentialDrag);
     st.pressed = true;
 }
 
@@ -134,10 +137,13 @@ void EventSystem::Install() {
     State& s = S();
     if (s.installed) return;
     s.installed = true;
-    Scene::Current().AddSystem(FrameStage::EarlyUpdate, [] { EventSystem::Process(); }, -100);
+    Scene::Current().AddSystem(
+        FrameStage::EarlyUpdate, [] { EventSystem::Process(); }, -100);
 }
 
-void EventSystem::Reset() { S().pointers.clear(); }
+void EventSystem::Reset() {
+    S().pointers.clear();
+}
 
 std::vector<RaycastResult> EventSystem::RaycastAll(Vector2 screenPoint) {
     std::vector<RaycastResult> hits;
@@ -155,7 +161,8 @@ std::vector<RaycastResult> EventSystem::RaycastAll(Vector2 screenPoint) {
             if (!g->raycastTarget || !e->blocksRaycasts) continue;
             RectTransform* rt = g->rectTransform();
             Vector3 world;
-            if (!rt || !RectTransformUtility::ScreenPointToWorldPointInRectangle(rt, screenPoint, cam, world)) continue;
+            if (!rt || !RectTransformUtility::ScreenPointToWorldPointInRectangle(rt, screenPoint, cam, world))
+                continue;
             Vector3 local3 = rt->InverseTransformPoint(world);
             Vector2 local{local3.x, local3.y};
             if (!rt->rect().Contains(local) || !g->IsRaycastLocationValid(local)) continue;
@@ -184,12 +191,15 @@ std::vector<GameObject*> UIRaycast(Vector2 screenPoint) {
 }
 
 void EventSystem::Process() {
+    // Canvases follow screen size changes even in frames without touches.
+    Canvas::FitAll();
     if (!enabled) return;
     State& s = S();
     const auto& touches = Input::touches();
     // Pointers that vanished without an end (input reset) are let go quietly.
     for (auto it = s.pointers.begin(); it != s.pointers.end();) {
-        bool present = std::any_of(touches.begin(), touches.end(), [&](const Touch& t) { return t.fingerId == it->first; });
+        bool present = std::any_of(touches.begin(), touches.end(),
+                                   [&](const Touch& t) { return t.fingerId == it->first; });
         if (!present) {
             Release(it->second, nullptr, true);
             UpdateHover(it->second, nullptr);

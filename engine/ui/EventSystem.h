@@ -35,7 +35,7 @@ struct RaycastResult {
 };
 
 class EventSystem {
-public:
+  public:
     // Pixels a pointer must move before a drag begins.
     static inline float dragThreshold = 10;
     // Off: no notifications are sent (touches still reach Input).
@@ -64,7 +64,8 @@ public:
     static GameObject* GetEventHandler(GameObject* g);
     // Execute on that object; returns it.
     template <class Handler>
-    static GameObject* ExecuteHierarchy(GameObject* g, PointerEventData& e, void (Handler::*fn)(PointerEventData&));
+    static GameObject* ExecuteHierarchy(GameObject* g, PointerEventData& e,
+                                        void (Handler::*fn)(PointerEventData&));
 };
 
 // The objects under a screen point (render-target pixels, origin top-left),

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 #include "engine/Log.h"
 
@@ -29,7 +28,8 @@ bool EnsureTtf() {
 }
 
 uint64_t GlyphKey(char32_t c, int px, int outline) {
-    return static_cast<uint64_t>(c) | (static_cast<uint64_t>(px) << 24) | (static_cast<uint64_t>(outline) << 40);
+    return static_cast<uint64_t>(c) | (static_cast<uint64_t>(px) << 24) |
+           (static_cast<uint64_t>(outline) << 40);
 }
 
 std::shared_ptr<Font>& DefaultSlot() {
@@ -76,7 +76,14 @@ std::shared_ptr<Font> Font::FromFile(const std::string& file, int faceIndex, std
         error = "Font: cannot read " + file;
         return nullptr;
     }
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    in.seekg(0, std::ios::beg);
+    std::vector<uint8_t> bytes(size > 0 ? static_cast<size_t>(size) : 0);
+    if (!bytes.empty() && !in.read(reinterpret_cast<char*>(bytes.data()), size)) {
+        error = "Font: cannot read " + file;
+        return nullptr;
+    }
     if (bytes.size() < 12) {
         error = "Font: " + file + " is not a font file";
         return nullptr;
@@ -112,9 +119,13 @@ std::string Font::GeneratedSubsetPath() {
     return "";
 }
 
-unsigned Font::atlasClears() { return g_atlasClears; }
+unsigned Font::atlasClears() {
+    return g_atlasClears;
+}
 
-void Font::SetDefault(std::shared_ptr<Font> font) { DefaultSlot() = std::move(font); }
+void Font::SetDefault(std::shared_ptr<Font> font) {
+    DefaultSlot() = std::move(font);
+}
 
 std::shared_ptr<Font> Font::Default() {
     auto& slot = DefaultSlot();
@@ -162,7 +173,9 @@ TTF_Font* Font::Face(int px) {
     return f;
 }
 
-bool Font::valid() { return Face(32) != nullptr; }
+bool Font::valid() {
+    return Face(32) != nullptr;
+}
 
 Font::Metrics Font::GetMetrics(int px) {
     Metrics m;
@@ -250,7 +263,8 @@ Font::Glyph Font::GetGlyph(char32_t c, int px, int outlinePx) {
         s = TTF_RenderGlyph32_Blended(f, c, SDL_Color{255, 255, 255, 255});
     if (s) {
         SDL_Surface* conv = s;
-        if (s->format->format != SDL_PIXELFORMAT_ARGB8888) conv = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+        if (s->format->format != SDL_PIXELFORMAT_ARGB8888)
+            conv = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
         if (conv && SDL_LockSurface(conv) == 0) {
             auto alphaAt = [&](int x, int y) -> uint8_t {
                 const auto* row = static_cast<const uint32_t*>(
@@ -271,7 +285,8 @@ Font::Glyph Font::GetGlyph(char32_t c, int px, int outlinePx) {
                 const int w = bw + 2 * r, h = bh + 2 * r;
                 std::vector<uint8_t> cov(static_cast<size_t>(w) * h, 0);
                 for (int y = 0; y < bh; ++y)
-                    for (int x = 0; x < bw; ++x) cov[static_cast<size_t>(y + r) * w + x + r] = alphaAt(x0 + x, y0 + y);
+                    for (int x = 0; x < bw; ++x)
+                        cov[static_cast<size_t>(y + r) * w + x + r] = alphaAt(x0 + x, y0 + y);
                 if (r > 0) {
                     // Grow the shape by r pixels: the largest coverage within a disc.
                     std::vector<uint8_t> grown(cov.size(), 0);
@@ -301,7 +316,8 @@ Font::Glyph Font::GetGlyph(char32_t c, int px, int outlinePx) {
                 if (placed) {
                     for (int y = 0; y < h; ++y)
                         for (int x = 0; x < w; ++x) {
-                            uint8_t* p = &atlas_->pixels[(static_cast<size_t>(ay + y) * atlas_->width + ax + x) * 4];
+                            uint8_t* p =
+                                &atlas_->pixels[(static_cast<size_t>(ay + y) * atlas_->width + ax + x) * 4];
                             p[0] = p[1] = p[2] = 255;
                             p[3] = cov[static_cast<size_t>(y) * w + x];
                         }

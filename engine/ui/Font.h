@@ -21,7 +21,7 @@ typedef struct _TTF_Font TTF_Font;
 namespace engine {
 
 class Font : public Asset {
-public:
+  public:
     struct Metrics {
         float ascent = 0;      // pixels above the baseline
         float descent = 0;     // pixels below it (positive)
@@ -38,7 +38,8 @@ public:
 
     // The file's bytes are read now; faces open on first use (main thread).
     static std::shared_ptr<Font> FromFile(const std::string& file, int faceIndex, std::string& error);
-    static std::shared_ptr<Font> FromMemory(std::vector<uint8_t> bytes, int faceIndex, const std::string& name);
+    static std::shared_ptr<Font> FromMemory(std::vector<uint8_t> bytes, int faceIndex,
+                                            const std::string& name);
 
     static std::shared_ptr<Font> Default();
     static void SetDefault(std::shared_ptr<Font> font);
@@ -68,7 +69,7 @@ public:
 
     static constexpr int kMaxPixelSize = 400;
 
-private:
+  private:
     Font() = default;
     TTF_Font* Face(int pixelSize);
     bool Place(int w, int h, int& x, int& y);

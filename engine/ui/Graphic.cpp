@@ -5,12 +5,18 @@
 
 namespace engine {
 
-void Graphic::Awake() { RectTransform::Ensure(gameObject()); }
+void Graphic::Awake() {
+    RectTransform::Ensure(gameObject());
+}
 
-Canvas* Graphic::canvas() const { return Canvas::Of(gameObject()); }
+Canvas* Graphic::canvas() const {
+    return Canvas::Of(gameObject());
+}
 
 void Graphic::PopulateMesh(UIMesh&, const UIBuildContext&) {}
 
-bool Graphic::IsRaycastLocationValid(Vector2) const { return true; }
+bool Graphic::IsRaycastLocationValid(Vector2) const {
+    return true;
+}
 
 }  // namespace engine

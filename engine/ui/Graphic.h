@@ -19,7 +19,7 @@ struct UIBuildContext {
 };
 
 class Graphic : public Component {
-public:
+  public:
     Color color = Color::white();
     // Whether the pointer can hit it (an invisible graphic still catches touches).
     bool raycastTarget = true;
@@ -47,7 +47,7 @@ public:
 
 // Clips the graphics below it to its rectangle (drawing and hit tests).
 class RectMask2D : public Component {
-public:
+  public:
     std::string TypeName() const override { return "RectMask2D"; }
     bool WantsUpdates() const override { return false; }
     void Awake() override { RectTransform::Ensure(gameObject()); }

@@ -40,8 +40,10 @@ SpriteFrame FrameOf(const Sprite* s) {
 Rect FitAspect(Rect r, float aspect, Vector2 pivot) {
     if (aspect <= 0 || r.width <= 0 || r.height <= 0) return r;
     float w = r.width, h = r.height;
-    if (w / h > aspect) w = h * aspect;
-    else h = w / aspect;
+    if (w / h > aspect)
+        w = h * aspect;
+    else
+        h = w / aspect;
     return {r.x + (r.width - w) * pivot.x, r.y + (r.height - h) * pivot.y, w, h};
 }
 
@@ -91,10 +93,18 @@ void Image::PopulateMesh(UIMesh& mesh, const UIBuildContext&) {
     SpriteFrame f = FrameOf(sprite.get());
     if (f.textured) mesh.texture = sprite->texture;
     switch (type) {
-        case Type::Simple: Simple(mesh, r); break;
-        case Type::Sliced: Sliced(mesh, r); break;
-        case Type::Tiled: Tiled(mesh, r); break;
-        case Type::Filled: Filled(mesh, r); break;
+        case Type::Simple:
+            Simple(mesh, r);
+            break;
+        case Type::Sliced:
+            Sliced(mesh, r);
+            break;
+        case Type::Tiled:
+            Tiled(mesh, r);
+            break;
+        case Type::Filled:
+            Filled(mesh, r);
+            break;
     }
 }
 
@@ -177,12 +187,16 @@ void Image::Filled(UIMesh& mesh, Rect r) const {
         Vector2 mn = r.min(), mx = r.max();
         if (fillMethod == FillMethod::Horizontal) {
             float w = r.width * amount;
-            if (fillOrigin == 1) mn.x = mx.x - w;
-            else mx.x = mn.x + w;
+            if (fillOrigin == 1)
+                mn.x = mx.x - w;
+            else
+                mx.x = mn.x + w;
         } else {
             float h = r.height * amount;
-            if (fillOrigin == 1) mn.y = mx.y - h;
-            else mx.y = mn.y + h;
+            if (fillOrigin == 1)
+                mn.y = mx.y - h;
+            else
+                mx.y = mn.y + h;
         }
         mesh.AddQuad(mn, mx, uvOf({mn.x, mx.y}), uvOf({mx.x, mn.y}), color);
         return;
@@ -209,7 +223,8 @@ void Image::Filled(UIMesh& mesh, Rect r) const {
         start = cw ? cwStart[o] : ccwStart[o];
     } else {
         range = P / 2;
-        const Vector2 centres[4] = {{r.xMin(), r.yMin()}, {r.xMin(), r.yMax()}, {r.xMax(), r.yMax()}, {r.xMax(), r.yMin()}};
+        const Vector2 centres[4] = {
+            {r.xMin(), r.yMin()}, {r.xMin(), r.yMax()}, {r.xMax(), r.yMax()}, {r.xMax(), r.yMin()}};
         const float cwStart[4] = {P / 2, 0, -P / 2, P};
         const float ccwStart[4] = {0, -P / 2, P, P / 2};
         c = centres[o];

@@ -10,7 +10,7 @@
 namespace engine {
 
 class Image : public Graphic {
-public:
+  public:
     enum class Type { Simple = 0, Sliced = 1, Tiled = 2, Filled = 3 };
     enum class FillMethod { Horizontal = 0, Vertical = 1, Radial90 = 2, Radial180 = 3, Radial360 = 4 };
     // Fill origins by method:
@@ -49,7 +49,7 @@ public:
         f.Field("pixelsPerUnitMultiplier", &Image::pixelsPerUnitMultiplier);
     }
 
-private:
+  private:
     void Simple(UIMesh& mesh, Rect r) const;
     void Sliced(UIMesh& mesh, Rect r) const;
     void Tiled(UIMesh& mesh, Rect r) const;
@@ -58,7 +58,7 @@ private:
 
 // An image that shows a whole texture (a downloaded picture, a render target).
 class RawImage : public Graphic {
-public:
+  public:
     std::shared_ptr<Texture> texture;
     Rect uvRect{0, 0, 1, 1};  // (0, 0) top-left of the texture
 

@@ -7,8 +7,12 @@
 namespace engine {
 
 namespace {
-Vector2 Mul(Vector2 a, Vector2 b) { return {a.x * b.x, a.y * b.y}; }
-Vector2 LerpV(Vector2 a, Vector2 b, Vector2 t) { return {a.x + (b.x - a.x) * t.x, a.y + (b.y - a.y) * t.y}; }
+Vector2 Mul(Vector2 a, Vector2 b) {
+    return {a.x * b.x, a.y * b.y};
+}
+Vector2 LerpV(Vector2 a, Vector2 b, Vector2 t) {
+    return {a.x + (b.x - a.x) * t.x, a.y + (b.y - a.y) * t.y};
+}
 }  // namespace
 
 RectTransform* RectTransform::Of(const GameObject* g) {
@@ -80,8 +84,12 @@ void RectTransform::set_anchoredPosition3D(Vector3 v) {
     Changed();
 }
 
-Vector2 RectTransform::offsetMin() const { return anchoredPosition_ - Mul(sizeDelta_, pivot_); }
-Vector2 RectTransform::offsetMax() const { return anchoredPosition_ + Mul(sizeDelta_, Vector2::one() - pivot_); }
+Vector2 RectTransform::offsetMin() const {
+    return anchoredPosition_ - Mul(sizeDelta_, pivot_);
+}
+Vector2 RectTransform::offsetMax() const {
+    return anchoredPosition_ + Mul(sizeDelta_, Vector2::one() - pivot_);
+}
 
 void RectTransform::set_offsetMin(Vector2 v) {
     Vector2 d = v - offsetMin();
@@ -102,7 +110,8 @@ void RectTransform::set_offsetMax(Vector2 v) {
 void RectTransform::SetSizeWithCurrentAnchors(Axis axis, float size) {
     Rect pr = ParentRect();
     int i = static_cast<int>(axis);
-    float anchorSpan = i == 0 ? (anchorMax_.x - anchorMin_.x) * pr.width : (anchorMax_.y - anchorMin_.y) * pr.height;
+    float anchorSpan =
+        i == 0 ? (anchorMax_.x - anchorMin_.x) * pr.width : (anchorMax_.y - anchorMin_.y) * pr.height;
     Vector2 sd = sizeDelta_;
     (i == 0 ? sd.x : sd.y) = size - anchorSpan;
     set_sizeDelta(sd);

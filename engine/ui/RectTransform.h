@@ -41,7 +41,7 @@ struct Rect {
 };
 
 class RectTransform : public Transform {
-public:
+  public:
     enum class Axis { Horizontal = 0, Vertical = 1 };
     enum class Edge { Left = 0, Right = 1, Top = 2, Bottom = 3 };
 
@@ -62,7 +62,9 @@ public:
     void set_sizeDelta(Vector2 v);
     Vector2 anchoredPosition() const { return anchoredPosition_; }
     void set_anchoredPosition(Vector2 v);
-    Vector3 anchoredPosition3D() const { return {anchoredPosition_.x, anchoredPosition_.y, localPosition_.z}; }
+    Vector3 anchoredPosition3D() const {
+        return {anchoredPosition_.x, anchoredPosition_.y, localPosition_.z};
+    }
     void set_anchoredPosition3D(Vector3 v);
     // The lower-left and upper-right corners relative to the anchor box.
     Vector2 offsetMin() const;
@@ -91,10 +93,10 @@ public:
         f.Field("localScale", &RectTransform::localScale_);
     }
 
-protected:
+  protected:
     void Changed() override;
 
-private:
+  private:
     Rect ParentRect() const;
     Vector2 AnchorReference(const Rect& parentRect) const;
 

@@ -18,7 +18,8 @@ bool ScreenPointToLocalPointInRectangle(const RectTransform* rect, Vector2 scree
                                         Vector2& localPoint);
 bool ScreenPointToWorldPointInRectangle(const RectTransform* rect, Vector2 screenPoint, const Camera* cam,
                                         Vector3& worldPoint);
-bool RectangleContainsScreenPoint(const RectTransform* rect, Vector2 screenPoint, const Camera* cam = nullptr);
+bool RectangleContainsScreenPoint(const RectTransform* rect, Vector2 screenPoint,
+                                  const Camera* cam = nullptr);
 // The screen point of a world point, for screen-space canvases when cam is null.
 Vector2 WorldToScreenPoint(const Camera* cam, Vector3 worldPoint);
 // The rect's screen rectangle (x, y of the top-left corner, y down), the bounds of its corners.

@@ -28,8 +28,12 @@ float SmoothDamp(float current, float target, float& velocity, float smoothTime,
     return out;
 }
 
-float& Axis(Vector2& v, int a) { return a == 0 ? v.x : v.y; }
-float Axis(const Vector2& v, int a) { return a == 0 ? v.x : v.y; }
+float& Axis(Vector2& v, int a) {
+    return a == 0 ? v.x : v.y;
+}
+float Axis(const Vector2& v, int a) {
+    return a == 0 ? v.x : v.y;
+}
 }  // namespace
 
 RectTransform* ScrollRect::viewRect() const {
@@ -39,7 +43,8 @@ RectTransform* ScrollRect::viewRect() const {
 
 float ScrollRect::RubberDelta(float overStretch, float viewSize) {
     if (viewSize <= 0) return 0;
-    return (1 - 1 / (std::fabs(overStretch) * 0.55f / viewSize + 1)) * viewSize * (overStretch < 0 ? -1.0f : 1.0f);
+    return (1 - 1 / (std::fabs(overStretch) * 0.55f / viewSize + 1)) * viewSize *
+           (overStretch < 0 ? -1.0f : 1.0f);
 }
 
 ScrollRect::Bounds ScrollRect::ContentBounds() const {
@@ -83,8 +88,10 @@ Vector2 ScrollRect::CalculateOffset(Vector2 delta) const {
         float mn = Axis(b.min, a) + Axis(delta, a);
         float mx = Axis(b.max, a) + Axis(delta, a);
         float vmn = Axis(vr.min(), a), vmx = Axis(vr.max(), a);
-        if (mn > vmn + 1e-4f) Axis(offset, a) = vmn - mn;
-        else if (mx < vmx - 1e-4f) Axis(offset, a) = vmx - mx;
+        if (mn > vmn + 1e-4f)
+            Axis(offset, a) = vmn - mn;
+        else if (mx < vmx - 1e-4f)
+            Axis(offset, a) = vmx - mx;
     }
     return offset;
 }
@@ -105,12 +112,16 @@ void ScrollRect::OnDisable() {
     velocity_ = {};
 }
 
-void ScrollRect::OnInitializePotentialDrag(PointerEventData&) { velocity_ = {}; }
+void ScrollRect::OnInitializePotentialDrag(PointerEventData&) {
+    velocity_ = {};
+}
 
 void ScrollRect::OnBeginDrag(PointerEventData& e) {
     if (!isActiveAndEnabled() || !content) return;
     RectTransform* view = viewRect();
-    if (!view || !RectTransformUtility::ScreenPointToLocalPointInRectangle(view, e.position, nullptr, pointerStart_))
+    // From where the finger went down, so the content stays under it.
+    if (!view || !RectTransformUtility::ScreenPointToLocalPointInRectangle(view, e.pressPosition, nullptr,
+                                                                           pointerStart_))
         return;
     contentStart_ = content->anchoredPosition();
     dragging_ = true;
@@ -120,7 +131,8 @@ void ScrollRect::OnDrag(PointerEventData& e) {
     if (!dragging_ || !isActiveAndEnabled() || !content) return;
     RectTransform* view = viewRect();
     Vector2 local;
-    if (!view || !RectTransformUtility::ScreenPointToLocalPointInRectangle(view, e.position, nullptr, local)) return;
+    if (!view || !RectTransformUtility::ScreenPointToLocalPointInRectangle(view, e.position, nullptr, local))
+        return;
     // Pointer movement in view units, turned into the content parent's units.
     Vector2 pointerDelta = local - pointerStart_;
     Vector3 wd = view->localToWorldMatrix().MultiplyVector(Vector3(pointerDelta));
@@ -137,7 +149,9 @@ void ScrollRect::OnDrag(PointerEventData& e) {
     SetContentAnchoredPosition(position);
 }
 
-void ScrollRect::OnEndDrag(PointerEventData&) { dragging_ = false; }
+void ScrollRect::OnEndDrag(PointerEventData&) {
+    dragging_ = false;
+}
 
 void ScrollRect::LateUpdate() {
     RectTransform* c = content.get();

@@ -16,7 +16,7 @@ class ScrollRect : public Component,
                    public IBeginDragHandler,
                    public IDragHandler,
                    public IEndDragHandler {
-public:
+  public:
     enum class MovementType { Unrestricted = 0, Elastic = 1, Clamped = 2 };
 
     Ref<RectTransform> content;
@@ -70,7 +70,7 @@ public:
         f.Field("decelerationRate", &ScrollRect::decelerationRate);
     }
 
-private:
+  private:
     struct Bounds {
         Vector2 min, max;
     };

@@ -38,7 +38,8 @@ Selectable::Look Selectable::CurrentLook() const {
             l.disabled = true;
             l.greyMix = Mathf::Clamp01(disabledGrey);
             break;
-        default: break;
+        default:
+            break;
     }
     return l;
 }
@@ -60,11 +61,19 @@ void Selectable::OnPointerDown(PointerEventData&) {
     pointerDown_ = true;
 }
 
-void Selectable::OnPointerUp(PointerEventData&) { pointerDown_ = false; }
-void Selectable::OnPointerEnter(PointerEventData&) { pointerInside_ = true; }
-void Selectable::OnPointerExit(PointerEventData&) { pointerInside_ = false; }
+void Selectable::OnPointerUp(PointerEventData&) {
+    pointerDown_ = false;
+}
+void Selectable::OnPointerEnter(PointerEventData&) {
+    pointerInside_ = true;
+}
+void Selectable::OnPointerExit(PointerEventData&) {
+    pointerInside_ = false;
+}
 
-void Button::OnPointerClick(PointerEventData&) { Press(); }
+void Button::OnPointerClick(PointerEventData&) {
+    Press();
+}
 
 void Button::Press() {
     if (!IsInteractable()) return;

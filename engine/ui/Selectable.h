@@ -21,7 +21,7 @@ class Selectable : public Component,
                    public IPointerUpHandler,
                    public IPointerEnterHandler,
                    public IPointerExitHandler {
-public:
+  public:
     enum class SelectionState { Normal = 0, Highlighted = 1, Pressed = 2, Disabled = 3 };
     enum class Transition { None = 0, ScaleAndTint = 1 };
 
@@ -29,8 +29,8 @@ public:
     Transition transition = Transition::ScaleAndTint;
     Ref<Graphic> targetGraphic;
     float pressedScale = 0.94f;
-    float pressedDarken = 0.8f;   // colours are multiplied by this while pressed
-    float disabledGrey = 0.5f;    // share of mid grey in a disabled colour
+    float pressedDarken = 0.8f;  // colours are multiplied by this while pressed
+    float disabledGrey = 0.5f;   // share of mid grey in a disabled colour
 
     bool WantsUpdates() const override { return false; }
     void Awake() override;
@@ -68,13 +68,13 @@ public:
         f.Field("disabledGrey", &Selectable::disabledGrey);
     }
 
-protected:
+  protected:
     bool pointerDown_ = false;
     bool pointerInside_ = false;
 };
 
 class Button : public Selectable, public IPointerClickHandler {
-public:
+  public:
     Action onClick;
 
     std::string TypeName() const override { return "Button"; }

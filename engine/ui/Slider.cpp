@@ -19,7 +19,9 @@ float Slider::normalizedValue() const {
     return Mathf::Clamp01((value_ - minValue) / (maxValue - minValue));
 }
 
-void Slider::set_normalizedValue(float n) { set_value(Mathf::LerpUnclamped(minValue, maxValue, Mathf::Clamp01(n))); }
+void Slider::set_normalizedValue(float n) {
+    set_value(Mathf::LerpUnclamped(minValue, maxValue, Mathf::Clamp01(n)));
+}
 
 void Slider::Set(float v, bool notify) {
     if (!std::isfinite(v)) return;

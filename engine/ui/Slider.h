@@ -10,7 +10,7 @@
 namespace engine {
 
 class Slider : public Selectable, public IDragHandler, public IInitializePotentialDragHandler {
-public:
+  public:
     enum class Direction { LeftToRight = 0, RightToLeft = 1, BottomToTop = 2, TopToBottom = 3 };
 
     Ref<RectTransform> fillRect;
@@ -50,12 +50,16 @@ public:
         f.Field("value", &Slider::value_);
     }
 
-private:
+  private:
     void Set(float v, bool notify);
     float Clamp(float v) const;
     void UpdateDrag(const PointerEventData& e);
-    bool reversed() const { return direction == Direction::RightToLeft || direction == Direction::TopToBottom; }
-    int axis() const { return direction == Direction::LeftToRight || direction == Direction::RightToLeft ? 0 : 1; }
+    bool reversed() const {
+        return direction == Direction::RightToLeft || direction == Direction::TopToBottom;
+    }
+    int axis() const {
+        return direction == Direction::LeftToRight || direction == Direction::RightToLeft ? 0 : 1;
+    }
     float value_ = 0;
     Vector2 offset_{};  // where on the handle it was grabbed
 };

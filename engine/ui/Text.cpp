@@ -70,21 +70,22 @@ std::string EncodeUtf8(std::u32string_view s) {
 // ---- line breaking ------------------------------------------------------------------
 
 namespace {
-bool IsSpace(char32_t c) { return c == ' ' || c == '\t' || c == 0x3000; }
+bool IsSpace(char32_t c) {
+    return c == ' ' || c == '\t' || c == 0x3000;
+}
 
 bool IsCjk(char32_t c) {
-    return (c >= 0x2E80 && c <= 0x9FFF) ||    // radicals, punctuation, kana, ideographs
-           (c >= 0xAC00 && c <= 0xD7AF) ||    // hangul
-           (c >= 0xF900 && c <= 0xFAFF) ||    // compatibility ideographs
-           (c >= 0xFE30 && c <= 0xFE4F) ||    // compatibility forms
-           (c >= 0xFF00 && c <= 0xFFEF) ||    // full-width forms
-           (c >= 0x20000 && c <= 0x3FFFF);    // extension planes
+    return (c >= 0x2E80 && c <= 0x9FFF) ||  // radicals, punctuation, kana, ideographs
+           (c >= 0xAC00 && c <= 0xD7AF) ||  // hangul
+           (c >= 0xF900 && c <= 0xFAFF) ||  // compatibility ideographs
+           (c >= 0xFE30 && c <= 0xFE4F) ||  // compatibility forms
+           (c >= 0xFF00 && c <= 0xFFEF) ||  // full-width forms
+           (c >= 0x20000 && c <= 0x3FFFF);  // extension planes
 }
 
 // Closing punctuation stays with the character before it.
 bool NoBreakBefore(char32_t c) {
-    static const std::u32string_view k =
-        U"，。、！？；：）》〉】」』〕］｝”’…‥·・ー～%,.!?;:)]}>";
+    static const std::u32string_view k = U"，。、！？；：）》〉】」』〕］｝”’…‥·・ー～%,.!?;:)]}>";
     return k.find(c) != std::u32string_view::npos;
 }
 // Opening punctuation stays with the character after it.
@@ -110,7 +111,9 @@ struct RawLine {
     float width = 0;
 };
 
-float Snap(float v, float scale) { return scale > 0 ? std::round(v * scale) / scale : v; }
+float Snap(float v, float scale) {
+    return scale > 0 ? std::round(v * scale) / scale : v;
+}
 
 void BreakParagraph(std::u32string_view p, bool wrap, float maxW, const std::vector<float>& adv,
                     std::vector<RawLine>& out) {
@@ -139,7 +142,9 @@ void BreakParagraph(std::u32string_view p, bool wrap, float maxW, const std::vec
         }
         size_t end = j;
         if (j < n && lastBreak != std::u32string_view::npos && lastBreak > start) end = lastBreak;
-        out.push_back({std::u32string(p.substr(start, end - start)), widthOf(start, end)});
+        size_t shown = end;  // trailing spaces hang past the line and are not kept
+        while (shown > start && IsSpace(p[shown - 1])) --shown;
+        out.push_back({std::u32string(p.substr(start, shown - start)), widthOf(start, end)});
         i = end;
         if (i < n)
             while (i < n && IsSpace(p[i])) ++i;  // a wrapped line starts at its first word
@@ -162,7 +167,8 @@ TextLayout LayoutAtSize(Font& font, std::u32string_view text, const TextLayoutSe
     size_t start = 0;
     for (;;) {
         size_t nl = text.find(U'\n', start);
-        std::u32string para(text.substr(start, nl == std::u32string_view::npos ? std::u32string_view::npos : nl - start));
+        std::u32string para(
+            text.substr(start, nl == std::u32string_view::npos ? std::u32string_view::npos : nl - start));
         para.erase(std::remove(para.begin(), para.end(), U'\r'), para.end());
         std::vector<float> adv(para.size());
         for (size_t k = 0; k < para.size(); ++k)
@@ -250,8 +256,18 @@ const TextLayout& Text::layout() {
     }
     const float scale = PixelScale();
     TextLayoutSettings s = Settings(scale);
-    Key k{text, f, fontSize, resizeTextMinSize, resizeTextMaxSize, resizeTextForBestFit,
-          s.wrap, s.truncate, scale, lineSpacing, s.rect, alignment};
+    Key k{text,
+          f,
+          fontSize,
+          resizeTextMinSize,
+          resizeTextMaxSize,
+          resizeTextForBestFit,
+          s.wrap,
+          s.truncate,
+          scale,
+          lineSpacing,
+          s.rect,
+          alignment};
     if (hasLayout_ && k == cacheKey_) return layout_;
     const std::u32string chars = DecodeUtf8(text);
     if (resizeTextForBestFit) {
@@ -333,7 +349,8 @@ void Text::PopulateMesh(UIMesh& mesh, const UIBuildContext&) {
         for (const auto& p : L.glyphs) {
             if (p.c == U' ' || p.c == U'\t' || p.c == 0x3000) continue;
             fills.push_back({f->GetGlyph(p.c, L.pixelSize, 0), p.x, p.baseline});
-            if (outlinePx > 0) outlines.push_back({f->GetGlyph(p.c, L.pixelSize, outlinePx), p.x, p.baseline});
+            if (outlinePx > 0)
+                outlines.push_back({f->GetGlyph(p.c, L.pixelSize, outlinePx), p.x, p.baseline});
         }
     }
     auto atlas = f->atlas();
@@ -344,7 +361,8 @@ void Text::PopulateMesh(UIMesh& mesh, const UIBuildContext&) {
         const float x0 = q.x + q.g.offsetX * unit + offset.x;
         const float y1 = q.baseline - q.g.offsetY * unit + offset.y;
         const float x1 = x0 + q.g.w * unit, y0 = y1 - q.g.h * unit;
-        mesh.AddQuad({x0, y0}, {x1, y1}, {q.g.x / AW, q.g.y / AH}, {(q.g.x + q.g.w) / AW, (q.g.y + q.g.h) / AH}, c);
+        mesh.AddQuad({x0, y0}, {x1, y1}, {q.g.x / AW, q.g.y / AH},
+                     {(q.g.x + q.g.w) / AW, (q.g.y + q.g.h) / AH}, c);
     };
     if (shadow) {
         Color sc = shadowColor;

@@ -61,7 +61,7 @@ struct TextLayout {
     float lineHeight = 0;
     int fontSize = 0;  // the size used (best fit may shrink it)
     int pixelSize = 0;
-    bool fits = true;  // every line fits the rect (height, and width when not wrapping)
+    bool fits = true;    // every line fits the rect (height, and width when not wrapping)
     int totalLines = 0;  // before truncation
 };
 
@@ -71,7 +71,7 @@ TextLayout LayoutText(Font& font, std::u32string_view text, const TextLayoutSett
 bool CanBreakBetween(char32_t a, char32_t b);
 
 class Text : public Graphic {
-public:
+  public:
     std::string text;
     std::shared_ptr<Font> font;  // empty: Font::Default()
     int fontSize = 44;
@@ -120,7 +120,7 @@ public:
         f.Field("shadowColor", &Text::shadowColor);
     }
 
-private:
+  private:
     float PixelScale() const;
     TextLayoutSettings Settings(float pixelScale) const;
 

@@ -11,7 +11,7 @@ namespace engine {
 class ToggleGroup;
 
 class Toggle : public Selectable, public IPointerClickHandler {
-public:
+  public:
     // Shown while on (switched through its enabled flag).
     Ref<Graphic> graphic;
     Delegate<void(bool)> onValueChanged;
@@ -37,7 +37,7 @@ public:
         f.Field("group", &Toggle::group_);
     }
 
-private:
+  private:
     friend class ToggleGroup;
     void Set(bool value, bool notify);
     void ShowGraphic();
@@ -47,7 +47,7 @@ private:
 };
 
 class ToggleGroup : public Component {
-public:
+  public:
     // Whether the last toggle that is on may be switched off.
     bool allowSwitchOff = false;
 
@@ -68,7 +68,7 @@ public:
         f.Field("allowSwitchOff", &ToggleGroup::allowSwitchOff);
     }
 
-private:
+  private:
     friend class Toggle;
     void Register(Toggle* t);
     void Unregister(Toggle* t);

@@ -26,7 +26,7 @@ void RegisterUIComponents();
 
 // A Unity-style mask: clips to its rectangle (the graphic's shape is not used).
 class Mask : public RectMask2D {
-public:
+  public:
     bool showMaskGraphic = true;
     std::string TypeName() const override { return "Mask"; }
     template <class F>

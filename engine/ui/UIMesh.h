@@ -44,7 +44,8 @@ struct UIMesh {
         if (poly.size() < 3) return;
         auto base = static_cast<uint32_t>(vertices.size());
         vertices.insert(vertices.end(), poly.begin(), poly.end());
-        for (uint32_t i = 1; i + 1 < poly.size(); ++i) indices.insert(indices.end(), {base, base + i, base + i + 1});
+        for (uint32_t i = 1; i + 1 < poly.size(); ++i)
+            indices.insert(indices.end(), {base, base + i, base + i + 1});
     }
 };
 

@@ -166,7 +166,8 @@ void BuildUIDrawLists(std::vector<DrawList>& out) {
         DrawList& list = out[i];
         list.Clear();
         list.worldSpace = !sc.screenSpace;
-        list.localToWorld = sc.screenSpace ? Matrix4x4::identity() : sc.canvas->transform()->localToWorldMatrix();
+        list.localToWorld =
+            sc.screenSpace ? Matrix4x4::identity() : sc.canvas->transform()->localToWorldMatrix();
         list.camera = sc.screenSpace ? nullptr : sc.root->worldCamera.get();
         list.sortingOrder = sc.sortingOrder;
         UIBuildContext ctx;

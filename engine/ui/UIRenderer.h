@@ -23,13 +23,13 @@ class Graphic;
 // One graphic in draw order with what its ancestors do to it.
 struct UIElement {
     Graphic* graphic = nullptr;
-    float alpha = 1;            // canvas groups above
-    bool blocksRaycasts = true;  // canvas groups above
-    Selectable::Look look;      // pressed / disabled controls above (colours)
+    float alpha = 1;                           // canvas groups above
+    bool blocksRaycasts = true;                // canvas groups above
+    Selectable::Look look;                     // pressed / disabled controls above (colours)
     Matrix4x4 visual = Matrix4x4::identity();  // pressed controls above (scale), applied to world space
     bool clipped = false;
-    Rect clip;                  // the masks above, in the list's space (see toListSpace)
-    int depth = 0;              // draw index inside its canvas
+    Rect clip;      // the masks above, in the list's space (see toListSpace)
+    int depth = 0;  // draw index inside its canvas
 };
 
 struct UISortedCanvas {

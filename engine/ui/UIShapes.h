@@ -10,7 +10,7 @@
 namespace engine::UIShapes {
 
 struct RoundedRectStyle {
-    int radius = 36;          // corner radius in pixels (= canvas units at 100 pixels per unit)
+    int radius = 36;                // corner radius in pixels (= canvas units at 100 pixels per unit)
     Color top = Color::white();     // fill, vertical gradient from top ...
     Color bottom = Color::white();  // ... to bottom
     int rimWidth = 0;               // a border this wide ...

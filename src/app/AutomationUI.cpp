@@ -17,7 +17,9 @@ using engine::GameObject;
 
 namespace {
 
-Json Clock() { return Json{{"ok", true}, {"frame", engine::Time::frameCount}, {"time", engine::Time::time}}; }
+Json Clock() {
+    return Json{{"ok", true}, {"frame", engine::Time::frameCount}, {"time", engine::Time::time}};
+}
 
 bool ReadPoint(const Json& c, engine::Vector2& p, std::string& error) {
     for (const char* k : {"x", "y"}) {
@@ -50,9 +52,10 @@ bool ReadString(const Json& c, const char* field, std::string& out, std::string&
 bool NameMatches(GameObject* g, const std::string& nameOrPath) {
     if (nameOrPath.find('/') == std::string::npos) return g->name() == nameOrPath;
     const std::string path = g->transform()->GetPath();
-    return path == nameOrPath || (path.size() > nameOrPath.size() &&
-                                  path.compare(path.size() - nameOrPath.size(), nameOrPath.size(), nameOrPath) == 0 &&
-                                  path[path.size() - nameOrPath.size() - 1] == '/');
+    return path == nameOrPath ||
+           (path.size() > nameOrPath.size() &&
+            path.compare(path.size() - nameOrPath.size(), nameOrPath.size(), nameOrPath) == 0 &&
+            path[path.size() - nameOrPath.size() - 1] == '/');
 }
 
 // First object by name (or path ending) in scene order, active ones before inactive ones.
@@ -62,8 +65,10 @@ GameObject* FindObject(const std::string& name, bool activeOnly, bool uiOnly) {
     engine::Scene::Current().ForEachObject([&](GameObject* g) {
         if (active || !NameMatches(g, name)) return;
         if (uiOnly && !engine::RectTransform::Of(g)) return;
-        if (g->activeInHierarchy()) active = g;
-        else if (!inactive) inactive = g;
+        if (g->activeInHierarchy())
+            active = g;
+        else if (!inactive)
+            inactive = g;
     });
     return active ? active : (activeOnly ? nullptr : inactive);
 }
@@ -73,7 +78,9 @@ bool OnCanvas(GameObject* g) {
     return c && c->isActiveAndEnabled();
 }
 
-Json RectJson(const engine::Rect& r) { return Json::array({r.x, r.y, r.width, r.height}); }
+Json RectJson(const engine::Rect& r) {
+    return Json::array({r.x, r.y, r.width, r.height});
+}
 
 std::string TextOf(GameObject* g) {
     if (auto* t = g->GetComponent<engine::Text>()) return t->text;
@@ -104,10 +111,14 @@ void AddScreenCommands(Automation& automation) {
         engine::Vector2 p;
         if (!ReadString(c, "phase", phase, error) || !ReadPoint(c, p, error)) return Error(error);
         engine::TouchPhase tp;
-        if (phase == "down") tp = engine::TouchPhase::Began;
-        else if (phase == "move") tp = engine::TouchPhase::Moved;
-        else if (phase == "up") tp = engine::TouchPhase::Ended;
-        else return Error("'phase' must be \"down\", \"move\" or \"up\"");
+        if (phase == "down")
+            tp = engine::TouchPhase::Began;
+        else if (phase == "move")
+            tp = engine::TouchPhase::Moved;
+        else if (phase == "up")
+            tp = engine::TouchPhase::Ended;
+        else
+            return Error("'phase' must be \"down\", \"move\" or \"up\"");
         engine::Input::QueuePointer(0, tp, p);
         return Json{{"ok", true}};
     });
@@ -124,7 +135,8 @@ void AddScreenCommands(Automation& automation) {
         if (!g || !OnCanvas(g)) return Error("no active UI object named '" + name + "'");
         engine::Rect r = engine::RectTransformUtility::ScreenRect(engine::RectTransform::Of(g));
         engine::Vector2 centre = r.center();
-        const float w = static_cast<float>(engine::Screen::width()), h = static_cast<float>(engine::Screen::height());
+        const float w = static_cast<float>(engine::Screen::width()),
+                    h = static_cast<float>(engine::Screen::height());
         if (!(centre.x >= 0 && centre.y >= 0 && centre.x < w && centre.y < h))
             return Error("'" + name + "' is off the screen");
         return Tap(centre);
@@ -141,7 +153,10 @@ void AddScreenCommands(Automation& automation) {
         if (!ReadString(c, "name", name, error)) return Error(error);
         GameObject* g = FindObject(name, false, false);
         if (!g) return Json{{"ok", true}, {"found", false}};
-        Json a{{"ok", true}, {"found", true}, {"path", g->transform()->GetPath()}, {"active", g->activeInHierarchy()},
+        Json a{{"ok", true},
+               {"found", true},
+               {"path", g->transform()->GetPath()},
+               {"active", g->activeInHierarchy()},
                {"text", TextOf(g)}};
         auto* rt = engine::RectTransform::Of(g);
         a["rect"] = rt && OnCanvas(g) ? RectJson(engine::RectTransformUtility::ScreenRect(rt)) : Json();
@@ -166,7 +181,8 @@ void AddScreenCommands(Automation& automation) {
                 if (!r.Overlaps(screen)) continue;
                 if (el.clipped && sc.screenSpace) {
                     // The mask's rect in screen points (y down).
-                    engine::Rect clip{el.clip.x, screen.height - el.clip.yMax(), el.clip.width, el.clip.height};
+                    engine::Rect clip{el.clip.x, screen.height - el.clip.yMax(), el.clip.width,
+                                      el.clip.height};
                     if (!r.Overlaps(clip)) continue;
                 }
                 items.push_back({t->text, t->gameObject()->transform()->GetPath(), r});

@@ -36,6 +36,7 @@
 #include "game/StandIns.h"
 #include "platform/GameJumpIcon.h"
 #include "screens/UIDevHall.h"
+#include "screens/UIPlay.h"
 #include "screens/UISimpleMsg.h"
 #include "screens/UI_Tip.h"
 #include "ui/UIBase.h"
@@ -83,6 +84,7 @@ void RegisterGameComponents() {
     engine::TypeRegistry::Register<UI_Tip>("UI_Tip");
     engine::TypeRegistry::Register<UISimpleMsg>("UISimpleMsg");
     engine::TypeRegistry::Register<UIDevHall>("UIDevHall");
+    engine::TypeRegistry::Register<UIPlay>("UIPlay");
     engine::TypeRegistry::Register<GameJumpIcon>("GameJumpIcon");
     engine::TypeRegistry::Register<UIShapeSprite>("UIShapeSprite");
 }

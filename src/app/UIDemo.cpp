@@ -24,8 +24,8 @@ const Color kOrangeDeep = Hex("#FF6A2B");
 const Color kGold = Hex("#FFD23F");
 const Color kGoldRim = Hex("#E89B00");
 
-GameObject* Box(const char* name, Transform* parent, Vector2 anchorMin, Vector2 anchorMax, Vector2 pivot, Vector2 pos,
-                Vector2 size) {
+GameObject* Box(const char* name, Transform* parent, Vector2 anchorMin, Vector2 anchorMax, Vector2 pivot,
+                Vector2 pos, Vector2 size) {
     GameObject* g = GameObject::Create(name, parent);
     RectTransform* rt = RectTransform::Ensure(g);
     rt->set_anchorMin(anchorMin);
@@ -143,10 +143,11 @@ bool BuildUIDemo() {
     GameObject* heading = Box("Heading", pt, {0, 1}, {1, 1}, {0.5f, 1}, {0, -40}, {-96, 72});
     AddText(heading, "玩法介绍", 52, kInk, TextAnchor::MiddleLeft);
     GameObject* body = Box("Body", pt, {0, 1}, {1, 1}, {0.5f, 1}, {0, -130}, {-96, 200});
-    Text* bodyText = AddText(body,
-                             "轮到你时，左右移动找准位置，松手让砖块落到中间的砖堆上。谁的砖块掉下去，谁就出局；"
-                             "坚持到最后的人获胜！",
-                             44, kInk, TextAnchor::UpperLeft);
+    Text* bodyText =
+        AddText(body,
+                "轮到你时，左右移动找准位置，松手让砖块落到中间的砖堆上。谁的砖块掉下去，谁就出局；"
+                "坚持到最后的人获胜！",
+                44, kInk, TextAnchor::UpperLeft);
     bodyText->lineSpacing = 1.05f;
 
     // Slider: label, track with an orange fill, a white handle, the value.
@@ -154,13 +155,17 @@ bool BuildUIDemo() {
     AddText(volLabel, "音量", 44, kInk, TextAnchor::MiddleLeft);
     GameObject* sliderObj = Box("Volume", pt, {0, 1}, {0, 1}, {0, 0.5f}, {190, -420}, {560, 80});
     auto* slider = sliderObj->AddComponent<Slider>();
-    GameObject* track = Box("Background", sliderObj->transform(), {0, 0.5f}, {1, 0.5f}, {0.5f, 0.5f}, {}, {0, 28});
+    GameObject* track =
+        Box("Background", sliderObj->transform(), {0, 0.5f}, {1, 0.5f}, {0.5f, 0.5f}, {}, {0, 28});
     AddImage(track, UIShapes::RoundedRect(14), Hex("#E3DDF0"));
-    GameObject* fillArea = Box("Fill Area", sliderObj->transform(), {0, 0.5f}, {1, 0.5f}, {0.5f, 0.5f}, {}, {0, 28});
+    GameObject* fillArea =
+        Box("Fill Area", sliderObj->transform(), {0, 0.5f}, {1, 0.5f}, {0.5f, 0.5f}, {}, {0, 28});
     GameObject* fill = Box("Fill", fillArea->transform(), {0, 0}, {0.5f, 1}, {0.5f, 0.5f}, {}, {});
     AddImage(fill, UIShapes::RoundedRect(14), kOrange);
-    GameObject* handleArea = Box("Handle Slide Area", sliderObj->transform(), {0, 0}, {1, 1}, {0.5f, 0.5f}, {}, {});
-    GameObject* handle = Box("Handle", handleArea->transform(), {0.5f, 0}, {0.5f, 1}, {0.5f, 0.5f}, {}, {80, 0});
+    GameObject* handleArea =
+        Box("Handle Slide Area", sliderObj->transform(), {0, 0}, {1, 1}, {0.5f, 0.5f}, {}, {});
+    GameObject* handle =
+        Box("Handle", handleArea->transform(), {0.5f, 0}, {0.5f, 1}, {0.5f, 0.5f}, {}, {80, 0});
     Image* handleImg = AddImage(handle, UIShapes::Disc(80, 5, 0.85f), Color::white(), false);
     handleImg->preserveAspect = true;
     slider->fillRect = Ref<RectTransform>(RectTransform::Of(fill));
@@ -216,8 +221,8 @@ bool BuildUIDemo() {
         Box("Content", viewport->transform(), {0, 1}, {1, 1}, {0.5f, 1}, {}, {0, 10 * (rowH + gap) - gap});
     scroll->content = Ref<RectTransform>(RectTransform::Of(content));
     for (int i = 0; i < 10; ++i) {
-        GameObject* row = Box(skins[i], content->transform(), {0, 1}, {1, 1}, {0.5f, 1},
-                              {0, -i * (rowH + gap)}, {0, rowH});
+        GameObject* row =
+            Box(skins[i], content->transform(), {0, 1}, {1, 1}, {0.5f, 1}, {0, -i * (rowH + gap)}, {0, rowH});
         AddImage(row, UIShapes::RoundedRect(28, 4, 0.9f), i % 2 ? Hex("#FFF4E6") : Hex("#EEF7FF"));
         row->AddComponent<Button>();
         GameObject* name = Box("Name", row->transform(), {0, 0}, {0.6f, 1}, {0, 0.5f}, {36, 0}, {-36, 0});
@@ -239,7 +244,8 @@ bool BuildUIDemo() {
     auto* tc = tipCanvas->AddComponent<Canvas>();
     tc->overrideSorting = true;
     tc->sortingOrder = 10;
-    GameObject* tip = Box("Tip", tipCanvas->transform(), {0.5f, 1}, {0.5f, 1}, {0.5f, 0.5f}, {0, -975}, {640, 100});
+    GameObject* tip =
+        Box("Tip", tipCanvas->transform(), {0.5f, 1}, {0.5f, 1}, {0.5f, 0.5f}, {0, -975}, {640, 100});
     AddImage(tip, UIShapes::RoundedRect(50), {0, 0, 0, 0.7f})->raycastTarget = false;
     GameObject* tipLabel = Fill("Text", tip->transform());
     Text* tipText = AddText(tipLabel, "金币不足，看视频领取吧", 40, Color::white(), TextAnchor::MiddleCenter);

@@ -1,7 +1,8 @@
 // 2D physics: bodies, colliders, materials, contact callbacks and queries.
-#include <gtest/gtest.h>
+#include "engine/physics/Physics.h"
 
 #include <box2d/box2d.h>
+#include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
@@ -12,7 +13,6 @@
 #include "engine/Prefab.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
-#include "engine/physics/Physics.h"
 
 using namespace engine;
 
@@ -27,7 +27,8 @@ struct Contacts : Component, ICollisionEnter2D, ICollisionExit2D, ITriggerEnter2
     std::string destroyOtherNamed;  // destroys the incoming object of this name
     void OnCollisionEnter2D(const Collision2D& c) override {
         enters.push_back(c);
-        if (!destroyOtherNamed.empty() && c.gameObject->name() == destroyOtherNamed) DestroyImmediate(c.gameObject);
+        if (!destroyOtherNamed.empty() && c.gameObject->name() == destroyOtherNamed)
+            DestroyImmediate(c.gameObject);
         if (destroySelfOnEnter) DestroyImmediate(gameObject());
     }
     void OnCollisionExit2D(const Collision2D& c) override { exits.push_back(c.collider); }
@@ -342,7 +343,9 @@ TEST_F(Physics2DTest, QueriesCanSkipTriggers) {
 }
 
 // An L: a 3 x 3 square with its top-right 2 x 2 removed.
-std::vector<Vector2> LShape() { return {{0, 0}, {3, 0}, {3, 1}, {1, 1}, {1, 3}, {0, 3}}; }
+std::vector<Vector2> LShape() {
+    return {{0, 0}, {3, 0}, {3, 1}, {1, 1}, {1, 3}, {0, 3}};
+}
 
 TEST_F(Physics2DTest, ConcaveOutlineIsOneSolidWithItsNotch) {
     Ground();
@@ -374,7 +377,7 @@ TEST_F(Physics2DTest, SeveralPathsAndBigOutlinesAreAccepted) {
     GameObject* g = GameObject::Create("Multi");
     auto* poly = g->AddComponent<PolygonCollider2D>();
     // A cross of 12 corners and a separate square.
-    std::vector<Vector2> cross = {{-1, -3}, {1, -3}, {1, -1}, {3, -1}, {3, 1},  {1, 1},
+    std::vector<Vector2> cross = {{-1, -3}, {1, -3}, {1, -1}, {3, -1}, {3, 1},   {1, 1},
                                   {1, 3},   {-1, 3}, {-1, 1}, {-3, 1}, {-3, -1}, {-1, -1}};
     std::vector<Vector2> square = {{10, 0}, {11, 0}, {11, 1}, {10, 1}};
     poly->set_paths({cross, square});

@@ -126,25 +126,24 @@ TEST_F(Physics3DTest, KinematicPositionDrivesTheBodyAndTheRopeSwingsBehind) {
     Run(0.5f);
     Transform* ropeT = rig.rope->transform();
     EXPECT_NEAR(ropeT->position().x, 0, 1e-3f) << "hangs still";
-    // A tween-like drive of the carrier's position, 3 units in 0.5 s.
-    for (int i = 1; i <= 30; ++i) {
-        rig.carrier->set_position({i * 0.1f, 5, 0});
+    // A tween-like drive of the carrier's position: 3 units in 1 s.
+    for (int i = 1; i <= 60; ++i) {
+        rig.carrier->set_position({i * 0.05f, 5, 0});
+        EXPECT_NEAR(rig.carrier->position().x, i * 0.05f, 1e-5f) << "reads back what was set";
         Scene::Current().Step(1 / 60.f);
     }
-    EXPECT_NEAR(rig.carrier->transform()->position().x, 3.0f, 1e-3f) << "the transform follows the body";
-    EXPECT_NEAR(rig.carrier->position().x, 3.0f, 1e-4f);
-    // The rope lags: its lower end trails behind the pivot, and it is tilted.
-    Vector3 ropeUp = ropeT->up();
-    EXPECT_GT(std::fabs(ropeUp.x), 0.05f) << "tilted while carried";
+    Run(0.02f);
+    Transform* carrierT = rig.carrier->transform();
+    EXPECT_NEAR(carrierT->position().x, 3.0f, 1e-3f) << "the transform follows the body";
+    // The rope trails: tilted back, but still on its hinge.
+    EXPECT_GT(std::fabs(ropeT->up().x), 0.05f) << "tilted while carried";
     EXPECT_GT(std::fabs(rig.joint->angle()), 3.0f);
-    Vector3 pivot = rig.carrier->position();
-    Vector3 ropeOrigin = ropeT->position();
-    EXPECT_NEAR((ropeOrigin - pivot).magnitude(), 0, 0.05f) << "still on its hinge";
-    // Left alone with drag it settles under the pivot again.
+    EXPECT_NEAR((ropeT->position() - carrierT->position()).magnitude(), 0, 0.02f) << "still on its hinge";
+    // Left alone with a strong drag it settles under the pivot again.
     rig.rope->set_drag(10);
-    rig.rope->set_angularDrag(10);
-    Run(3.0f);
+    Run(5.0f);
     EXPECT_NEAR(ropeT->up().x, 0, 0.02f);
+    EXPECT_NEAR(rig.joint->angle(), 0, 1.5f);
 }
 
 TEST_F(Physics3DTest, HingeLimitsHoldUnderAPush) {
@@ -154,11 +153,8 @@ TEST_F(Physics3DTest, HingeLimitsHoldUnderAPush) {
         float push;  // angular velocity given to the rope about z
         float expectLo, expectHi;
     } cases[] = {
-        {false, 0, 0, 12, -180, 180},
-        {true, -20, 20, 12, -20, 20},
-        {true, -20, 20, -12, -20, 20},
-        {true, -10, 35, 12, -10, 35},
-        {true, -10, 35, -12, -10, 35},
+        {false, 0, 0, 12, -180, 180}, {true, -20, 20, 12, -20, 20},  {true, -20, 20, -12, -20, 20},
+        {true, -10, 35, 12, -10, 35}, {true, -10, 35, -12, -10, 35},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.min);
@@ -183,9 +179,35 @@ TEST_F(Physics3DTest, HingeLimitsHoldUnderAPush) {
         EXPECT_GE(lo, c.expectLo - 3);
         EXPECT_LE(hi, c.expectHi + 3);
         // The push reaches the limit on its side.
-        if (c.push > 0) EXPECT_NEAR(lo, c.expectLo, 3) << "a positive push on the rope lowers this body's angle";
-        else EXPECT_NEAR(hi, c.expectHi, 3);
+        if (c.push > 0)
+            EXPECT_NEAR(lo, c.expectLo, 3) << "a positive push on the rope lowers this body's angle";
+        else
+            EXPECT_NEAR(hi, c.expectHi, 3);
     }
+}
+
+TEST_F(Physics3DTest, HingeToTheWorldMeasuresThisBodysTurn) {
+    // A plank hinged at its left end about z: gravity turns it clockwise
+    // (negative about z) until the lower limit holds it.
+    GameObject* plank = GameObject::Create("Plank");
+    plank->transform()->set_position({0, 5, 0});
+    auto* rb = plank->AddComponent<Rigidbody>();
+    plank->AddComponent<BoxCollider>()->set_size({2, 0.2f, 0.2f});
+    auto* joint = plank->AddComponent<HingeJoint>();
+    joint->set_anchor({-1, 0, 0});
+    joint->set_axis({0, 0, 1});
+    joint->set_useLimits(true);
+    joint->set_limits({-30, 10, 0});
+    Run(2.0f);
+    EXPECT_NEAR(joint->angle(), -30, 3);
+    EXPECT_NEAR(plank->transform()->eulerAngles().z, 330, 3);
+    Vector3 tip = plank->transform()->TransformPoint({-1, 0, 0});
+    EXPECT_NEAR(tip.x, -1, 0.03f) << "turns about its anchor";
+    EXPECT_NEAR(tip.y, 5, 0.03f);
+    joint->set_useLimits(false);
+    Run(2.0f);
+    EXPECT_LT(joint->angle(), -60) << "free, it hangs down";
+    EXPECT_FALSE(rb->isKinematic());
 }
 
 TEST_F(Physics3DTest, TriggerReportsEnterStayAndExitAgainstAStaticMarker) {

@@ -58,7 +58,8 @@ std::vector<Vector2> Star(int points, float outer, float inner) {
 
 std::vector<Vector2> Circle(int n, float r) {
     std::vector<Vector2> s;
-    for (int i = 0; i < n; ++i) s.push_back({r * std::cos(2 * Mathf::PI * i / n), r * std::sin(2 * Mathf::PI * i / n)});
+    for (int i = 0; i < n; ++i)
+        s.push_back({r * std::cos(2 * Mathf::PI * i / n), r * std::sin(2 * Mathf::PI * i / n)});
     return s;
 }
 
@@ -68,7 +69,19 @@ TEST(PolygonDecompose, PiecesAreConvexSmallAndCoverTheOutlineExactly) {
     Shape shapes[] = {
         {"L", l},
         {"L clockwise", lClockwise},
-        {"cross", {{-1, -3}, {1, -3}, {1, -1}, {3, -1}, {3, 1}, {1, 1}, {1, 3}, {-1, 3}, {-1, 1}, {-3, 1}, {-3, -1}, {-1, -1}}},
+        {"cross",
+         {{-1, -3},
+          {1, -3},
+          {1, -1},
+          {3, -1},
+          {3, 1},
+          {1, 1},
+          {1, 3},
+          {-1, 3},
+          {-1, 1},
+          {-3, 1},
+          {-3, -1},
+          {-1, -1}}},
         {"U", {{0, 0}, {3, 0}, {3, 3}, {2, 3}, {2, 1}, {1, 1}, {1, 3}, {0, 3}}},
         {"star", Star(5, 2, 0.8f)},
         {"round with 20 corners", Circle(20, 1.5f)},
@@ -96,8 +109,10 @@ TEST(PolygonDecompose, PiecesAreConvexSmallAndCoverTheOutlineExactly) {
             Vector2 q{d(rng), d(rng)};
             int in = 0;
             for (auto& p : pieces) in += InsidePiece(p, q) ? 1 : 0;
-            if (InsideOutline(s.outline, q)) EXPECT_GE(in, 1) << q.x << "," << q.y;
-            else EXPECT_EQ(in, 0) << q.x << "," << q.y;
+            if (InsideOutline(s.outline, q))
+                EXPECT_GE(in, 1) << q.x << "," << q.y;
+            else
+                EXPECT_EQ(in, 0) << q.x << "," << q.y;
         }
     }
 }
@@ -108,7 +123,8 @@ TEST(PolygonDecompose, ConvexOutlinesStayWholeAndMergesAreUsed) {
     ASSERT_EQ(pieces.size(), 1u);
     EXPECT_EQ(pieces[0].size(), 4u);
     // An L needs two pieces, not four triangles.
-    EXPECT_EQ(DecomposeConvex(std::vector<Vector2>{{0, 0}, {3, 0}, {3, 1}, {1, 1}, {1, 3}, {0, 3}}, 8).size(), 2u);
+    EXPECT_EQ(DecomposeConvex(std::vector<Vector2>{{0, 0}, {3, 0}, {3, 1}, {1, 1}, {1, 3}, {0, 3}}, 8).size(),
+              2u);
     // A 20-gon is split only because of the vertex limit.
     EXPECT_LE(DecomposeConvex(Circle(20, 1), 8).size(), 4u);
 }

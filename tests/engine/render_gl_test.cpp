@@ -28,7 +28,7 @@ using namespace engine;
 namespace {
 
 class RenderGL : public ::testing::Test {
-protected:
+  protected:
     static inline bool ok = false;
     static inline std::string why;
 
@@ -81,7 +81,8 @@ protected:
         if (m->HasProperty("_Color")) m->set_color(c);
         return m;
     }
-    static GameObject* Shape(const char* name, std::shared_ptr<Mesh> mesh, std::shared_ptr<Material> m, Vector3 pos) {
+    static GameObject* Shape(const char* name, std::shared_ptr<Mesh> mesh, std::shared_ptr<Material> m,
+                             Vector3 pos) {
         GameObject* g = GameObject::Create(name);
         g->AddComponent<MeshFilter>()->set_sharedMesh(std::move(mesh));
         g->AddComponent<MeshRenderer>()->set_sharedMaterial(std::move(m));
@@ -116,7 +117,8 @@ TEST_F(RenderGL, LitShapesLandWhereTheCameraSaysAndBackFacesAreCulled) {
 
 TEST_F(RenderGL, RenderersSharingAMaterialAreOneDrawCall) {
     auto a = Solid(Color(1, 0.42f, 0.35f, 1)), b = Solid(Color(0.25f, 0.66f, 0.96f, 1));
-    auto brick = Mesh::ExtrudedPolygon({{-0.4f, -0.2f}, {0.4f, -0.2f}, {0.3f, 0.2f}, {-0.3f, 0.2f}}, 0.4f, 0.05f);
+    auto brick =
+        Mesh::ExtrudedPolygon({{-0.4f, -0.2f}, {0.4f, -0.2f}, {0.3f, 0.2f}, {-0.3f, 0.2f}}, 0.4f, 0.05f);
     for (int i = 0; i < 40; ++i) {
         GameObject* g = Shape("Brick", brick, i % 2 ? a : b, {-2.0f + (i % 5), -4.0f + (i / 5), 0});
         g->transform()->set_rotation(Quaternion::Euler(0, 0, i * 9.0f));

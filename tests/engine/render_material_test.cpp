@@ -27,7 +27,7 @@ namespace fs = std::filesystem;
 namespace {
 
 class RenderAssets : public ::testing::Test {
-protected:
+  protected:
     fs::path root;
     std::vector<std::string> errors;
     std::mutex m;
@@ -171,7 +171,8 @@ TEST_F(RenderAssets, BadMaterialFilesFailWithAMessageNamingFileAndKey) {
         const char* expect;
     } cases[] = {
         {R"({"shader": "Toon"})", "unknown shader 'Toon'"},
-        {R"({"shader": "Unlit", "textures": {"_BumpMap": null}})", "unknown property '_BumpMap' for shader Unlit"},
+        {R"({"shader": "Unlit", "textures": {"_BumpMap": null}})",
+         "unknown property '_BumpMap' for shader Unlit"},
         {R"({"colors": {"_BumpMap": "#FFFFFF"}})", "'_BumpMap' is not a colour property"},
         {R"({"color": "orange"})", "field 'color'"},
         {R"({"blend": "Multiply"})", "field 'blend'"},

@@ -24,7 +24,8 @@ namespace {
 double SignedVolume(const Mesh& m) {
     double v = 0;
     for (size_t t = 0; t < m.triangles.size(); t += 3) {
-        Vector3 a = m.vertices[m.triangles[t]], b = m.vertices[m.triangles[t + 1]], c = m.vertices[m.triangles[t + 2]];
+        Vector3 a = m.vertices[m.triangles[t]], b = m.vertices[m.triangles[t + 1]],
+                c = m.vertices[m.triangles[t + 2]];
         v += Vector3::Dot(a, Vector3::Cross(b, c));
     }
     return v / 6.0;
@@ -67,7 +68,9 @@ const std::vector<Vector2> kSquare = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
 const std::vector<Vector2> kL = {{0, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 2}, {0, 2}};  // concave, area 3
 const std::vector<Vector2> kTriangle = {{0, 0}, {1.5f, 0}, {0.2f, 1.2f}};
 
-std::vector<Vector2> Reversed(std::vector<Vector2> v) { return {v.rbegin(), v.rend()}; }
+std::vector<Vector2> Reversed(std::vector<Vector2> v) {
+    return {v.rbegin(), v.rend()};
+}
 
 TEST(RenderMesh, ExtrudedPrismsAreClosedFaceOutwardsAndHaveTheRightVolume) {
     struct Case {
@@ -75,11 +78,8 @@ TEST(RenderMesh, ExtrudedPrismsAreClosedFaceOutwardsAndHaveTheRightVolume) {
         std::vector<Vector2> outline;
         double area;
     } cases[] = {
-        {"square ccw", kSquare, 4},
-        {"square cw", Reversed(kSquare), 4},
-        {"L concave", kL, 3},
-        {"L concave cw", Reversed(kL), 3},
-        {"triangle", kTriangle, 0.9},
+        {"square ccw", kSquare, 4},        {"square cw", Reversed(kSquare), 4}, {"L concave", kL, 3},
+        {"L concave cw", Reversed(kL), 3}, {"triangle", kTriangle, 0.9},
     };
     for (auto& c : cases) {
         for (float bevel : {0.0f, 0.1f}) {
@@ -90,8 +90,10 @@ TEST(RenderMesh, ExtrudedPrismsAreClosedFaceOutwardsAndHaveTheRightVolume) {
             EXPECT_TRUE(Watertight(*m));
             EXPECT_EQ(FacesAgainstNormals(*m), 0);
             double vol = SignedVolume(*m);
-            if (bevel == 0) EXPECT_NEAR(vol, c.area * 0.5, 1e-4);
-            else EXPECT_TRUE(vol > c.area * 0.5 * 0.7 && vol < c.area * 0.5) << vol;  // bevels shave the edges
+            if (bevel == 0)
+                EXPECT_NEAR(vol, c.area * 0.5, 1e-4);
+            else
+                EXPECT_TRUE(vol > c.area * 0.5 * 0.7 && vol < c.area * 0.5) << vol;  // bevels shave the edges
             EXPECT_NEAR(m->bounds().size.z, 0.5f, 1e-5);
             // Tangents lie across the normals, for the normal map.
             ASSERT_EQ(m->tangents.size(), m->vertices.size());
@@ -128,8 +130,8 @@ TEST(RenderMesh, UnusableOutlinesAreRefused) {
     std::vector<std::vector<Vector2>> bad = {
         {},
         {{0, 0}, {1, 0}},
-        {{0, 0}, {1, 0}, {2, 0}},                  // no area
-        {{0, 0}, {1, 1}, {1, 0}, {0, 1}},          // bow tie
+        {{0, 0}, {1, 0}, {2, 0}},          // no area
+        {{0, 0}, {1, 1}, {1, 0}, {0, 1}},  // bow tie
         {{0, 0}, {0, 0}, {0, 0}, {0, 0}},
     };
     for (auto& o : bad) EXPECT_FALSE(Mesh::ExtrudedPolygon(o, 1, 0.1f)) << o.size();
@@ -150,7 +152,8 @@ TEST(RenderMesh, TriangulationCoversConcaveOutlinesExactly) {
         ASSERT_EQ(tris.size(), (poly->size() - 2) * 3);
         double sum = 0;
         for (size_t t = 0; t < tris.size(); t += 3) {
-            float a = PolygonArea(std::vector<Vector2>{(*poly)[tris[t]], (*poly)[tris[t + 1]], (*poly)[tris[t + 2]]});
+            float a = PolygonArea(
+                std::vector<Vector2>{(*poly)[tris[t]], (*poly)[tris[t + 1]], (*poly)[tris[t + 2]]});
             EXPECT_GT(a, 0);  // counter-clockwise
             sum += a;
         }
@@ -171,7 +174,8 @@ TEST(RenderMesh, BuiltInShapesAreClosedAndFaceOutwards) {
         {"capsule", Mesh::Capsule(0.5f, 2, 48), M_PI * 0.25 * 1 + 4.0 / 3 * M_PI * 0.125, 0.02},
         // inner box + face slabs + edge quarter-cylinders + corner eighth-spheres
         {"rounded box", Mesh::RoundedBox({2, 1, 1}, 0.2f, 6),
-         1.6 * 0.6 * 0.6 + 0.4 * (1.6 * 0.6 * 2 + 0.6 * 0.6) + M_PI * 0.04 * (1.6 + 0.6 + 0.6) + 4.0 / 3 * M_PI * 0.008,
+         1.6 * 0.6 * 0.6 + 0.4 * (1.6 * 0.6 * 2 + 0.6 * 0.6) + M_PI * 0.04 * (1.6 + 0.6 + 0.6) +
+             4.0 / 3 * M_PI * 0.008,
          0.02},
     };
     for (auto& c : cases) {

@@ -19,7 +19,7 @@ namespace {
 constexpr float kDt = 1.0f / 60.0f;
 
 class Particles : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         RegisterRenderComponents();
         Time::Reset();

@@ -19,7 +19,7 @@ using namespace engine;
 inline constexpr float kFrame = 1.0f / 60.0f;
 
 class UITest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         Debug::SetConsoleEnabled(false);
         Scene::Current().Clear(true);
@@ -75,7 +75,8 @@ protected:
         return MakeRect(name, parent, pos, size)->gameObject()->AddComponent<Image>();
     }
     // A button whose centre sits at the screen point (top-left based).
-    static Button* MakeButton(const std::string& name, Component* parent, Vector2 screenCentre, Vector2 size) {
+    static Button* MakeButton(const std::string& name, Component* parent, Vector2 screenCentre,
+                              Vector2 size) {
         Vector2 local{screenCentre.x - Screen::width() * 0.5f, Screen::height() * 0.5f - screenCentre.y};
         RectTransform* rt = MakeRect(name, parent, local, size);
         rt->gameObject()->AddComponent<Image>();

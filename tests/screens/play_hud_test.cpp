@@ -1,0 +1,379 @@
+// The play HUD on a real match: the prop refusals in their order, the
+// joystick forwarding, the hints, the turn label and the wiring on start and close.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/StartScene.h"
+#include "core/EventDispatch.h"
+#include "core/JoysticksPanel.h"
+#include "data/UserData.h"
+#include "engine/Assets.h"
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/Prefs.h"
+#include "engine/Scene.h"
+#include "engine/Time.h"
+#include "engine/Tween.h"
+#include "engine/render/LineRenderer.h"
+#include "engine/ui/Selectable.h"
+#include "game/FactoryMgr.h"
+#include "game/GameLogic.h"
+#include "game/GameMain.h"
+#include "game/KovPlayer.h"
+#include "game/PlayerMovingRange.h"
+#include "platform/GameJumpIcon.h"
+#include "screens/UIPlay.h"
+#include "screens/UI_Tip.h"
+#include "ui/UIMgr.h"
+
+using engine::GameObject;
+using engine::Ref;
+using Status = SBGameStatus::GameStatus;
+
+namespace {
+
+constexpr float kFrame = 1 / 60.0f;
+
+class PlayHudTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::Debug::SetConsoleEnabled(false);
+        engine::Scene::Current().Clear(true);
+        engine::Tweens::Clear();
+        engine::Time::Reset();
+        engine::PlayerPrefs::Close();
+        engine::PlayerPrefs::DeleteAll();
+        UserData::ResetInstance();
+        engine::Assets::ClearCache();
+        engine::Assets::SetRoot(STACKGAME_ASSET_DIR);
+        gm = BuildStartScene();
+        ASSERT_TRUE(gm);
+    }
+    void TearDown() override {
+        EventDispatch::UnRegisterReceiver<float>(EventConst::UpdateJoySticksHorizontal, this);
+        EventDispatch::UnRegisterReceiver<bool>(EventConst::UpdateJoySticksBegin, this);
+        engine::Scene::Current().Clear(true);
+        engine::Tweens::Clear();
+        UserData::ResetInstance();
+    }
+    // Starts the match and runs the HUD's start step.
+    UIPlay* StartPlay() {
+        gm->SwitchToGameStatus(Status::Play);
+        Run(kFrame);
+        hud = gm->playwindow ? gm->playwindow->GetComponent<UIPlay>() : nullptr;
+        EXPECT_TRUE(hud);
+        return hud;
+    }
+    void Run(float seconds) {
+        int frames = static_cast<int>(seconds / kFrame + 0.5f);
+        for (int i = 0; i < frames; ++i) engine::Scene::Current().Step(kFrame);
+    }
+    KovPlayer* Player() const { return GameLogic::Current()->LivePlayer(); }
+    static void SetStock(GameInfo info, int n) { UserData::Instance().SeveInfo(info, n, false); }
+    // Exactly n live entries in the factory's list of active bricks.
+    void SetActiveBricks(int n) {
+        auto& list = GameLogic::Current()->FactoryMgr->PolyResFactory.ActiveList;
+        while (GameLogic::Current()->FactoryMgr->PolyResFactory.LiveCount() > n) list.pop_back();
+        while (GameLogic::Current()->FactoryMgr->PolyResFactory.LiveCount() < n) {
+            GameObject* g = GameObject::Create("PaddingBrick");
+            g->transform()->set_position({0, 10, 0});
+            list.emplace_back(g->AddComponent<PolyObjectRes>());
+        }
+    }
+    // The text of the tip a request raised, or nullopt for none.
+    std::optional<std::string> TipOf(void (UIPlay::*request)()) {
+        auto* open = dynamic_cast<UI_Tip*>(Mgr()->GetUIByPath(UI_Tip::Path));
+        if (open) open->TipContent.clear();
+        (hud->*request)();
+        auto* tip = dynamic_cast<UI_Tip*>(Mgr()->GetUIByPath(UI_Tip::Path));
+        if (!tip || tip->TipContent.empty()) return std::nullopt;
+        EXPECT_FLOAT_EQ(tip->keepTime, 2) << "every refusal stays 2 s";
+        return tip->TipContent;
+    }
+    KwBasic::UI::UIMgr* Mgr() const { return dynamic_cast<KwBasic::UI::UIMgr*>(gm->UIMgr.get()); }
+    engine::Button* ButtonNamed(const std::string& name) const {
+        for (auto& b : hud->M_Buttons)
+            if (b && b->gameObject()->name() == name) return b.get();
+        return nullptr;
+    }
+    GameObject* HintPanel() const { return hud->textTips->transform()->parent()->gameObject(); }
+
+    GameMain* gm = nullptr;
+    UIPlay* hud = nullptr;
+};
+
+TEST_F(PlayHudTest, OpensWithThePlayStatusOnTheWindowLayer) {
+    ASSERT_TRUE(StartPlay());
+    EXPECT_EQ(hud->UIPath, UIPlay::Path);
+    EXPECT_EQ(hud->transform()->parent(), Mgr()->GetUIParent(KwBasic::UI::UIType::WindowUI));
+    EXPECT_TRUE(hud->isControl);
+    EXPECT_FALSE(hud->tip->activeSelf()) << "the hand hint starts hidden";
+    EXPECT_FALSE(HintPanel()->activeSelf()) << "the hint panel starts hidden";
+    ASSERT_GE(hud->games.size(), 1u) << "at least one cross-promotion icon";
+    EXPECT_EQ(hud->M_Buttons.size(), 3u);
+    for (const char* name : {"deleBoxBtn", "chooseBoxBtn", "changeBoxBtn"}) EXPECT_TRUE(ButtonNamed(name)) << name;
+}
+
+TEST_F(PlayHudTest, DeleteRefusalsComeInOrder) {
+    ASSERT_TRUE(StartPlay());
+    KovPlayer* player = Player();
+    ASSERT_TRUE(player);
+    struct Case {
+        int bricks;
+        bool deleting;
+        int deleNum;
+        int stock;
+        const char* tip;
+    };
+    // Each row fails exactly the first check it names, whatever comes after.
+    const Case cases[] = {
+        {4, true, 0, 0, "还没有可消除砖块"},
+        {4, false, 1, 5, "还没有可消除砖块"},
+        {5, true, 0, 0, "道具正在使用"},
+        {5, false, 0, 0, "本局已达道具使用上限"},
+        {5, false, 0, 3, "本局已达道具使用上限"},
+        {5, false, 1, 0, "道具用完了"},
+        {9, false, 1, -1, "道具用完了"},
+    };
+    for (const Case& c : cases) {
+        SetActiveBricks(c.bricks);
+        player->isDes = c.deleting;
+        gm->deleNum = c.deleNum;
+        SetStock(GameInfo::deleBrick, c.stock);
+        EXPECT_EQ(TipOf(&UIPlay::DeleteBoxRequest), std::optional<std::string>(c.tip))
+            << c.bricks << " bricks, deleting " << c.deleting << ", deleNum " << c.deleNum << ", stock " << c.stock;
+        EXPECT_EQ(player->isDes, c.deleting) << "a refusal changes nothing";
+        EXPECT_TRUE(hud->isControl);
+    }
+}
+
+TEST_F(PlayHudTest, AnAcceptedDeleteEntersDeleteModeUntilThePlayerGivesControlBack) {
+    ASSERT_TRUE(StartPlay());
+    KovPlayer* player = Player();
+    SetActiveBricks(5);
+    gm->deleNum = 1;
+    SetStock(GameInfo::deleBrick, 2);
+    player->status = PlayCtrStatus::TurnOff;  // no turn needed to delete
+    EXPECT_EQ(TipOf(&UIPlay::DeleteBoxRequest), std::optional<std::string>("点击砖块即可消除"));
+    EXPECT_TRUE(player->isDes);
+    EXPECT_FALSE(hud->isControl);
+    EXPECT_EQ(TipOf(&UIPlay::DeleteBoxRequest), std::optional<std::string>("道具正在使用"))
+        << "the second press, before any count check";
+
+    // While the delete is pending the joystick reaches nobody.
+    std::vector<float> moves;
+    std::vector<bool> presses;
+    EventDispatch::RegisterReceiver<float>(EventConst::UpdateJoySticksHorizontal, this,
+                                           [&](float v) { moves.push_back(v); });
+    EventDispatch::RegisterReceiver<bool>(EventConst::UpdateJoySticksBegin, this,
+                                          [&](bool b) { presses.push_back(b); });
+    JoysticksPanel* joy = hud->joysticksPanel.get();
+    ASSERT_TRUE(joy);
+    joy->BeginJoysticks(true);
+    joy->UpdateHorizontal(0.5f);
+    EXPECT_TRUE(moves.empty());
+    EXPECT_TRUE(presses.empty());
+
+    player->deleBoxEndEvent();
+    EXPECT_TRUE(hud->isControl);
+    joy->BeginJoysticks(true);
+    joy->UpdateHorizontal(1.4f);
+    joy->BeginJoysticks(false);
+    EXPECT_EQ(moves, std::vector<float>{1.4f});
+    EXPECT_EQ(presses, (std::vector<bool>{true, false}));
+}
+
+TEST_F(PlayHudTest, ChooseAndChangeRefusalsComeInOrder) {
+    ASSERT_TRUE(StartPlay());
+    KovPlayer* player = Player();
+    struct Case {
+        PlayCtrStatus status;
+        int perTurn;
+        int stock;
+        std::optional<std::string> tip;
+    };
+    const Case cases[] = {
+        {PlayCtrStatus::TurnOff, 0, 0, "当前不是你的回合"},
+        {PlayCtrStatus::TurnOning, 1, 5, "当前不是你的回合"},
+        {PlayCtrStatus::None, 1, 5, "当前不是你的回合"},
+        {PlayCtrStatus::TurnOn, 0, 0, "本回合已达道具使用上限"},
+        {PlayCtrStatus::TurnOn, 0, 5, "本回合已达道具使用上限"},
+        {PlayCtrStatus::TurnOn, 1, 0, "道具用完了"},
+        {PlayCtrStatus::TurnOn, 1, -2, "道具用完了"},
+    };
+    for (const Case& c : cases) {
+        player->status = c.status;
+        gm->chooseNum = c.perTurn;
+        gm->changeNum = c.perTurn;
+        SetStock(GameInfo::chooseBrick, c.stock);
+        SetStock(GameInfo::changeBrick, c.stock);
+        EXPECT_EQ(TipOf(&UIPlay::ChooseBoxRequest), c.tip) << "choose, " << ToString(c.status);
+        EXPECT_EQ(TipOf(&UIPlay::ChangeBoxRequest), c.tip) << "change, " << ToString(c.status);
+        EXPECT_EQ(UserData::Instance().Get(GameInfo::changeBrick), c.stock) << "nothing used";
+    }
+}
+
+TEST_F(PlayHudTest, AnAcceptedChangeUsesThePropAndTheCountsFollow) {
+    ASSERT_TRUE(StartPlay());
+    Run(1.0f);  // the player (first in the first match) has arrived over the arena
+    KovPlayer* player = Player();
+    ASSERT_EQ(player->status, PlayCtrStatus::TurnOn);
+    gm->changeNum = 1;
+    SetStock(GameInfo::changeBrick, 2);
+    EXPECT_EQ(TipOf(&UIPlay::ChangeBoxRequest), std::nullopt);
+    EXPECT_EQ(gm->changeNum, 0);
+    EXPECT_EQ(UserData::Instance().Get(GameInfo::changeBrick), 1);
+    EXPECT_EQ(hud->propsNum[1]->text, "1") << "refreshed through userPropEvent";
+    EXPECT_EQ(TipOf(&UIPlay::ChangeBoxRequest), std::optional<std::string>("本回合已达道具使用上限"));
+
+    // An accepted choose stops after its checks until the brick choice window exists.
+    gm->chooseNum = 1;
+    SetStock(GameInfo::chooseBrick, 1);
+    EXPECT_EQ(TipOf(&UIPlay::ChooseBoxRequest), std::nullopt);
+    EXPECT_EQ(UserData::Instance().Get(GameInfo::chooseBrick), 1);
+}
+
+TEST_F(PlayHudTest, ButtonsRouteByTheirNames) {
+    ASSERT_TRUE(StartPlay());
+    Player()->status = PlayCtrStatus::TurnOff;
+    SetActiveBricks(2);
+    struct Case {
+        const char* button;
+        const char* tip;
+    };
+    for (const Case& c : {Case{"deleBoxBtn", "还没有可消除砖块"}, Case{"chooseBoxBtn", "当前不是你的回合"},
+                          Case{"changeBoxBtn", "当前不是你的回合"}}) {
+        engine::Button* b = ButtonNamed(c.button);
+        ASSERT_TRUE(b) << c.button;
+        if (auto* open = dynamic_cast<UI_Tip*>(Mgr()->GetUIByPath(UI_Tip::Path))) open->TipContent.clear();
+        b->Press();
+        auto* tip = dynamic_cast<UI_Tip*>(Mgr()->GetUIByPath(UI_Tip::Path));
+        ASSERT_TRUE(tip) << c.button;
+        EXPECT_EQ(tip->TipContent, c.tip) << c.button;
+    }
+}
+
+TEST_F(PlayHudTest, CountsShowTheStocks) {
+    SetStock(GameInfo::deleBrick, 3);
+    SetStock(GameInfo::changeBrick, 0);
+    SetStock(GameInfo::chooseBrick, 12);
+    ASSERT_TRUE(StartPlay());
+    EXPECT_EQ(hud->propsNum[0]->text, "3");
+    EXPECT_EQ(hud->propsNum[1]->text, "0");
+    EXPECT_EQ(hud->propsNum[2]->text, "12");
+    SetStock(GameInfo::deleBrick, 2);
+    Player()->userPropEvent();
+    EXPECT_EQ(hud->propsNum[0]->text, "2");
+}
+
+TEST_F(PlayHudTest, HandHintAndRedLineWarnings) {
+    ASSERT_TRUE(StartPlay());
+    KovPlayer* player = Player();
+    auto lines = GameLogic::Current()->sceneObj->GetComponentsInChildren<engine::LineRenderer>(true);
+    ASSERT_GE(lines.size(), 3u);
+
+    player->ShowTipEvent(true, false);  // idle in the first match
+    EXPECT_TRUE(hud->tip->activeSelf());
+    EXPECT_TRUE(HintPanel()->activeSelf());
+    EXPECT_EQ(hud->textTips->text, "左右划动选择掉落点，松手后放下");
+
+    player->ShowTipEvent(false, true);  // joystick released
+    EXPECT_FALSE(hud->tip->activeSelf());
+    EXPECT_FALSE(HintPanel()->activeSelf());
+    EXPECT_FALSE(lines[0]->enabled());
+    EXPECT_FALSE(lines[1]->enabled());
+    EXPECT_TRUE(lines[2]->enabled()) << "only the first two lines";
+    EXPECT_EQ(hud->textTips->text, "移动到红线外容易使物体掉落");
+
+    player->ShowTipEvent(true, true);  // joystick pressed
+    EXPECT_TRUE(lines[0]->enabled());
+    EXPECT_TRUE(lines[1]->enabled());
+    EXPECT_TRUE(HintPanel()->activeSelf());
+
+    auto* range = player->gameObject()->GetComponentInChildren<PlayerMovingRange>(true);
+    ASSERT_TRUE(range);
+    range->tipsEent(false);
+    EXPECT_FALSE(HintPanel()->activeSelf());
+    range->tipsEent(true);
+    EXPECT_TRUE(HintPanel()->activeSelf());
+    EXPECT_EQ(hud->textTips->text, "移动到红线外容易使物体掉落,请谨慎放下");
+}
+
+TEST_F(PlayHudTest, TurnLabelStaysForNewPlayersAndGoesForSeasonedOnes) {
+    struct Case {
+        int numGames;
+        bool staysVisible;
+    };
+    for (const Case& c : {Case{3, true}, Case{4, false}}) {
+        TearDown();
+        SetUp();
+        SetStock(GameInfo::NumGames, c.numGames);
+        ASSERT_TRUE(StartPlay());
+        EXPECT_TRUE(hud->lunLiu->gameObject()->activeSelf()) << "shown until the first turn change";
+        Player()->lunLiuEvent(false);
+        EXPECT_EQ(hud->lunLiu->text, "轮到其他玩家操作");
+        EXPECT_EQ(hud->lunLiu->gameObject()->activeSelf(), c.staysVisible) << c.numGames;
+        Player()->lunLiuEvent(true);
+        EXPECT_EQ(hud->lunLiu->text, "轮到你操作");
+        EXPECT_EQ(hud->lunLiu->gameObject()->activeSelf(), c.staysVisible) << "for the rest of the match";
+    }
+}
+
+TEST_F(PlayHudTest, IconRotatesEveryFiveSecondsAndHidesDuringAds) {
+    ASSERT_TRUE(StartPlay());
+    GameJumpIcon* shown = hud->showOtherGame->GetComponentInChildren<GameJumpIcon>(true);
+    ASSERT_TRUE(shown);
+    std::vector<std::string> names;
+    for (auto& g : hud->games) names.push_back(g->pkgname);
+    EXPECT_GE(hud->iconTimer, engine::Time::time) << "the next change is due later";
+    EXPECT_LE(hud->iconTimer, engine::Time::time + 5.0 + 1e-3);
+    EXPECT_NE(std::find(names.begin(), names.end(), shown->pkgname), names.end());
+    float due = hud->iconTimer;
+    Run(5.1f);
+    EXPECT_GT(hud->iconTimer, due) << "a new change was scheduled";
+    EXPECT_NE(std::find(names.begin(), names.end(), shown->pkgname), names.end());
+
+    gm->isShowAD = true;
+    Run(kFrame);
+    EXPECT_FALSE(hud->showOtherGame->activeSelf());
+}
+
+TEST_F(PlayHudTest, ClosingUnwiresWhatStartAdded) {
+    ASSERT_TRUE(StartPlay());
+    KovPlayer* player = Player();
+    JoysticksPanel* joy = hud->joysticksPanel.get();
+    EXPECT_FALSE(joy->UpdateHorizontal.empty());
+    EXPECT_FALSE(joy->BeginJoysticks.empty());
+    EXPECT_FALSE(player->ShowTipEvent.empty());
+    EXPECT_FALSE(player->lunLiuEvent.empty());
+    size_t closeViews = gm->CloseView.size();
+    size_t ends = player->deleBoxEndEvent.size();
+    size_t uses = player->userPropEvent.size();
+
+    Ref<GameObject> window(hud->gameObject());
+    hud->Close();
+    EXPECT_EQ(gm->CloseView.size(), closeViews - 1);
+    EXPECT_EQ(player->deleBoxEndEvent.size(), ends - 1);
+    EXPECT_EQ(player->userPropEvent.size(), uses - 1);
+    EXPECT_TRUE(joy->UpdateHorizontal.empty());
+    EXPECT_TRUE(joy->BeginJoysticks.empty());
+    Run(kFrame);
+    EXPECT_FALSE(window);
+}
+
+TEST_F(PlayHudTest, TheResultStatusClosesTheHud) {
+    ASSERT_TRUE(StartPlay());
+    Ref<GameObject> window(hud->gameObject());
+    size_t closeViews = gm->CloseView.size();
+    gm->SwitchToGameStatus(Status::OverLoading);
+    EXPECT_FALSE(gm->playwindow);
+    EXPECT_EQ(gm->CloseView.size(), closeViews - 1) << "its close left the game root's list";
+    EXPECT_EQ(Mgr()->GetUIByPath(UIPlay::Path), nullptr);
+    Run(kFrame);
+    EXPECT_FALSE(window);
+}
+
+}  // namespace
