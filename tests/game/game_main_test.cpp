@@ -242,7 +242,12 @@ INSTANTIATE_TEST_SUITE_P(
                       AwardCase{6, 0, 0, 0, "连胜奖励:更换砖块、消除砖块", 2.5f, 1, 1, 0},
                       AwardCase{4, 0, 0, 0, "连胜奖励:更换砖块", 2.0f, 1, 0, 0},
                       AwardCase{9, 1, 1, 0, "连胜奖励:三选一", 2.0f, 1, 1, 1},
-                      AwardCase{9, 1, 1, 1, "", 0, 1, 1, 1}));
+                      AwardCase{9, 1, 1, 1, "", 0, 1, 1, 1}),
+    [](const ::testing::TestParamInfo<AwardCase>& info) {
+        const AwardCase& c = info.param;
+        return "streak" + std::to_string(c.winNum) + "_stocks" + std::to_string(c.change) + std::to_string(c.dele) +
+               std::to_string(c.choose);
+    });
 
 TEST_F(GameMainTest, StartUpRoutineEndsAfterSixtySeconds) {
     GameMain* gm = Start();
