@@ -5,7 +5,9 @@
 
 #include "engine/GameObject.h"
 #include "engine/Screen.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/UIRenderer.h"
 
 namespace engine {
 
@@ -37,6 +39,9 @@ void Canvas::Awake() {
 }
 
 void Canvas::OnEnable() {
+    // Input and drawing start with the first canvas, whoever registered the types.
+    EventSystem::Install();
+    InstallUIDrawListProvider();
     auto& l = Registry();
     if (std::find(l.begin(), l.end(), this) == l.end()) l.push_back(this);
     if (auto* s = GetComponent<CanvasScaler>(); s && s->isActiveAndEnabled()) s->Apply();

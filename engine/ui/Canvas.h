@@ -79,6 +79,16 @@ class Canvas : public Component {
     float scaleFactor_ = 1;
 };
 
+// Every enabled canvas takes hits; windows may still add one of these as
+// usual. Switching it off (enabled = false) takes the canvas out of hit tests.
+class GraphicRaycaster : public Component {
+  public:
+    std::string TypeName() const override { return "GraphicRaycaster"; }
+    bool WantsUpdates() const override { return false; }
+    template <class F>
+    static void Reflect(F&) {}
+};
+
 // Scales a root canvas with the screen.
 class CanvasScaler : public Component {
   public:

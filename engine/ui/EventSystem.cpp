@@ -150,6 +150,7 @@ std::vector<RaycastResult> EventSystem::RaycastAll(Vector2 screenPoint) {
     std::vector<UISortedCanvas> canvases = CollectUI();
     for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) {
         const UISortedCanvas& sc = *it;
+        if (auto* gr = sc.canvas->GetComponent<GraphicRaycaster>(); gr && !gr->enabled()) continue;
         const Camera* cam = nullptr;
         if (!sc.screenSpace) {
             cam = sc.root->worldCamera.get();

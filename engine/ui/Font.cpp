@@ -32,6 +32,11 @@ uint64_t GlyphKey(char32_t c, int px, int outline) {
            (static_cast<uint64_t>(outline) << 40);
 }
 
+bool& GaveUp() {
+    static bool gaveUp = false;
+    return gaveUp;
+}
+
 std::shared_ptr<Font>& DefaultSlot() {
     static std::shared_ptr<Font> f;
     return f;
@@ -125,12 +130,14 @@ unsigned Font::atlasClears() {
 
 void Font::SetDefault(std::shared_ptr<Font> font) {
     DefaultSlot() = std::move(font);
+    GaveUp() = false;
 }
 
 std::shared_ptr<Font> Font::Default() {
     auto& slot = DefaultSlot();
     if (slot) return slot;
     static bool warned = false;
+    if (GaveUp()) return nullptr;  // looked everywhere already; SetDefault starts over
     std::string error;
     if (Assets::Exists("Game/Font/NotoSansSC-Subset")) {
         if (auto f = Assets::Load<Font>("Game/Font/NotoSansSC-Subset"); f && f->valid()) return slot = f;
@@ -153,6 +160,7 @@ std::shared_ptr<Font> Font::Default() {
     }
     if (!warned) Debug::LogError("Font: no font found; texts are not drawn");
     warned = true;
+    GaveUp() = true;
     return nullptr;
 }
 

@@ -13,6 +13,7 @@ void RegisterUIComponents() {
     TypeRegistry::Register<Canvas>("Canvas");
     TypeRegistry::Register<CanvasScaler>("CanvasScaler");
     TypeRegistry::Register<CanvasGroup>("CanvasGroup");
+    TypeRegistry::Register<GraphicRaycaster>("GraphicRaycaster");
     TypeRegistry::Register<Image>("Image");
     TypeRegistry::Register<RawImage>("RawImage");
     TypeRegistry::Register<Text>("Text");

@@ -19,7 +19,7 @@
 namespace engine {
 
 // Registers the UI component types by name (RectTransform, Canvas,
-// CanvasScaler, CanvasGroup, Image, RawImage, Text, Button, Toggle,
+// CanvasScaler, CanvasGroup, GraphicRaycaster, Image, RawImage, Text, Button, Toggle,
 // ToggleGroup, Slider, ScrollRect, RectMask2D, Mask), the font loader for
 // .ttf/.otf/.ttc files, and the event system's frame hook. Safe to call again.
 void RegisterUIComponents();

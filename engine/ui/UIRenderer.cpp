@@ -198,6 +198,9 @@ void BuildUIDrawLists(std::vector<DrawList>& out) {
 }
 
 void InstallUIDrawListProvider() {
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
     static std::vector<DrawList> lists;
     DrawLists::SetProvider([](std::vector<const DrawList*>& out) {
         BuildUIDrawLists(lists);

@@ -69,7 +69,6 @@ void RegisterGameComponents() {
     engine::TypeRegistry::Register<JoysticksPanel>("JoysticksPanel");
     engine::TypeRegistry::Register<Event_OnPointerEvent>("Event_OnPointerEvent");
     engine::TypeRegistry::Register<Event_OnTriggerEnter>("Event_OnTriggerEnter");
-    engine::TypeRegistry::Register<StandInMatch>("StandInMatch");
     engine::RegisterPhysicsComponents();
     engine::TypeRegistry::Register<KovPlayer>("KovPlayer");
     engine::TypeRegistry::Register<KovBot>("KovBot");

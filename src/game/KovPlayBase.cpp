@@ -36,6 +36,33 @@ const char* ToString(PlayCtrStatus status) {
 }
 
 namespace {
+// The widening under way: turn-offs close together (the seating) each add
+// their step to it instead of all aiming at the same end.
+struct Widening {
+    engine::Tween fov, rig;
+    float fovEnd = 0;
+    Vector3 rigEnd;
+};
+Widening g_widening;
+
+void WidenView(engine::Camera* cam) {
+    Widening& w = g_widening;
+    engine::Transform* rig = cam->transform()->parent();
+    float fovFrom = w.fov.IsActive() ? w.fovEnd : cam->fieldOfView;
+    w.fov.Kill();
+    w.fovEnd = fovFrom + KovPlayBase::kWidenFieldOfView;
+    if (rig) {
+        Vector3 rigFrom = w.rig.IsActive() ? w.rigEnd : rig->position();
+        w.rig.Kill();
+        w.rigEnd = rigFrom + Vector3::up() * KovPlayBase::kWidenRise;
+        w.rig = engine::DOMove(rig, w.rigEnd, KovPlayBase::kWidenSeconds);
+    }
+    w.fov = engine::DOFieldOfView(cam, w.fovEnd, KovPlayBase::kWidenSeconds).OnComplete([] {
+        if (GameMain::Ins && GameMain::Ins->gbc) GameMain::Ins->gbc->isUpdate = false;
+    });
+    if (GameMain::Ins && GameMain::Ins->gbc) GameMain::Ins->gbc->isUpdate = true;
+}
+
 const PlayerCfg* Cfg() {
     return GameMain::Ins ? GameMain::Ins->playerCfg.get() : nullptr;
 }
@@ -169,14 +196,7 @@ void KovPlayBase::TurnOff(int index) {
     status = PlayCtrStatus::TurnOff;
     engine::Camera* cam = engine::Camera::main();
     if (!cam) return;
-    if (cam->fieldOfView <= 200) {
-        if (engine::Transform* rig = cam->transform()->parent())
-            engine::DOMove(rig, rig->position() + Vector3::up() * 0.15f, 0.2f);
-        engine::DOFieldOfView(cam, cam->fieldOfView + 0.8f, 0.2f).OnComplete([] {
-            if (GameMain::Ins && GameMain::Ins->gbc) GameMain::Ins->gbc->isUpdate = false;
-        });
-        if (gm && gm->gbc) gm->gbc->isUpdate = true;
-    }
+    if (cam->fieldOfView <= 200) WidenView(cam);
     float h = std::tan(cam->fieldOfView * 0.5f * engine::Mathf::Deg2Rad) * 20.0f;
     float w = h * cam->aspect();
     Vector3 seat = cam->transform()->TransformPoint({w * 0.7f * static_cast<float>(index) - w, h * 0.5f, 0});

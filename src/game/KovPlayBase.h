@@ -22,6 +22,10 @@ class KovPlayBase : public engine::Component {
     static constexpr float kMoveToCentreSeconds = 0.6f;
     static constexpr float kMoveToSeatSeconds = 1.0f;
     static constexpr float kSeatRopeDrag = 10.0f;
+    // Every turn-off raises the camera rig and widens its view a little.
+    static constexpr float kWidenFieldOfView = 0.8f;
+    static constexpr float kWidenRise = 0.15f;
+    static constexpr float kWidenSeconds = 0.2f;
     static constexpr const char* ThrowPointPath = "Rope (1)/Point";
 
     PlayCtrStatus status = PlayCtrStatus::None;

@@ -1,8 +1,8 @@
 #pragma once
 // Headless versions of the services around the game root. They do the real
 // bookkeeping (which windows are open, which tips and analytics events were
-// raised) so the status flow can run and be checked before the screens, the
-// match and the platform bridge exist.
+// raised) so the status flow can run and be checked without the screens and
+// the platform bridge.
 #include <map>
 #include <string>
 #include <vector>
@@ -19,31 +19,6 @@ public:
 
 private:
     std::vector<std::pair<std::string, engine::Ref<engine::GameObject>>> open_;
-};
-
-// A match with the shape the game root relies on: a "GameLogic" object under
-// "GameScene", an arena, and competitors whose body model is child 1 of child 0.
-class StandInMatch : public engine::Component, public IMatchLogic {
-public:
-    static StandInMatch* Creat();
-    engine::GameObject* MatchObject() override { return gameObject(); }
-    void OnEnter(const TaskStruct& task) override;
-    void OnExit() override;
-    void CreatPlayer() override;
-    void CreatTask() override;
-    void CreatBots() override;
-    void SetAllPlayerSeat() override;
-    std::vector<engine::Transform*> CompetitorTransforms() override;
-    engine::Transform* PlayerTransform() override;
-    void DisablePlayerAnimation() override { playerAnimationEnabled = false; }
-
-    TaskStruct currentTaskCfg;
-    engine::Ref<engine::GameObject> sceneObj;
-    std::vector<engine::Ref<engine::GameObject>> competitors;
-    bool playerAnimationEnabled = true;
-
-private:
-    engine::GameObject* MakeCompetitor(const std::string& name);
 };
 
 class StandInTips : public ITipService {

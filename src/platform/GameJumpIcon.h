@@ -6,7 +6,7 @@
 #include "engine/Component.h"
 
 class GameJumpIcon : public engine::Component {
-public:
+  public:
     std::string pkgname;  // package name of the target game
 
     // Adds the click handler to the button on the same object.

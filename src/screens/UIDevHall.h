@@ -7,7 +7,7 @@
 #include "ui/KovUIBase.h"
 
 class UIDevHall : public KovUIBase {
-public:
+  public:
     ::KwBasic::UI::UIType UIType() const override { return ::KwBasic::UI::UIType::SceneUI; }
     void Update() override;
     void OnButtonClickCallBack(const std::string& buttonName, engine::Button* button) override;
@@ -17,6 +17,6 @@ public:
         KovUIBase::Reflect(f);
     }
 
-private:
+  private:
     void StartPlay();
 };

@@ -19,10 +19,14 @@
 #include "screens/UI_Tip.h"
 
 namespace {
-int Stock(GameInfo info) { return UserData::Instance().Get(info); }
+int Stock(GameInfo info) {
+    return UserData::Instance().Get(info);
+}
 }  // namespace
 
-GameLogic* UIPlay::Match() { return GameLogic::Current(); }
+GameLogic* UIPlay::Match() {
+    return GameLogic::Current();
+}
 
 KovPlayer* UIPlay::Player() {
     GameLogic* match = Match();
@@ -34,7 +38,9 @@ engine::GameObject* UIPlay::HintPanel() const {
     return parent ? parent->gameObject() : nullptr;
 }
 
-void UIPlay::Tip(const char* text) { UI_Tip::Create(text, kTipSeconds); }
+void UIPlay::Tip(const char* text) {
+    UI_Tip::Create(text, kTipSeconds);
+}
 
 void UIPlay::Awake() {
     KovUIBase::Awake();
@@ -67,7 +73,8 @@ void UIPlay::Start() {
 
 void UIPlay::OnClose() {
     KovUIBase::OnClose();
-    if (GameMain::Ins) GameMain::Ins->CloseView.Remove(static_cast<KwBasic::UI::UIBase*>(this), &UIBase::Close);
+    if (GameMain::Ins)
+        GameMain::Ins->CloseView.Remove(static_cast<KwBasic::UI::UIBase*>(this), &UIBase::Close);
     if (GameLogic* match = Match())
         if (KovPlayer* player = match->Player.get()) {
             player->deleBoxEndEvent.Remove(this, &UIPlay::regain);
@@ -95,9 +102,12 @@ void UIPlay::Refresh() {
 
 void UIPlay::OnButtonClickCallBack(const std::string& buttonName, engine::Button*) {
     PlayClick();
-    if (buttonName == "deleBoxBtn") DeleteBoxRequest();
-    else if (buttonName == "chooseBoxBtn") ChooseBoxRequest();
-    else if (buttonName == "changeBoxBtn") ChangeBoxRequest();
+    if (buttonName == "deleBoxBtn")
+        DeleteBoxRequest();
+    else if (buttonName == "chooseBoxBtn")
+        ChooseBoxRequest();
+    else if (buttonName == "changeBoxBtn")
+        ChangeBoxRequest();
 }
 
 void UIPlay::DeleteBoxRequest() {
@@ -174,7 +184,8 @@ void UIPlay::Update() {
 
 void UIPlay::ShowRandomIcon() {
     if (games.empty() || !showOtherGame) return;
-    GameJumpIcon* from = games[static_cast<size_t>(engine::Random::Range(0, static_cast<int>(games.size())))].get();
+    GameJumpIcon* from =
+        games[static_cast<size_t>(engine::Random::Range(0, static_cast<int>(games.size())))].get();
     GameJumpIcon* shown = showOtherGame->GetComponentInChildren<GameJumpIcon>(true);
     if (!from || !shown || from == shown) return;
     auto* src = from->GetComponent<engine::Image>();

@@ -18,7 +18,7 @@ class KovPlayer;
 class GameLogic;
 
 class UIPlay : public KovUIBase {
-public:
+  public:
     static constexpr const char* Path = "Assets/Resources/Game/UI/UIPlay.prefab";
     static constexpr const char* ChooseBoxPath = "Assets/Resources/Game/UI/UIChooseBox.prefab";
     static constexpr float kTipSeconds = 2;
@@ -70,7 +70,7 @@ public:
         f.Field("lunLiu", &UIPlay::lunLiu);
     }
 
-private:
+  private:
     static GameLogic* Match();
     // The human player while it is in the match, or nullptr.
     static KovPlayer* Player();

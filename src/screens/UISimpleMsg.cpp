@@ -49,7 +49,8 @@ GameObject* UISimpleMsg::Enter(const std::string& msg, int fontSize, int count) 
 void UISimpleMsg::Recycle(GameObject* box) {
     if (!box) return;
     engine::Tweens::Kill(box->transform());
-    if (auto* label = box->GetComponentInChildren<engine::Text>(true)) engine::Tweens::Kill(label->transform());
+    if (auto* label = box->GetComponentInChildren<engine::Text>(true))
+        engine::Tweens::Kill(label->transform());
     objectPools.Add(Ref<GameObject>(box));
     box->SetActive(false);
 }

@@ -12,7 +12,7 @@
 #include "ui/UIBase.h"
 
 class UISimpleMsg : public KwBasic::UI::UIBase {
-public:
+  public:
     static constexpr const char* Path = "Assets/Velmaro/Resources/Game/UI/UISimpleMsg.prefab";
 
     // One message box: an image with a text below it (an inactive object of the window).
@@ -27,14 +27,14 @@ public:
     // Rises to local y YOffset over `time` s, then goes.
     void ShowSimpleMsg(const std::string& msg, int fontSize, float YOffset, float time, int count);
     // At (XOffset, YOffset) with the box tinted; bounces, then goes 1 s later.
-    void ShowSimpleMsgAinmainTwo(const std::string& msg, int fontSize, engine::Color imageColor, float XOffset,
-                                 float YOffset, int count);
+    void ShowSimpleMsgAinmainTwo(const std::string& msg, int fontSize, engine::Color imageColor,
+                                 float XOffset, float YOffset, int count);
     // At local y YOffset with the text tinted; the text bounces, then the box goes 0.8 s later.
     void ShowSimpleMsgAinmainTwo(const std::string& msg, int fontSize, engine::Color fontColor, float YOffset,
                                  int count);
     // Rises to local y YOffset over 0.5 s; goes 3.3 s after the call.
-    void ShowSimpleMsgAinmainThree(const std::string& msg, int fontSize, engine::Color fontColor, float YOffset,
-                                   int count);
+    void ShowSimpleMsgAinmainThree(const std::string& msg, int fontSize, engine::Color fontColor,
+                                   float YOffset, int count);
 
     // Boxes of `msg` on screen now.
     int VisibleCount(const std::string& msg) const;
@@ -44,7 +44,7 @@ public:
         f.Field("preSimpleMsg", &UISimpleMsg::preSimpleMsg);
     }
 
-private:
+  private:
     // The queue entry step shared by the display operations: none when the
     // text already has `count` boxes.
     engine::GameObject* Enter(const std::string& msg, int fontSize, int count);

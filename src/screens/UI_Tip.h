@@ -9,7 +9,7 @@
 #include "ui/KovUIBase.h"
 
 class UI_Tip : public KovUIBase {
-public:
+  public:
     static constexpr const char* Path = " Assets/Resources/Game/UI/UI_Tip.prefab";
 
     std::string TipContent;
@@ -36,6 +36,6 @@ public:
 
 // The game root's tips, shown as UI_Tip windows.
 class UITipService : public ITipService {
-public:
+  public:
     void ShowTip(const std::string& text, float seconds) override { UI_Tip::Create(text, seconds); }
 };

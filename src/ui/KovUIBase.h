@@ -10,7 +10,7 @@
 #include "ui/UIBase.h"
 
 class KovUIBase : public KwBasic::UI::UIBase {
-public:
+  public:
     engine::Ref<engine::Button> M_CloseButton;
     // Each button's object name is its command name.
     std::vector<engine::Ref<engine::Button>> M_Buttons;
@@ -26,7 +26,7 @@ public:
         f.Field("M_Buttons", &KovUIBase::M_Buttons);
     }
 
-protected:
+  protected:
     // The effect sound every window plays on its own button clicks.
     static void PlayClick();
 };

@@ -13,8 +13,8 @@ namespace KwBasic::UI {
 class UIMgr;
 
 class UIBase : public engine::Component {
-public:
-    // Run when the window closes (after the window's own OnClose work).
+  public:
+    // Run by OnClose when the window closes.
     engine::Action OnCloseCall;
     // Window id, given each time the window is registered as open.
     int64_t GUID = 0;

@@ -17,15 +17,24 @@ constexpr int kUILayer = 5;
 
 const char* UITypeName(UIType type) {
     switch (type) {
-        case UIType::HUDUI: return "HUDUI";
-        case UIType::SceneBack: return "SceneBack";
-        case UIType::SceneUI: return "SceneUI";
-        case UIType::WindowUI: return "WindowUI";
-        case UIType::WarningUI: return "WarningUI";
-        case UIType::BannerUI: return "BannerUI";
-        case UIType::LoadingUI: return "LoadingUI";
-        case UIType::DisplayUI: return "DisplayUI";
-        case UIType::TopUI: return "TopUI";
+        case UIType::HUDUI:
+            return "HUDUI";
+        case UIType::SceneBack:
+            return "SceneBack";
+        case UIType::SceneUI:
+            return "SceneUI";
+        case UIType::WindowUI:
+            return "WindowUI";
+        case UIType::WarningUI:
+            return "WarningUI";
+        case UIType::BannerUI:
+            return "BannerUI";
+        case UIType::LoadingUI:
+            return "LoadingUI";
+        case UIType::DisplayUI:
+            return "DisplayUI";
+        case UIType::TopUI:
+            return "TopUI";
     }
     return "";
 }
@@ -33,7 +42,8 @@ const char* UITypeName(UIType type) {
 UIMgr::AssetLoader UIMgr::AssetLoader::Engine() {
     AssetLoader l;
     l.Load = [](const std::string& path) { return engine::Assets::Load<engine::PrefabAsset>(path); };
-    l.LoadAsync = [](const std::string& path, std::function<void(std::shared_ptr<engine::PrefabAsset>)> done) {
+    l.LoadAsync = [](const std::string& path,
+                     std::function<void(std::shared_ptr<engine::PrefabAsset>)> done) {
         engine::Assets::LoadAsync<engine::PrefabAsset>(path, std::move(done));
     };
     return l;
@@ -254,7 +264,9 @@ void UIMgr::CloseAll(bool force) {
     for (int64_t id : ids) Close(id, force);
 }
 
-engine::GameObject* UIMgr::OpenUI(const std::string& path, bool onlyOne) { return CreateUIByPath(path, onlyOne); }
+engine::GameObject* UIMgr::OpenUI(const std::string& path, bool onlyOne) {
+    return CreateUIByPath(path, onlyOne);
+}
 
 void UIMgr::CloseUI(engine::GameObject* window) {
     if (!window) return;

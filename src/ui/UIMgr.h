@@ -26,12 +26,13 @@ class RectTransform;
 namespace KwBasic::UI {
 
 class UIMgr : public IWindowManager {
-public:
+  public:
     // Where window templates come from. The default is the engine's loader;
     // tests count loads through their own.
     struct AssetLoader {
         std::function<std::shared_ptr<engine::PrefabAsset>(const std::string& path)> Load;
-        std::function<void(const std::string& path, std::function<void(std::shared_ptr<engine::PrefabAsset>)>)>
+        std::function<void(const std::string& path,
+                           std::function<void(std::shared_ptr<engine::PrefabAsset>)>)>
             LoadAsync;
         static AssetLoader Engine();
     };
@@ -110,7 +111,7 @@ public:
     engine::GameObject* OpenUI(const std::string& path, bool onlyOne) override;
     void CloseUI(engine::GameObject* window) override;
 
-private:
+  private:
     void CreateUIByPathAsyncEx(const std::string& uiPath, ObjectCallback callback, bool onlyOne);
     // Reuses an open window (onlyOne) or a hidden one; none when neither exists.
     UIBase* __JudgeCacheAndShow(const std::string& uiPath, bool onlyOne);

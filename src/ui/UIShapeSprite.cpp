@@ -28,7 +28,8 @@ void UIShapeSprite::Awake() {
     if (!sprite) {
         sprite = Make(*this);
         if (!sprite) {
-            engine::Debug::LogError("UIShapeSprite on " + gameObject()->name() + ": unknown shape '" + shape + "'");
+            engine::Debug::LogError("UIShapeSprite on " + gameObject()->name() + ": unknown shape '" + shape +
+                                    "'");
             return;
         }
         made[key] = sprite;

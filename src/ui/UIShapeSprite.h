@@ -7,11 +7,11 @@
 #include "engine/Component.h"
 
 class UIShapeSprite : public engine::Component {
-public:
+  public:
     // "rounded" (nine-sliced panel or pill), "disc", or "shadow".
     std::string shape = "rounded";
-    int radius = 36;      // corner radius; a disc's diameter is 2 × radius
-    int rimWidth = 0;     // a darker border this wide
+    int radius = 36;   // corner radius; a disc's diameter is 2 × radius
+    int rimWidth = 0;  // a darker border this wide
     float rimShade = 0.82f;
     int blur = 12;        // shadow only
     float alpha = 0.25f;  // shadow only

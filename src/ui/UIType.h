@@ -20,8 +20,8 @@ enum class UIType : int32_t {
 
 // Every layer in ascending order: the order the layer containers are built in.
 inline constexpr std::array<UIType, 9> kAllUITypes = {
-    UIType::HUDUI,     UIType::SceneBack, UIType::SceneUI,   UIType::WindowUI, UIType::WarningUI,
-    UIType::BannerUI,  UIType::LoadingUI, UIType::DisplayUI, UIType::TopUI,
+    UIType::HUDUI,    UIType::SceneBack, UIType::SceneUI,   UIType::WindowUI, UIType::WarningUI,
+    UIType::BannerUI, UIType::LoadingUI, UIType::DisplayUI, UIType::TopUI,
 };
 
 // The enumeration name ("HUDUI", "TopUI", ...); the layer container's object name.

@@ -161,10 +161,17 @@ TEST_F(Routing, ANestedCanvasThatOverridesSortingRisesAboveOthers) {
     Tap(kCentre);
     EXPECT_EQ(pClicks, 1);
     EXPECT_EQ(bClicks, 1);
+    // A raycaster switched off takes the canvas out of hit tests.
+    auto* ray = nested->AddComponent<GraphicRaycaster>();
+    ray->set_enabled(false);
+    Tap(kCentre);
+    EXPECT_EQ(bClicks, 2);
+    EXPECT_EQ(pClicks, 1);
+    ray->set_enabled(true);
     // A disabled canvas component draws with its parent again.
     nc->set_enabled(false);
     Tap(kCentre);
-    EXPECT_EQ(bClicks, 2);
+    EXPECT_EQ(bClicks, 3);
 }
 
 TEST_F(Routing, InactiveOrDisabledObjectsAreNotHit) {

@@ -38,7 +38,7 @@ namespace {
 constexpr float kFrame = 1 / 60.0f;
 
 class PlayHudTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         engine::Debug::SetConsoleEnabled(false);
         engine::Scene::Current().Clear(true);
@@ -114,7 +114,8 @@ TEST_F(PlayHudTest, OpensWithThePlayStatusOnTheWindowLayer) {
     EXPECT_FALSE(HintPanel()->activeSelf()) << "the hint panel starts hidden";
     ASSERT_GE(hud->games.size(), 1u) << "at least one cross-promotion icon";
     EXPECT_EQ(hud->M_Buttons.size(), 3u);
-    for (const char* name : {"deleBoxBtn", "chooseBoxBtn", "changeBoxBtn"}) EXPECT_TRUE(ButtonNamed(name)) << name;
+    for (const char* name : {"deleBoxBtn", "chooseBoxBtn", "changeBoxBtn"})
+        EXPECT_TRUE(ButtonNamed(name)) << name;
 }
 
 TEST_F(PlayHudTest, DeleteRefusalsComeInOrder) {
@@ -130,12 +131,9 @@ TEST_F(PlayHudTest, DeleteRefusalsComeInOrder) {
     };
     // Each row fails exactly the first check it names, whatever comes after.
     const Case cases[] = {
-        {4, true, 0, 0, "还没有可消除砖块"},
-        {4, false, 1, 5, "还没有可消除砖块"},
-        {5, true, 0, 0, "道具正在使用"},
-        {5, false, 0, 0, "本局已达道具使用上限"},
-        {5, false, 0, 3, "本局已达道具使用上限"},
-        {5, false, 1, 0, "道具用完了"},
+        {4, true, 0, 0, "还没有可消除砖块"},      {4, false, 1, 5, "还没有可消除砖块"},
+        {5, true, 0, 0, "道具正在使用"},          {5, false, 0, 0, "本局已达道具使用上限"},
+        {5, false, 0, 3, "本局已达道具使用上限"}, {5, false, 1, 0, "道具用完了"},
         {9, false, 1, -1, "道具用完了"},
     };
     for (const Case& c : cases) {
@@ -144,7 +142,8 @@ TEST_F(PlayHudTest, DeleteRefusalsComeInOrder) {
         gm->deleNum = c.deleNum;
         SetStock(GameInfo::deleBrick, c.stock);
         EXPECT_EQ(TipOf(&UIPlay::DeleteBoxRequest), std::optional<std::string>(c.tip))
-            << c.bricks << " bricks, deleting " << c.deleting << ", deleNum " << c.deleNum << ", stock " << c.stock;
+            << c.bricks << " bricks, deleting " << c.deleting << ", deleNum " << c.deleNum << ", stock "
+            << c.stock;
         EXPECT_EQ(player->isDes, c.deleting) << "a refusal changes nothing";
         EXPECT_TRUE(hud->isControl);
     }
@@ -274,6 +273,7 @@ TEST_F(PlayHudTest, HandHintAndRedLineWarnings) {
     KovPlayer* player = Player();
     auto lines = GameLogic::Current()->sceneObj->GetComponentsInChildren<engine::LineRenderer>(true);
     ASSERT_GE(lines.size(), 3u);
+    const bool thirdBefore = lines[2]->enabled();
 
     player->ShowTipEvent(true, false);  // idle in the first match
     EXPECT_TRUE(hud->tip->activeSelf());
@@ -285,7 +285,7 @@ TEST_F(PlayHudTest, HandHintAndRedLineWarnings) {
     EXPECT_FALSE(HintPanel()->activeSelf());
     EXPECT_FALSE(lines[0]->enabled());
     EXPECT_FALSE(lines[1]->enabled());
-    EXPECT_TRUE(lines[2]->enabled()) << "only the first two lines";
+    EXPECT_EQ(lines[2]->enabled(), thirdBefore) << "only the first two lines";
     EXPECT_EQ(hud->textTips->text, "移动到红线外容易使物体掉落");
 
     player->ShowTipEvent(true, true);  // joystick pressed

@@ -29,7 +29,7 @@ constexpr float kFrame = 1 / 60.0f;
 // A game root that never wakes, holding only a real window manager: enough
 // for the windows, without a match behind them.
 class WindowsFixture : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         engine::Debug::SetConsoleEnabled(false);
         engine::Scene::Current().Clear(true);
@@ -152,7 +152,7 @@ TEST_F(TipTest, NoGameRootNoTip) {
 }
 
 class SimpleMsgTest : public WindowsFixture {
-protected:
+  protected:
     void SetUp() override {
         WindowsFixture::SetUp();
         msg = mgr->CreateUIByPath<UISimpleMsg>(UISimpleMsg::Path, true);
@@ -230,9 +230,11 @@ TEST_F(SimpleMsgTest, EachStyleLeavesOnItsOwnSchedule) {
     const Case cases[] = {
         {"rise", [](UISimpleMsg* m) { m->ShowSimpleMsg("m", 44, 200, 0.8f, 1); }, 0.75f, 0.9f},
         // the bounce preset takes 1.2 s, then 1 s
-        {"image colour", [&](UISimpleMsg* m) { m->ShowSimpleMsgAinmainTwo("m", 44, red, 50, 120, 1); }, 2.1f, 2.35f},
+        {"image colour", [&](UISimpleMsg* m) { m->ShowSimpleMsgAinmainTwo("m", 44, red, 50, 120, 1); }, 2.1f,
+         2.35f},
         // 1.2 s, then 0.8 s
-        {"font colour", [&](UISimpleMsg* m) { m->ShowSimpleMsgAinmainTwo("m", 44, red, 120, 1); }, 1.9f, 2.15f},
+        {"font colour", [&](UISimpleMsg* m) { m->ShowSimpleMsgAinmainTwo("m", 44, red, 120, 1); }, 1.9f,
+         2.15f},
         // 2.5 s after the call, then 0.8 s
         {"three", [&](UISimpleMsg* m) { m->ShowSimpleMsgAinmainThree("m", 44, red, 150, 1); }, 3.2f, 3.4f},
     };

@@ -31,7 +31,7 @@ namespace {
 
 // A window whose close behaviour and layer the test picks.
 class TestWindow : public UIBase {
-public:
+  public:
     int closeType = 0;
     int layer = static_cast<int>(UIType::WindowUI);
     static inline std::function<void(TestWindow*)> onClose;
@@ -92,7 +92,7 @@ struct FakeLoader {
 };
 
 class UIMgrTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         engine::Debug::SetConsoleEnabled(false);
         engine::Scene::Current().Clear(true);
@@ -130,8 +130,8 @@ TEST_F(UIMgrTest, LayerContainersSitUnderMainInDrawingOrder) {
     UIMgr& m = Mgr();
     engine::Transform* main = GameObject::Find("Canvas")->transform()->Find("Main");
     ASSERT_EQ(main->childCount(), 9);
-    const char* names[] = {"HUDUI",     "SceneBack", "SceneUI",   "WindowUI", "WarningUI",
-                           "BannerUI",  "LoadingUI", "DisplayUI", "TopUI"};
+    const char* names[] = {"HUDUI",    "SceneBack", "SceneUI",   "WindowUI", "WarningUI",
+                           "BannerUI", "LoadingUI", "DisplayUI", "TopUI"};
     for (int i = 0; i < 9; ++i) {
         engine::Transform* layer = main->GetChild(i);
         EXPECT_EQ(layer->gameObject()->name(), names[i]);
@@ -150,11 +150,10 @@ TEST_F(UIMgrTest, LayerContainersSitUnderMainInDrawingOrder) {
         bool ownCanvas;
         int order;
     };
-    const Sorting sorting[] = {{UIType::HUDUI, false, 0},       {UIType::SceneBack, false, 0},
-                               {UIType::SceneUI, true, 0},      {UIType::WindowUI, true, 100},
-                               {UIType::WarningUI, true, 200},  {UIType::BannerUI, true, 300},
-                               {UIType::LoadingUI, true, 400},  {UIType::DisplayUI, true, 500},
-                               {UIType::TopUI, true, 600}};
+    const Sorting sorting[] = {
+        {UIType::HUDUI, false, 0},      {UIType::SceneBack, false, 0},  {UIType::SceneUI, true, 0},
+        {UIType::WindowUI, true, 100},  {UIType::WarningUI, true, 200}, {UIType::BannerUI, true, 300},
+        {UIType::LoadingUI, true, 400}, {UIType::DisplayUI, true, 500}, {UIType::TopUI, true, 600}};
     for (const Sorting& s : sorting) {
         auto* canvas = m.GetUIParent(s.type)->gameObject()->GetComponent<engine::Canvas>();
         ASSERT_EQ(canvas != nullptr, s.ownCanvas) << KwBasic::UI::UITypeName(s.type);
@@ -204,7 +203,7 @@ TEST_F(UIMgrTest, WindowsStretchOverTheirLayer) {
 
 TEST_F(UIMgrTest, ADepthOtherThanTheLayerGetsItsOwnSorting) {
     class Deep : public TestWindow {
-    public:
+      public:
         int UIDepth() const override { return 150; }
     };
     GameObject* g = GameObject::Create("Deep");
@@ -324,8 +323,10 @@ TEST_F(UIMgrTest, IdsStartAtOneAndWrapToZeroAfterTheLastButOne) {
 TEST_F(UIMgrTest, TwoAsyncOpensShareOneLoadAndAnswerInRequestOrder) {
     loader.Add("Async", "Async");
     std::vector<std::pair<int, GameObject*>> answers;
-    Mgr().CreateUIByPathAsync("Async", [&](GameObject* g) { answers.emplace_back(1, g); }, true);
-    Mgr().CreateUIByPathAsync("Async", [&](GameObject* g) { answers.emplace_back(2, g); }, true);
+    Mgr().CreateUIByPathAsync(
+        "Async", [&](GameObject* g) { answers.emplace_back(1, g); }, true);
+    Mgr().CreateUIByPathAsync(
+        "Async", [&](GameObject* g) { answers.emplace_back(2, g); }, true);
     EXPECT_EQ(loader.asyncLoads, 1);
     EXPECT_TRUE(Mgr().__loadStateDic.count("Async"));
     EXPECT_TRUE(answers.empty()) << "nothing before the load completes";
@@ -341,7 +342,8 @@ TEST_F(UIMgrTest, TwoAsyncOpensShareOneLoadAndAnswerInRequestOrder) {
 
     // Once open, an onlyOne async open answers at once with it.
     GameObject* now = nullptr;
-    Mgr().CreateUIByPathAsync("Async", [&](GameObject* g) { now = g; }, true);
+    Mgr().CreateUIByPathAsync(
+        "Async", [&](GameObject* g) { now = g; }, true);
     EXPECT_EQ(now, answers[0].second);
     EXPECT_EQ(loader.asyncLoads, 1);
 }
@@ -357,7 +359,8 @@ TEST_F(UIMgrTest, AsyncOpenWithoutCallbackStillOpens) {
 TEST_F(UIMgrTest, AsyncCompletionOpensBesideAWindowOpenedMeanwhile) {
     loader.Add("Async", "Async");
     GameObject* fromLoad = nullptr;
-    Mgr().CreateUIByPathAsync("Async", [&](GameObject* g) { fromLoad = g; }, true);
+    Mgr().CreateUIByPathAsync(
+        "Async", [&](GameObject* g) { fromLoad = g; }, true);
     GameObject* sync = Mgr().CreateUIByPath("Async", true);
     loader.FinishLoads();
     ASSERT_TRUE(sync && fromLoad);
@@ -372,7 +375,8 @@ TEST_F(UIMgrTest, FailedLoadsOpenNothing) {
 
     bool answered = false;
     GameObject* got = reinterpret_cast<GameObject*>(1);
-    Mgr().CreateUIByPathAsync("Missing", [&](GameObject* g) { answered = true, got = g; }, true);
+    Mgr().CreateUIByPathAsync(
+        "Missing", [&](GameObject* g) { answered = true, got = g; }, true);
     loader.FinishLoads();
     EXPECT_TRUE(answered);
     EXPECT_EQ(got, nullptr);
@@ -388,7 +392,8 @@ TEST_F(UIMgrTest, TypedOpenOfTheWrongTypeAnswersNoneButKeepsTheWindow) {
 
     OtherWindow* typed = nullptr;
     bool called = false;
-    Mgr().CreateUIByPathAsync<OtherWindow>("O", [&](OtherWindow* w) { called = true, typed = w; }, true);
+    Mgr().CreateUIByPathAsync<OtherWindow>(
+        "O", [&](OtherWindow* w) { called = true, typed = w; }, true);
     EXPECT_TRUE(called);
     EXPECT_EQ(typed, dynamic_cast<OtherWindow*>(Mgr().GetUIByPath("O")));
 }
@@ -470,7 +475,8 @@ TEST_F(UIMgrTest, WithoutAUIRootItLogsAndOpensNothing) {
     EXPECT_FALSE(m.HasRoot());
     EXPECT_EQ(m.CreateUIByPath("A", true), nullptr);
     bool answered = false;
-    m.CreateUIByPathAsync("A", [&](GameObject* g) { answered = (g == nullptr); }, true);
+    m.CreateUIByPathAsync(
+        "A", [&](GameObject* g) { answered = (g == nullptr); }, true);
     EXPECT_TRUE(answered);
     EXPECT_EQ(loader.syncLoads + loader.asyncLoads, 0);
 }
@@ -489,7 +495,8 @@ TEST_F(UIMgrTest, WindowsOutlivingTheManagerCloseThemselves) {
 TEST_F(UIMgrTest, AsyncAnswerAfterTheManagerIsGoneIsDropped) {
     loader.Add("A", "A");
     bool called = false;
-    Mgr().CreateUIByPathAsync("A", [&](GameObject*) { called = true; }, true);
+    Mgr().CreateUIByPathAsync(
+        "A", [&](GameObject*) { called = true; }, true);
     mgr.reset();
     loader.FinishLoads();
     EXPECT_FALSE(called);
