@@ -157,19 +157,34 @@ TEST_F(MatchTurnsTest, PlayerOutOpensTheResultWhileStillListedAndBotsPlayOn) {
 }
 
 TEST_F(MatchTurnsTest, TwoBricksFallingInOneFrameEliminateTheirDropperOnce) {
-    Start(2, [] { engine::PlayerPrefs::SetInt("winNum", 1); });
+    Start(2);
+    Play();
+    Freeze();
+    Seat(3)->OnBeDestory();
+    Frames(1);
+    int smokeBefore = EffectsOf(FactoryMgr::SmokeEffect);
+    Logic()->turnIndex = 1;
+    KovPlayBase* bot = Seat(1);
+    bot->status = PlayCtrStatus::TurnOn;
+    Place(bot, 0, {-1, -6}, PolyObjectStatus::OnGround);
+    Place(bot, 1, {1, -6}, PolyObjectStatus::OnGround);
+    Frames(1);
+    EXPECT_EQ(Seats().size(), 2u);
+    EXPECT_EQ(EffectsOf(FactoryMgr::SmokeEffect) - smokeBefore, 1);
+    EXPECT_EQ(Seat(2)->status, PlayCtrStatus::TurnOning);
+    EXPECT_EQ(Player()->status, PlayCtrStatus::TurnOff);
+}
+
+TEST_F(MatchTurnsTest, PlayerOutLeavingOneBotIsNoWin) {
+    Start(2, [] { engine::PlayerPrefs::SetInt("winNum", 3); });
     Play();
     Freeze();
     Seat(2)->OnBeDestory();
     Seat(3)->OnBeDestory();
-    ASSERT_EQ(Seats().size(), 2u);
-    KovPlayBase* bot = Seat(1);
-    Place(bot, 0, {-1, -6}, PolyObjectStatus::OnGround);
-    Place(bot, 1, {1, -6}, PolyObjectStatus::OnGround);
-    Frames(1);
-    EXPECT_EQ(Seats().size(), 1u);
-    EXPECT_TRUE(Until([&] { return Logic()->victoryDone; }, 5));
-    EXPECT_EQ(Stored(GameInfo::winNum), 2) << "one win, not two";
+    // Nothing to recolour, so the victory routine ends in the same frame.
+    Player()->OnBeDestory();
+    EXPECT_TRUE(Logic()->victoryDone);
+    EXPECT_EQ(Stored(GameInfo::winNum), 0);
     EXPECT_EQ(gm->GameStatus, Status::OverLoading);
 }
 
