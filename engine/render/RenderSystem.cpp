@@ -910,6 +910,7 @@ void DrawUI() {
     ortho.Set(1, 1, 2.0f / s.height);
     ortho.Set(0, 3, -1);
     ortho.Set(1, 3, -1);
+    ortho.Set(2, 2, 0);  // screen-space UI ignores z: layer containers sit at any depth
     std::vector<Matrix4x4> worldVP;
     worldVP.reserve(lists.size());
     for (const DrawList* l : lists) {
