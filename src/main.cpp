@@ -13,6 +13,7 @@
 #include <SDL.h>
 
 #include "app/Automation.h"
+#include "app/Autoplay.h"
 #include "app/StartScene.h"
 #include "app/UIDemo.h"
 #include "engine/Assets.h"
@@ -46,6 +47,8 @@ const char* kUsage =
     "  --seed S            seed for all game randomness\n"
     "  --matches N         with --headless: play N whole matches, one line each, then a summary\n"
     "  --automation        read JSON-line commands on standard input, answer one line each\n"
+    "  --autoplay          play match after match by itself (the player's seat aims like a bot),\n"
+    "                      in the window, with --screenshot, or with --headless --frames N\n"
     "  --quiet             no log lines on standard error\n"
     "  --ui-demo           show the UI toolkit's test canvas instead of the game\n"
     "  --help              this text\n";
@@ -57,6 +60,7 @@ struct Options {
     std::string assets;
     std::optional<unsigned> seed;
     bool automation = false;
+    bool autoplay = false;
     std::optional<int> matches;
     bool quiet = false;
     bool uiDemo = false;
@@ -158,6 +162,8 @@ int main(int argc, char** argv) {
             o.headless = true;
         } else if (a == "--automation") {
             o.automation = true;
+        } else if (a == "--autoplay") {
+            o.autoplay = true;
         } else if (a == "--quiet") {
             o.quiet = true;
         } else if (a == "--ui-demo") {
@@ -194,6 +200,8 @@ int main(int argc, char** argv) {
     if (!o.screenshot.empty() && o.automation) return Fail("--screenshot and --automation do not mix");
     if (o.matches && (!o.headless || o.automation || !o.screenshot.empty()))
         return Fail("--matches runs alone with --headless");
+    if (o.autoplay && (o.automation || o.matches || o.uiDemo))
+        return Fail("--autoplay does not mix with --automation, --matches or --ui-demo");
     if (o.headless && o.screenshot.empty() && !o.frames && !o.automation && !o.matches)
         return Fail("--headless needs --frames N, --matches N or --automation");
     // A screenshot renders offscreen: no display needed.
@@ -230,6 +238,22 @@ int main(int argc, char** argv) {
             engine::PlayerPrefs::Close();
             return 1;
         }
+        // With no display SDL falls back on its offscreen driver by itself: a
+        // window nobody sees that runs for ever. Only a driver asked for by name
+        // may be one of those.
+        const char* driver = SDL_GetCurrentVideoDriver();
+        const char* asked = std::getenv("SDL_VIDEODRIVER");
+        if (!offscreen && driver && (!asked || !*asked) &&
+            (std::string(driver) == "offscreen" || std::string(driver) == "dummy")) {
+            std::fputs(
+                "stackgame: no display to open the window on; with no display use --headless "
+                "(with --frames N, --matches N or --automation) or --screenshot FILE --frames N\n",
+                stderr);
+            engine::Window::Close();
+            engine::AudioDevice::Shutdown();
+            engine::PlayerPrefs::Close();
+            return 1;
+        }
         if (o.debugOverlay) engine::DebugOverlay::Enable(engine::DebugOverlay::VersionLabel(STACKGAME_VERSION));
     }
 
@@ -243,10 +267,22 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    // Plays by itself before every frame of whichever loop runs below.
+    static std::optional<Autoplay> autoplay;
+    if (o.autoplay) {
+        MatchRunner::Options mo;
+        mo.frameTime = Automation::kFrameTime;
+        autoplay.emplace(*GameMain::Ins, mo, stdout);
+    }
+    auto step = [] {
+        if (autoplay) autoplay->BeforeFrame();
+        engine::Scene::Current().Step(Automation::kFrameTime);
+    };
+
     int rc = 0;
     if (!o.screenshot.empty()) {
         // Fixed frame time, so a screenshot of frame N is the same every run.
-        for (long f = 0; f < *o.frames; ++f) engine::Scene::Current().Step(Automation::kFrameTime);
+        for (long f = 0; f < *o.frames; ++f) step();
         std::string error;
         if (!engine::RenderSystem::SaveScreenshot(o.screenshot, error)) {
             std::fprintf(stderr, "stackgame: screenshot: %s\n", error.c_str());
@@ -280,11 +316,16 @@ int main(int argc, char** argv) {
         mo.frameTime = Automation::kFrameTime;
         MatchRunner(*GameMain::Ins, mo).Run(*o.matches, stdout);
     } else if (o.headless) {
-        for (long f = 0; f < *o.frames; ++f) engine::Scene::Current().Step(Automation::kFrameTime);
+        for (long f = 0; f < *o.frames; ++f) step();
     } else {
         static long framesLeft = o.frames ? *o.frames : -1;
-        engine::RunWindowLoop([] { return framesLeft < 0 || framesLeft-- > 0; });
+        engine::RunWindowLoop([] {
+            if (framesLeft >= 0 && framesLeft-- == 0) return false;
+            if (autoplay) autoplay->BeforeFrame();
+            return true;
+        });
     }
+    autoplay.reset();
     engine::Scene::Current().Clear(true);
     engine::Window::Close();
     engine::AudioDevice::Shutdown();

@@ -57,6 +57,12 @@ void MatchRunner::DrivePlayer() {
     }
 }
 
+bool MatchRunner::Settled(double secondsSinceDecided) const {
+    GameLogic* logic = GameLogic::Current();
+    bool botsDone = !logic || (logic->Competitors().size() <= 1 && logic->victoryDone);
+    return botsDone || secondsSinceDecided >= options_.settleSeconds;
+}
+
 MatchRunner::Match MatchRunner::PlayMatch() {
     Match m;
     m.number = ++played_;
@@ -75,8 +81,7 @@ MatchRunner::Match MatchRunner::PlayMatch() {
                 decidedAt = elapsed;
                 m.outcome = logic && logic->LivePlayer() ? Outcome::PlayerWon : Outcome::PlayerLost;
             }
-            bool botsDone = !logic || (logic->Competitors().size() <= 1 && logic->victoryDone);
-            if (botsDone || elapsed - decidedAt >= options_.settleSeconds) break;
+            if (Settled(elapsed - decidedAt)) break;
         } else if (elapsed >= options_.capSeconds) {
             capped = true;
             break;

@@ -41,6 +41,13 @@ class MatchRunner {
     static std::string Line(const Match& m);
     static std::string Summary(const std::vector<Match>& matches);
 
+    // The pieces a frame loop run elsewhere (the window's autoplay) shares:
+    // one frame of the player's joystick, by the bots' aiming rule (call it
+    // before each frame), and whether a match decided that many game seconds
+    // ago may leave its result screen.
+    void DrivePlayer();
+    bool Settled(double secondsSinceDecided) const;
+
   private:
     struct Aim {
         bool active = false;
@@ -48,8 +55,6 @@ class MatchRunner {
         float offset = 0;
         float duration = 0;
     };
-    // One frame of the player's joystick, by the bots' aiming rule.
-    void DrivePlayer();
     void Step();
 
     GameMain& gm_;

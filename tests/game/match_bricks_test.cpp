@@ -6,7 +6,7 @@ namespace match_test {
 namespace {
 
 class MatchBricksTest : public MatchTest {
-protected:
+  protected:
     // The match in play with nobody acting on their own.
     void Quiet() {
         Start(2);
@@ -131,8 +131,7 @@ TEST_F(MatchBricksTest, ImpactFeedbackPerContactPoint) {
             for (auto& e : Factory()->ParsystemResFactory.ActiveList)
                 if (e && e->ResPath == FactoryMgr::HitEffect)
                     at.push_back(Vector2(e->transform()->position()));
-            for (Vector2 p : c.points)
-                EXPECT_NE(std::find(at.begin(), at.end(), p), at.end());
+            for (Vector2 p : c.points) EXPECT_NE(std::find(at.begin(), at.end(), p), at.end());
         }
         TearDown();
     }
@@ -160,7 +159,8 @@ TEST_F(MatchBricksTest, ShapeDrawsFollowOwnershipAndGrade) {
             botRows.insert(b);
             playerRows.insert(p);
             EXPECT_LT(gm->polyPathCfg->polyStructs[static_cast<size_t>(b)].unLockLevel, limit);
-            EXPECT_TRUE(UserData::Instance().ownBox.at(gm->polyPathCfg->polyStructs[static_cast<size_t>(p)].key));
+            EXPECT_TRUE(
+                UserData::Instance().ownBox.at(gm->polyPathCfg->polyStructs[static_cast<size_t>(p)].key));
         }
         int botQualifying = 0;
         for (auto& s : gm->polyPathCfg->polyStructs) botQualifying += s.unLockLevel < limit;
@@ -189,7 +189,8 @@ TEST_F(MatchBricksTest, HighlightAndSeatColours) {
     EXPECT_EQ(b->renderers[0]->sharedMaterial(), gm->LoadMaterialByNumber("ColorMaterial", 2));
     b->SetMaterials(-1);
     EXPECT_EQ(b->getMatrial(), -1);
-    for (auto& r : b->renderers) EXPECT_EQ(r->sharedMaterial(), gm->LoadMaterialByNumber("ColorMaterial", -1));
+    for (auto& r : b->renderers)
+        EXPECT_EQ(r->sharedMaterial(), gm->LoadMaterialByNumber("ColorMaterial", -1));
     EXPECT_EQ(b->anim->GetComponent<engine::Renderer>()->sharedMaterial(),
               gm->LoadMaterialByNumber("KuoSanColor", -1));
     EXPECT_EQ(gm->LoadMaterialByNumber("ColorMaterial", -1)->color(), engine::Color::white());

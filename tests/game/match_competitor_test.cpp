@@ -19,17 +19,31 @@ TEST_F(MatchCompetitorTest, CentreHeight) {
     using S = PolyObjectStatus;
     const HeightCase cases[] = {
         {"no bricks", {}, 4},
-        {"five entries stay at 4", {{3, S::OnGround}, {5, S::OnGround}, {1, S::OnFalling}, {2, S::OnGround}, {9, S::OnGround}}, 4},
+        {"five entries stay at 4",
+         {{3, S::OnGround}, {5, S::OnGround}, {1, S::OnFalling}, {2, S::OnGround}, {9, S::OnGround}},
+         4},
         {"six: highest landed + 5",
-         {{1, S::OnGround}, {2.5f, S::OnGround}, {9, S::OnFalling}, {0.5f, S::OnGround}, {8, S::OnFalling},
+         {{1, S::OnGround},
+          {2.5f, S::OnGround},
+          {9, S::OnFalling},
+          {0.5f, S::OnGround},
+          {8, S::OnFalling},
           {1.5f, S::OnGround}},
          7.5f},
         {"settling and dead bricks count as landed",
-         {{1, S::OnGround}, {3, S::OnGroundIng}, {9, S::OnFalling}, {0.5f, S::OnDead}, {8, S::OnFalling},
+         {{1, S::OnGround},
+          {3, S::OnGroundIng},
+          {9, S::OnFalling},
+          {0.5f, S::OnDead},
+          {8, S::OnFalling},
           {1.5f, S::OnGround}},
          8},
         {"nothing landed: the first entry",
-         {{6, S::OnFalling}, {9, S::OnFalling}, {7, S::OnFalling}, {8, S::OnFalling}, {5, S::OnFalling},
+         {{6, S::OnFalling},
+          {9, S::OnFalling},
+          {7, S::OnFalling},
+          {8, S::OnFalling},
+          {5, S::OnFalling},
           {4, S::OnFalling}},
          11},
     };
@@ -60,7 +74,8 @@ TEST_F(MatchCompetitorTest, TurnOnMovesToTheCentreHeightInSixTenths) {
     Start(2);
     Play();
     Freeze();
-    for (int i = 0; i < 6; ++i) Place(Player(), 0, {-2.0f + i * 0.8f, i == 2 ? 2.0f : 0.5f}, PolyObjectStatus::OnGround);
+    for (int i = 0; i < 6; ++i)
+        Place(Player(), 0, {-2.0f + i * 0.8f, i == 2 ? 2.0f : 0.5f}, PolyObjectStatus::OnGround);
     KovPlayBase* bot = Seat(1);
     bot->TurnOn();
     EXPECT_EQ(bot->status, PlayCtrStatus::TurnOning);

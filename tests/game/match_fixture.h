@@ -12,6 +12,7 @@
 
 #include "app/StartScene.h"
 #include "core/EventDispatch.h"
+#include "core/GameBgControl.h"
 #include "data/UserData.h"
 #include "engine/Assets.h"
 #include "engine/Camera.h"
@@ -25,11 +26,15 @@
 #include "engine/Tween.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/physics/Physics3D.h"
+#include "engine/render/LineRenderer.h"
 #include "game/FactoryMgr.h"
 #include "game/GameLogic.h"
 #include "game/GameMain.h"
+#include "game/IdleSway.h"
 #include "game/KovBot.h"
 #include "game/KovPlayer.h"
+#include "game/MatchRunner.h"
+#include "game/PlayerMovingRange.h"
 #include "game/PolyObjectRes.h"
 #include "game/StandIns.h"
 
@@ -38,6 +43,18 @@ namespace match_test {
 using Status = SBGameStatus::GameStatus;
 using engine::Vector2;
 using engine::Vector3;
+
+// Windows as empty objects: the match is tested without the screens that
+// would hook into it.
+class BareWindows : public IWindowManager {
+  public:
+    engine::GameObject* OpenUI(const std::string& path, bool) override {
+        opened.push_back(engine::Assets::ResourceKey(path));
+        return engine::GameObject::Create(opened.back());
+    }
+    void CloseUI(engine::GameObject* window) override { engine::Destroy(window); }
+    std::vector<std::string> opened;
+};
 
 // What the services around the root saw.
 struct Seen {
@@ -48,7 +65,7 @@ struct Seen {
 inline Seen g_seen;
 
 class MatchTest : public ::testing::Test {
-protected:
+  protected:
     static constexpr float kFrame = 1.0f / 60.0f;
 
     void SetUp() override {
@@ -81,7 +98,7 @@ protected:
         if (before) before();
         StartSceneOptions o;
         o.configure = [](GameMain& gm) {
-            gm.UIMgr = std::make_unique<StandInWindows>();
+            gm.UIMgr = std::make_unique<BareWindows>();
             auto t = std::make_unique<StandInTips>();
             g_seen.tips = t.get();
             gm.Tips = std::move(t);

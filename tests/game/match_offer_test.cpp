@@ -8,11 +8,11 @@ struct OfferCase {
     const char* name;
     int numGames;
     int gamesNumShow;
-    int startRow;                   // skinUnLockIndex in the record
-    std::vector<int> owned;         // brick skins already owned
-    const char* pending;            // toUnLockBrickSkin
-    const char* offer;              // expected key, "" for none
-    int savedRow;                   // skinUnLockIndex afterwards
+    int startRow;            // skinUnLockIndex in the record
+    std::vector<int> owned;  // brick skins already owned
+    const char* pending;     // toUnLockBrickSkin
+    const char* offer;       // expected key, "" for none
+    int savedRow;            // skinUnLockIndex afterwards
     bool tip;
 };
 
@@ -51,8 +51,10 @@ TEST_P(MatchOfferTest, OfferSearch) {
             EXPECT_EQ(k->BrickSkinKey(), "2001") << "the player keeps its own skin";
             continue;
         }
-        if (*c.offer && k->BrickSkinKey() == c.offer) ++carriers;
-        else EXPECT_EQ(k->BrickSkinKey(), "2001");
+        if (*c.offer && k->BrickSkinKey() == c.offer)
+            ++carriers;
+        else
+            EXPECT_EQ(k->BrickSkinKey(), "2001");
     }
     EXPECT_EQ(carriers, *c.offer ? 1 : 0);
     bool tipShown = false;

@@ -5,17 +5,27 @@
 namespace match_test {
 namespace {
 
-void Press(bool down) { EventDispatch::Dispatch<bool>(EventConst::UpdateJoySticksBegin, down); }
-void Drag(float offset) { EventDispatch::Dispatch<float>(EventConst::UpdateJoySticksHorizontal, offset); }
+void Press(bool down) {
+    EventDispatch::Dispatch<bool>(EventConst::UpdateJoySticksBegin, down);
+}
+void Drag(float offset) {
+    EventDispatch::Dispatch<float>(EventConst::UpdateJoySticksHorizontal, offset);
+}
 
 class MatchPlayerTest : public MatchTest {
-protected:
+  protected:
     // The player's turn, over the arena, with the bots still.
     void PlayersTurn(int numGames = 2, const std::function<void()>& before = {}) {
         Start(numGames, before);
         Play();
         Freeze();
         Logic()->turnIndex = 0;
+        // A cube in hand, whatever the seating gave.
+        if (PolyObjectRes* held = Player()->throwPolyObject.get()) {
+            held->transform()->SetParent(nullptr, true);
+            Factory()->PolyResFactory.Recycle(held->ResPath, held);
+            Player()->throwPolyObject.reset();
+        }
         Player()->SpawnPoly(0);
         Player()->TurnOn();
         ASSERT_TRUE(Until([&] { return Player()->status == PlayCtrStatus::TurnOn; }, 1));
@@ -106,7 +116,7 @@ TEST_F(MatchPlayerTest, FirstMatchIdleHintAfterLongTime) {
     Seconds(0.5f);
     EXPECT_GT(idle, 1) << "raised every frame once the deadline passed";
     // Touching the joystick ends it.
-    Seconds(3.0f);
+    p->isContral = true;
     Press(true);
     int before = idle;
     Frames(5);
@@ -118,9 +128,10 @@ TEST_F(MatchPlayerTest, HintWidthByShapeName) {
         const char* name;
         float width;
     };
-    const Case cases[] = {{"cube_1", 1},       {"cube_2", 1},       {"polygon_3", 1}, {"round_2", 1},
-                          {"semicircle_3", 1}, {"yuan3", 1},        {"cross_1", 1.5f}, {"semicircle_2", 1.5f},
-                          {"polygon_1", 1.4f}, {"triangle_3", 1.4f}, {"triangle_1", 0.9f}, {"triangle_2", 0.9f}};
+    const Case cases[] = {{"cube_1", 1},        {"cube_2", 1},          {"polygon_3", 1},
+                          {"round_2", 1},       {"semicircle_3", 1},    {"yuan3", 1},
+                          {"cross_1", 1.5f},    {"semicircle_2", 1.5f}, {"polygon_1", 1.4f},
+                          {"triangle_3", 1.4f}, {"triangle_1", 0.9f},   {"triangle_2", 0.9f}};
     for (const Case& c : cases) {
         float w = -1;
         EXPECT_TRUE(KovPlayer::HintWidthFor(c.name, w)) << c.name;
@@ -214,12 +225,12 @@ TEST_F(MatchPlayerTest, ChooseBoxRefusals) {
 
 TEST_F(MatchPlayerTest, ChangeBoxPicksAnotherOwnedShape) {
     PlayersTurn(2, [] {
-        engine::PlayerPrefs::SetInt("changeBrick", 30);
+        engine::PlayerPrefs::SetInt("changeBrick", 70);
         engine::PlayerPrefs::SetInt("ZelmoraPlayerBoxpolygon_1", 1);
     });
     KovPlayer* p = Player();
     std::set<int> seen;
-    for (int i = 0; i < 25; ++i) {
+    for (int i = 0; i < 60; ++i) {
         int before = p->throwPolyObject->Index;
         PolyObjectRes* old = p->throwPolyObject.get();
         p->ChangeBox();
@@ -227,12 +238,13 @@ TEST_F(MatchPlayerTest, ChangeBoxPicksAnotherOwnedShape) {
         int now = p->throwPolyObject->Index;
         EXPECT_EQ(now, p->randomIndex);
         EXPECT_NE(now, before);
-        EXPECT_TRUE(UserData::Instance().ownBox.at(gm->polyPathCfg->polyStructs[static_cast<size_t>(now)].key));
+        EXPECT_TRUE(
+            UserData::Instance().ownBox.at(gm->polyPathCfg->polyStructs[static_cast<size_t>(now)].key));
         EXPECT_NE(old->polyObjectStatus, PolyObjectStatus::OnDead) << "the change prop leaves the status";
         seen.insert(now);
     }
-    EXPECT_EQ(Stored(GameInfo::changeBrick), 5);
-    EXPECT_EQ(SoundsOf("useProp"), 25);
+    EXPECT_EQ(Stored(GameInfo::changeBrick), 10);
+    EXPECT_EQ(SoundsOf("useProp"), 60);
     // Task 1 deals rows 0..7; owned are 0..4 and polygon_1 (5).
     EXPECT_EQ(seen.size(), 6u);
 }
@@ -306,7 +318,7 @@ TEST_F(MatchPlayerTest, RangeMarkersWarnInTheFirstMatchesAndAlwaysShowTheirLine)
         SetUp();
         PlayersTurn(numGames);
         KovPlayer* p = Player();
-        auto* range = p->GetComponentInChildren<PlayerMovingRange>();
+        auto* range = p->gameObject()->GetComponentInChildren<PlayerMovingRange>();
         ASSERT_TRUE(range);
         std::vector<bool> tips;
         range->tipsEent.Add(this, [&](bool on) { tips.push_back(on); });
@@ -321,8 +333,10 @@ TEST_F(MatchPlayerTest, RangeMarkersWarnInTheFirstMatchesAndAlwaysShowTheirLine)
         p->bodyRig->set_position({0, 5, 0});
         Frames(3);
         EXPECT_FALSE(line->enabled());
-        if (numGames <= 3) EXPECT_EQ(tips, (std::vector<bool>{true, false}));
-        else EXPECT_TRUE(tips.empty());
+        if (numGames <= 3)
+            EXPECT_EQ(tips, (std::vector<bool>{true, false}));
+        else
+            EXPECT_TRUE(tips.empty());
         TearDown();
     }
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -155,6 +156,7 @@ void DropShadow(Image& img, SD&& sd, float blur, Vec2 offset, RGBA c) {
 // pixels, lit from the upper left, with a darker rim band and a gloss.
 struct Candy {
     RGBA base;
+    std::function<RGBA(Vec2)> fill;  // when set, the colour at a point instead of base
     float bevel = 10;
     float rimWidth = 0;     // a darker band this wide inside the edge
     float rimShade = 0.8f;  // its colour: base times this
@@ -184,7 +186,7 @@ void PaintCandy(Image& img, SD&& sd, const Candy& look, NF&& normal, float top, 
             float s = 1 - t;
             Vec3 bevel = Normalize({g.x * s, g.y * s, std::sqrt(std::max(0.0f, 1 - s * s)) + 0.15f});
             Vec3 n = Combine(bevel, normal(p));
-            RGBA c = look.base;
+            RGBA c = look.fill ? look.fill(p) : look.base;
             if (look.rimWidth > 0) c = Mix(c, Scale(c, look.rimShade), SmoothStep(look.rimWidth + 1, look.rimWidth - 1, -d));
             float v = bottom > top ? Clamp01((p.y - top) / (bottom - top)) : 0.5f;
             c = Mix(Lighter(c, look.topLight), Scale(c, 1 - look.topLight * 0.5f), v);

@@ -1,0 +1,96 @@
+// Whole headless matches, as `stackgame --headless --matches N` plays them:
+// the start scene with the real match, the player's seat aiming by the bots'
+// rule, frames of 1/60 s. Measures wall time per match and prints, from the
+// same run, matches per wall second beside game seconds simulated per wall
+// second (how many times faster than real time the match runs).
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "app/StartScene.h"
+#include "data/UserData.h"
+#include "engine/Assets.h"
+#include "engine/Log.h"
+#include "engine/Prefs.h"
+#include "engine/Random.h"
+#include "engine/Scene.h"
+#include "engine/Time.h"
+#include "game/GameMain.h"
+#include "game/MatchRunner.h"
+
+namespace {
+
+struct Totals {
+    long matches = 0;
+    double gameSeconds = 0;
+    double wallSeconds = 0;
+    long drops = 0;
+};
+Totals g_totals;
+
+// One start scene for the whole benchmark, with a store of its own.
+GameMain* Game() {
+    static GameMain* gm = [] {
+        engine::Time::Reset();
+        engine::Time::SetRealClock(false);
+        engine::Random::InitState(1);
+        engine::Assets::SetRoot(STACKGAME_ASSET_DIR);
+        auto dir = std::filesystem::temp_directory_path() / "stackgame-match-bench";
+        std::filesystem::remove_all(dir);
+        engine::PlayerPrefs::Open(dir.string());
+        return BuildStartScene();
+    }();
+    return gm;
+}
+
+void BM_WholeMatch(benchmark::State& state) {
+    GameMain* gm = Game();
+    if (!gm) {
+        state.SkipWithError("the start scene could not be built");
+        return;
+    }
+    MatchRunner runner(*gm, {});
+    using Clock = std::chrono::steady_clock;
+    double wall = 0, game = 0;
+    long drops = 0;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        MatchRunner::Match m = runner.PlayMatch();
+        wall += std::chrono::duration<double>(Clock::now() - t0).count();
+        game += m.seconds;
+        drops += m.drops;
+        benchmark::DoNotOptimize(m);
+    }
+    double n = static_cast<double>(state.iterations());
+    state.counters["matches_per_s"] = wall > 0 ? n / wall : 0;
+    state.counters["game_s_per_s"] = wall > 0 ? game / wall : 0;
+    state.counters["drops_per_match"] = n > 0 ? static_cast<double>(drops) / n : 0;
+    g_totals.matches += state.iterations();
+    g_totals.gameSeconds += game;
+    g_totals.wallSeconds += wall;
+    g_totals.drops += drops;
+}
+BENCHMARK(BM_WholeMatch)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    engine::Debug::SetConsoleEnabled(false);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (g_totals.wallSeconds > 0)
+        std::printf(
+            "%ld headless matches (%.1f drops each) in %.2f s wall: %.2f matches per wall second, "
+            "%.0f game seconds per wall second (x%.0f real time)\n",
+            g_totals.matches, static_cast<double>(g_totals.drops) / static_cast<double>(g_totals.matches),
+            g_totals.wallSeconds, static_cast<double>(g_totals.matches) / g_totals.wallSeconds,
+            g_totals.gameSeconds / g_totals.wallSeconds, g_totals.gameSeconds / g_totals.wallSeconds);
+    engine::Scene::Current().Clear(true);
+    engine::PlayerPrefs::Close();
+    return 0;
+}

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Whole matches from the command line: twenty seeded matches finish, print one
+# line each and a summary, and a second run with the same seed prints the same.
+set -uo pipefail
+BIN="$1"
+ASSETS="$2"
+fail=0
+check() {  # check NAME CONDITION...
+    local name="$1"; shift
+    if "$@"; then echo "ok   $name"; else echo "FAIL $name"; fail=1; fi
+}
+tmp="$(mktemp -d)"
+trap 'rm -rf "$tmp"' EXIT
+
+run() {  # run DATA-DIR OUT SEED [MATCHES]
+    timeout 120 "$BIN" --headless --matches "${4:-20}" --seed "$3" --data-dir "$1" --assets "$ASSETS" --quiet > "$2"
+}
+
+run "$tmp/a" "$tmp/one.txt" 1
+check "first run exits 0" test $? -eq 0
+run "$tmp/b" "$tmp/two.txt" 1
+check "second run exits 0" test $? -eq 0
+check "same seed, same lines" cmp -s "$tmp/one.txt" "$tmp/two.txt"
+check "twenty match lines" test "$(grep -c '^match [0-9]*: ' "$tmp/one.txt")" -eq 20
+check "a summary line" grep -q '^summary: 20 matches, ' "$tmp/one.txt"
+check "every line names a winner or a draw, drops and seconds" \
+    test "$(grep -cE '^match [0-9]+: (winner seat [0-3]|winner undecided|draw).*, drops [0-9]+, [0-9.]+ s$' "$tmp/one.txt")" -eq 20
+played="$(sqlite3 "$tmp/a/prefs.db" "select value from prefs where key='NumGames'")"
+check "the record counts twenty matches" test "$played" = "20"
+
+run "$tmp/c" "$tmp/three.txt" 2 3
+check "another seed plays other matches" bash -c "! cmp -s <(head -3 '$tmp/one.txt') <(head -3 '$tmp/three.txt')"
+
+"$BIN" --headless --matches 0 --data-dir "$tmp/d" 2>/dev/null
+check "zero matches is refused" test $? -eq 2
+"$BIN" --matches 2 --data-dir "$tmp/d" 2>/dev/null
+check "matches needs headless" test $? -eq 2
+exit $fail
