@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -27,8 +28,16 @@ struct Totals {
     long matches = 0;
     double gameSeconds = 0;
     double wallSeconds = 0;
+    double cpuSeconds = 0;
     long drops = 0;
 };
+
+// This thread's processor time, to tell a busy machine from a slow match.
+double CpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 Totals g_totals;
 
 // One start scene for the whole benchmark, with a store of its own.
@@ -54,12 +63,14 @@ void BM_WholeMatch(benchmark::State& state) {
     }
     MatchRunner runner(*gm, {});
     using Clock = std::chrono::steady_clock;
-    double wall = 0, game = 0;
+    double wall = 0, game = 0, cpu = 0;
     long drops = 0;
     for (auto _ : state) {
         auto t0 = Clock::now();
+        double c0 = CpuSeconds();
         MatchRunner::Match m = runner.PlayMatch();
         wall += std::chrono::duration<double>(Clock::now() - t0).count();
+        cpu += CpuSeconds() - c0;
         game += m.seconds;
         drops += m.drops;
         benchmark::DoNotOptimize(m);
@@ -71,6 +82,7 @@ void BM_WholeMatch(benchmark::State& state) {
     g_totals.matches += state.iterations();
     g_totals.gameSeconds += game;
     g_totals.wallSeconds += wall;
+    g_totals.cpuSeconds += cpu;
     g_totals.drops += drops;
 }
 BENCHMARK(BM_WholeMatch)->Unit(benchmark::kMillisecond)->MinTime(3.0);
@@ -83,13 +95,17 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (g_totals.wallSeconds > 0)
-        std::printf(
-            "%ld headless matches (%.1f drops each) in %.2f s wall: %.2f matches per wall second, "
-            "%.0f game seconds per wall second (x%.0f real time)\n",
-            g_totals.matches, static_cast<double>(g_totals.drops) / static_cast<double>(g_totals.matches),
-            g_totals.wallSeconds, static_cast<double>(g_totals.matches) / g_totals.wallSeconds,
-            g_totals.gameSeconds / g_totals.wallSeconds, g_totals.gameSeconds / g_totals.wallSeconds);
+    if (g_totals.wallSeconds > 0 && g_totals.cpuSeconds > 0) {
+        double n = static_cast<double>(g_totals.matches);
+        std::printf("%ld headless matches, %.1f drops and %.1f game seconds each\n", g_totals.matches,
+                    static_cast<double>(g_totals.drops) / n, g_totals.gameSeconds / n);
+        std::printf("wall time: %.2f matches per second, %.0f game seconds per second (x%.0f real time)\n",
+                    n / g_totals.wallSeconds, g_totals.gameSeconds / g_totals.wallSeconds,
+                    g_totals.gameSeconds / g_totals.wallSeconds);
+        std::printf("cpu time:  %.2f matches per second, %.0f game seconds per second (x%.0f real time)\n",
+                    n / g_totals.cpuSeconds, g_totals.gameSeconds / g_totals.cpuSeconds,
+                    g_totals.gameSeconds / g_totals.cpuSeconds);
+    }
     engine::Scene::Current().Clear(true);
     engine::PlayerPrefs::Close();
     return 0;

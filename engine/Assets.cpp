@@ -68,6 +68,7 @@ struct Request {
 struct State {
     std::mutex m;
     std::string root;
+    std::vector<std::string> extraRoots;                          // searched after root, in the order added
     std::vector<std::pair<std::string, Assets::Loader>> loaders;  // in registration order
     std::unordered_map<std::string, detail::RecordType> records;
     std::unordered_map<std::type_index, std::string> recordNames;
@@ -221,11 +222,13 @@ bool Resolve(const std::string& path, const detail::Want* want, Resolved& out, s
         Assets::Loader loader;
     };
     std::vector<Candidate> candidates;
-    std::string root;
+    std::vector<std::string> roots;
     {
         auto& s = S();
         std::lock_guard lock(s.m);
-        root = s.root;
+        roots.push_back(s.root);
+        for (auto& r : s.extraRoots)
+            if (r != s.root) roots.push_back(r);
         auto add = [&](const std::string& ext) {
             for (auto& c : candidates)
                 if (c.ext == ext) return;
@@ -245,27 +248,42 @@ bool Resolve(const std::string& path, const detail::Want* want, Resolved& out, s
         for (auto& [e, _] : s.loaders) add(e);
     }
 
-    const fs::path base = fs::path(root) / "Resources";
+    // Roots in order; inside each, the candidates in order. A file that fits
+    // wins over one earlier that cannot give the type asked for.
     const Candidate* chosen = nullptr;
     const Candidate* other = nullptr;  // exists but cannot give the type asked for
-    for (auto& c : candidates) {
-        std::error_code ec;
-        if (!fs::is_regular_file(base / (key + c.ext), ec)) continue;
-        if (Fits(c.kind, want)) {
-            chosen = &c;
-            break;
+    fs::path chosenBase, otherBase;
+    for (auto& root : roots) {
+        const fs::path base = fs::path(root) / "Resources";
+        for (auto& c : candidates) {
+            std::error_code ec;
+            if (!fs::is_regular_file(base / (key + c.ext), ec)) continue;
+            if (Fits(c.kind, want)) {
+                chosen = &c;
+                chosenBase = base;
+                break;
+            }
+            if (!other) {
+                other = &c;
+                otherBase = base;
+            }
         }
-        if (!other) other = &c;
+        if (chosen) break;
     }
-    if (!chosen) chosen = other;  // loaded anyway, so the message says what it is
+    if (!chosen) {  // loaded anyway, so the message says what it is
+        chosen = other;
+        chosenBase = otherBase;
+    }
     if (!chosen) {
-        error = "Assets: no resource '" + key + "' in " + base.string();
+        error = "Assets: no resource '" + key + "' in ";
+        for (size_t i = 0; i < roots.size(); ++i)
+            error += (i ? " or " : "") + (fs::path(roots[i]) / "Resources").string();
         if (Trim(path) != key) error += " (asked for '" + path + "')";
         return false;
     }
     out.key = key;
     out.file = key + chosen->ext;
-    out.full = (base / out.file).string();
+    out.full = (chosenBase / out.file).string();
     out.kind = chosen->kind;
     out.loader = chosen->loader;
     return true;
@@ -577,6 +595,33 @@ void Assets::SetRoot(const std::string& assetDir) {
 
 const std::string& Assets::Root() {
     return S().root;
+}
+
+void Assets::AddRoot(const std::string& assetDir) {
+    auto& s = S();
+    std::lock_guard lock(s.m);
+    if (assetDir.empty() || assetDir == s.root) return;
+    for (auto& r : s.extraRoots)
+        if (r == assetDir) return;
+    s.extraRoots.push_back(assetDir);
+    s.cache.clear();  // keys may resolve to other files now
+}
+
+void Assets::ClearRoots() {
+    auto& s = S();
+    std::lock_guard lock(s.m);
+    if (s.extraRoots.empty()) return;
+    s.extraRoots.clear();
+    s.cache.clear();
+}
+
+std::vector<std::string> Assets::Roots() {
+    auto& s = S();
+    std::lock_guard lock(s.m);
+    std::vector<std::string> all{s.root};
+    for (auto& r : s.extraRoots)
+        if (r != s.root) all.push_back(r);
+    return all;
 }
 
 std::string Assets::ResourceKey(const std::string& path) {

@@ -101,6 +101,16 @@ class Assets {
     // The folder that holds Resources/. Changing it drops the cache.
     static void SetRoot(const std::string& assetDir);
     static const std::string& Root();
+    // More folders holding Resources/ (the content the build generates),
+    // searched after the main root in the order added: a file under an
+    // earlier root wins over one of the same name under a later one, unless
+    // only the later one can give the type asked for. Adding a folder twice
+    // (or the main root) does nothing. SetRoot keeps them; ClearRoots forgets
+    // them. Both drop the cache.
+    static void AddRoot(const std::string& assetDir);
+    static void ClearRoots();
+    // The main root, then the added ones.
+    static std::vector<std::string> Roots();
 
     // The resource key of a path (see the top of this file). A path without
     // "Resources/" is used whole, minus the extension of its last part.

@@ -143,6 +143,17 @@ std::string DefaultAssets(const char* argv0) {
     return STACKGAME_ASSET_DIR;
 }
 
+// The textures and sounds the build generates: a "generated" folder beside
+// the binary (installs), else the build tree's.
+std::string DefaultGenerated(const char* argv0) {
+    std::error_code ec;
+    fs::path exe = fs::canonical("/proc/self/exe", ec);
+    if (ec) exe = fs::absolute(argv0, ec);
+    fs::path beside = exe.parent_path() / "generated";
+    if (fs::is_directory(beside / "Resources", ec)) return beside.string();
+    return STACKGAME_GENERATED_DIR;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -218,6 +229,12 @@ int main(int argc, char** argv) {
     if (!fs::is_directory(fs::path(assets) / "Resources", ec))
         return Fail("no Resources folder under the asset root " + assets);
     engine::Assets::SetRoot(assets);
+    if (std::string generated = DefaultGenerated(argv[0]);
+        fs::is_directory(fs::path(generated) / "Resources", ec))
+        engine::Assets::AddRoot(generated);
+    else
+        engine::Debug::LogWarning("no generated content in " + generated +
+                                  ": textures and sounds are missing");
 
     std::string dataDir = o.dataDir.empty() ? DefaultDataDir() : o.dataDir;
     if (!engine::PlayerPrefs::Open(dataDir)) {

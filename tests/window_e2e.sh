@@ -16,13 +16,14 @@ tmp="$(mktemp -d)"
 trap 'rm -rf "$tmp"' EXIT
 export SDL_AUDIODRIVER=dummy
 
-# Autoplay drives the player's seat with the runner's own code: the same seed
-# gives the same match, frame for frame.
-runner="$("$BIN" --headless --matches 1 --seed 3 --data-dir "$tmp/m" --assets "$ASSETS" --quiet | head -n 1)"
-secs="$(sed -n 's/.*, \([0-9.]*\) s$/\1/p' <<<"$runner")"
-frames="$(awk -v s="${secs:-0}" 'BEGIN { print int((s + 1) * 60) + 120 }')"
+# Autoplay drives the player's seat and moves on from match to match with the
+# runner's own code: the same seed gives the same matches, frame for frame.
+runner="$("$BIN" --headless --matches 2 --seed 3 --data-dir "$tmp/m" --assets "$ASSETS" --quiet | head -n 2)"
+secs="$(sed -n 's/.*, \([0-9.]*\) s$/\1/p' <<<"$runner" | awk '{ t += $1 } END { print t + 0 }')"
+frames="$(awk -v s="${secs:-0}" 'BEGIN { print int((s + 2) * 60) + 60 }')"
 auto="$("$BIN" --headless --autoplay --frames "$frames" --seed 3 --data-dir "$tmp/p" --assets "$ASSETS" --quiet)"
-check "autoplay plays the runner's match (${runner})" test -n "$runner" -a "$auto" = "$runner"
+check "autoplay plays the runner's two matches" test "$(wc -l <<<"$runner")" -eq 2 -a "$auto" = "$runner"
+[ "$auto" = "$runner" ] || printf 'runner:\n%s\nautoplay:\n%s\n' "$runner" "$auto"
 "$BIN" --autoplay --automation --data-dir "$tmp/p" --assets "$ASSETS" 2>/dev/null
 check "autoplay and automation do not mix" test $? -eq 2
 
@@ -41,8 +42,9 @@ fi
 unset WAYLAND_DISPLAY
 export SDL_VIDEODRIVER=x11
 
-timeout 50 python3 - "$BIN" "$ASSETS" "$tmp" <<'PY'
-import json, queue, subprocess, sys, threading
+# A guard against a hung game, well above the usual 15 s (a loaded machine is slower).
+timeout 150 python3 - "$BIN" "$ASSETS" "$tmp" <<'PY'
+import atexit, json, queue, subprocess, sys, threading
 
 binary, assets, tmp = sys.argv[1:4]
 game = subprocess.Popen(
@@ -53,11 +55,21 @@ answers = queue.Queue()
 threading.Thread(target=lambda: [answers.put(l) for l in game.stdout] and answers.put(None), daemon=True).start()
 failed = False
 
+@atexit.register
+def stop():
+    # The end of its input ends the game; Xvfb goes with it.
+    if game.poll() is None:
+        game.stdin.close()
+        try:
+            game.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            game.kill()
+
 def ask(cmd):
     game.stdin.write(json.dumps(cmd) + "\n")
     game.stdin.flush()
     try:
-        line = answers.get(timeout=20)
+        line = answers.get(timeout=60)
     except queue.Empty:
         line = None
     if line is None:
@@ -143,12 +155,11 @@ ask({"cmd": "quit"})
 try:
     rc = game.wait(timeout=10)
 except subprocess.TimeoutExpired:
-    game.kill()
-    rc = "killed"
+    rc = "still running"
 check("the game quits with 0", rc == 0, rc)
 sys.exit(1 if failed else 0)
 PY
 rc=$?
-if [ $rc -eq 124 ]; then echo "FAIL the window checks ran over 50 s"; fi
+if [ $rc -eq 124 ]; then echo "FAIL the window checks ran over 150 s"; fi
 [ $rc -eq 0 ] || fail=1
 exit $fail

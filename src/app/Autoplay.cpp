@@ -52,10 +52,12 @@ void Autoplay::Finish(bool capped) {
 
 void Autoplay::BeforeFrame() {
     const double now = engine::Time::time;
+    // The frame just run was a hall frame if the hall was showing when it began.
+    if (inHall_) ++hallFrames_;
     runner_.DrivePlayer();
     switch (gm_.GameStatus) {
         case Status::Hall:
-            if (++hallFrames_ > options_.hallFrames) {
+            if (hallFrames_ >= options_.hallFrames) {
                 hallFrames_ = 0;
                 playSince_ = now;
                 PressStart();
@@ -80,4 +82,5 @@ void Autoplay::BeforeFrame() {
         default:
             break;
     }
+    inHall_ = gm_.GameStatus == Status::Hall;
 }

@@ -29,7 +29,8 @@ class Autoplay {
     MatchRunner::Options options_;
     MatchRunner runner_;
     std::FILE* out_;
-    int hallFrames_ = 0;  // frames seen in the hall so far
+    int hallFrames_ = 0;  // frames run in the hall since it opened
+    bool inHall_ = false;
     double playSince_ = -1;
     double decidedAt_ = -1;
     MatchRunner::Outcome decided_ = MatchRunner::Outcome::Draw;

@@ -104,16 +104,23 @@ PolyObjectRes* FactoryMgr::CreatCurrentPoly(KovPlayBase* host, int boxIndex) {
     PolyObjectRes* p =
         PolyResFactory.SpawnObject(PolyPathCfg->polyStructs[static_cast<size_t>(boxIndex)].path);
     if (!p) return nullptr;
+    p->Init(host, boxIndex, SkinTexture(host->BrickSkinKey()));
+    return p;
+}
+
+std::shared_ptr<engine::Texture> FactoryMgr::SkinTexture(const std::string& brickSkinKey) {
+    auto known = skinTextures.find(brickSkinKey);
+    if (known != skinTextures.end()) return known->second;
     std::shared_ptr<engine::Texture> tex;
     GameMain* gm = GameMain::Ins;
     if (gm && gm->brickSkinCfg) {
         auto& skins = gm->brickSkinCfg->GetBrickSkinInfo();
-        auto it = skins.find(host->BrickSkinKey());
+        auto it = skins.find(brickSkinKey);
         if (it != skins.end() && !it->second.skin.empty() && engine::Assets::Exists(it->second.skin))
             tex = engine::Assets::Load<engine::Texture>(it->second.skin);
     }
-    p->Init(host, boxIndex, tex);
-    return p;
+    skinTextures.emplace(brickSkinKey, tex);
+    return tex;
 }
 
 void FactoryMgr::RemoveBot(KovPlayBase* bot) {

@@ -3,12 +3,14 @@
 // spawns the short-lived effects. Bricks and effects are pooled by template
 // path.
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "data/GameConfigs.h"
 #include "engine/Math.h"
+#include "engine/Texture.h"
 #include "game/MonoFactoryBase.h"
 #include "game/ParsystemRes.h"
 #include "game/PolyObjectRes.h"
@@ -54,4 +56,9 @@ class FactoryMgr {
     // Rows of the task's list (with repeats) that qualify for the host.
     std::vector<int> QualifyingRows(const KovPlayBase& host) const;
     int CompetitorCount() const { return static_cast<int>(kovPlayBases.size()); }
+    // The normal map of a brick skin by key text, or none; looked up once per match.
+    std::shared_ptr<engine::Texture> SkinTexture(const std::string& brickSkinKey);
+
+private:
+    std::map<std::string, std::shared_ptr<engine::Texture>> skinTextures;
 };

@@ -226,8 +226,12 @@ engine::GameObject* GameMain::CreateGameObjectPath(const std::string& path, engi
 
 std::shared_ptr<engine::Material> GameMain::LoadMaterialByNumber(const std::string& name, int number) {
     std::string path = fmt::format(fmt::runtime(ColorMaterialPath), name, number);
-    if (!engine::Assets::Exists(path)) return nullptr;
-    return engine::Assets::Load<engine::Material>(path);
+    auto known = colorMaterials.find(path);
+    if (known != colorMaterials.end()) return known->second;
+    std::shared_ptr<engine::Material> m =
+        engine::Assets::Exists(path) ? engine::Assets::Load<engine::Material>(path) : nullptr;
+    colorMaterials.emplace(path, m);
+    return m;
 }
 
 void GameMain::PlaySoundByName(const std::string& name) {

@@ -126,6 +126,8 @@ public:
     // Screen width in pixels decides the render scale; returns the new render size.
     std::pair<int, int> AutoResolution(int screenWidth, int screenHeight);
     void InitData();
+    // Colour materials already looked up, found or not (bricks ask on every spawn).
+    std::map<std::string, std::shared_ptr<engine::Material>> colorMaterials;
     void ClearStatusGameObjectList();
     // Gives up to three props for a win streak and shows one tip naming them.
     void getWinNumAward(int winNum);

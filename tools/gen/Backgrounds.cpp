@@ -30,14 +30,54 @@ struct Look {
 
 std::vector<Look> Looks() {
     return {
-        {"dawn", Hex("#FFE3C4"), Hex("#FFB8A8"), Hex("#FFF6D8"), {410, 190}, 210, false, false, Hex("#FFA494"),
-         Hex("#FF9485"), {{130, 300, 1.0f, 0.8f}, {430, 470, 0.75f, 0.7f}, {210, 620, 0.6f, 0.55f}}, false},
-        {"sky", Hex("#CFEFFF"), Hex("#8FD3FF"), Hex("#FFFFFF"), {110, 150}, 190, false, false, Hex("#86CDEB"),
-         Hex("#7CC7A9"), {{380, 230, 1.05f, 0.92f}, {120, 420, 0.85f, 0.85f}, {420, 610, 0.7f, 0.75f}}, false},
-        {"mint", Hex("#DFF8E8"), Hex("#9FE3C0"), Hex("#FFFBE0"), {420, 140}, 180, false, false, Hex("#8FDBB4"),
-         Hex("#6FCF9B"), {{150, 260, 0.9f, 0.85f}, {400, 480, 0.7f, 0.7f}}, true},
-        {"dusk", Hex("#E6DAFF"), Hex("#B7A3F5"), Hex("#FFF4E6"), {400, 170}, 150, true, true, Hex("#A58FEA"),
-         Hex("#937CE0"), {{140, 360, 0.85f, 0.6f}, {420, 560, 0.65f, 0.5f}}, false},
+        {"dawn",
+         Hex("#FFE3C4"),
+         Hex("#FFB8A8"),
+         Hex("#FFF6D8"),
+         {410, 190},
+         210,
+         false,
+         false,
+         Hex("#FFA494"),
+         Hex("#FF9485"),
+         {{130, 300, 1.0f, 0.8f}, {430, 470, 0.75f, 0.7f}, {210, 620, 0.6f, 0.55f}},
+         false},
+        {"sky",
+         Hex("#CFEFFF"),
+         Hex("#8FD3FF"),
+         Hex("#FFFFFF"),
+         {110, 150},
+         190,
+         false,
+         false,
+         Hex("#86CDEB"),
+         Hex("#7CC7A9"),
+         {{380, 230, 1.05f, 0.92f}, {120, 420, 0.85f, 0.85f}, {420, 610, 0.7f, 0.75f}},
+         false},
+        {"mint",
+         Hex("#DFF8E8"),
+         Hex("#9FE3C0"),
+         Hex("#FFFBE0"),
+         {420, 140},
+         180,
+         false,
+         false,
+         Hex("#8FDBB4"),
+         Hex("#6FCF9B"),
+         {{150, 260, 0.9f, 0.85f}, {400, 480, 0.7f, 0.7f}},
+         true},
+        {"dusk",
+         Hex("#E6DAFF"),
+         Hex("#B7A3F5"),
+         Hex("#FFF4E6"),
+         {400, 170},
+         150,
+         true,
+         true,
+         Hex("#A58FEA"),
+         Hex("#937CE0"),
+         {{140, 360, 0.85f, 0.6f}, {420, 560, 0.65f, 0.5f}},
+         false},
     };
 }
 
@@ -61,17 +101,28 @@ float HillTop(float x, float base, float phase, float amp) {
 }
 
 void PaintHills(Image& img, RGBA c, float base, float phase, float amp) {
+    // The top and its slope per column (pixel centres), and the rows they reach.
+    std::vector<float> top(kW), slope(kW);
+    float highest = static_cast<float>(kH);
+    for (int x = 0; x < kW; ++x) {
+        float px = x + 0.5f;
+        top[x] = HillTop(px, base, phase, amp);
+        slope[x] = (HillTop(px + 1, base, phase, amp) - HillTop(px - 1, base, phase, amp)) * 0.5f;
+        highest = std::min(highest, top[x]);
+    }
     auto sd = [&](Vec2 p) {
-        float top = HillTop(p.x, base, phase, amp);
-        float slope = (HillTop(p.x + 1, base, phase, amp) - HillTop(p.x - 1, base, phase, amp)) * 0.5f;
-        return (top - p.y) / std::sqrt(1 + slope * slope);
+        int x = std::clamp(static_cast<int>(p.x), 0, kW - 1);
+        return (top[x] - p.y) / std::sqrt(1 + slope[x] * slope[x]);
     };
     // A lighter lip along the top edge, then the body fading a little downwards.
-    img.Paint(sd, [&](Vec2 p, float d) {
-        float lip = SmoothStep(-10, -1, d);
-        float down = Clamp01((p.y - base) / 260.0f);
-        return Mix(Mix(c, Scale(c, 0.93f), down), Lighter(c, 0.35f), lip * 0.6f);
-    });
+    img.Paint(
+        sd,
+        [&](Vec2 p, float d) {
+            float lip = SmoothStep(-10, -1, d);
+            float down = Clamp01((p.y - base) / 260.0f);
+            return Mix(Mix(c, Scale(c, 0.93f), down), Lighter(c, 0.35f), lip * 0.6f);
+        },
+        1, 0, static_cast<int>(highest) - 2);
 }
 
 Image Draw(const Look& L) {
@@ -109,14 +160,15 @@ Image Draw(const Look& L) {
             // A four-point sparkle: two thin diamonds and a dot.
             std::vector<Vec2> sparkle = StarPoints(c, r * 2.8f, r * 0.55f, 4, -kPi / 2);
             img.Paint([&](Vec2 p) { return std::min(SdPolygon(p, sparkle), SdCircle(p, c, r * 0.8f)); },
-                [&](Vec2, float) { return WithAlpha(kWhite, a); }, 1.2f, int(c.x - 12), int(c.y - 12), int(c.x + 13),
-                int(c.y + 13));
+                      [&](Vec2, float) { return WithAlpha(kWhite, a); }, 1.2f, int(c.x - 12), int(c.y - 12),
+                      int(c.x + 13), int(c.y + 13));
         }
     }
     // Clouds with a faint shade below them.
     for (const Cloud& c : L.clouds) {
         // Blurred on a patch around the cloud only.
-        const int ox = static_cast<int>(c.x - 140 * c.size) - 30, oy = static_cast<int>(c.y - 70 * c.size) - 30;
+        const int ox = static_cast<int>(c.x - 140 * c.size) - 30,
+                  oy = static_cast<int>(c.y - 70 * c.size) - 30;
         Image shade(static_cast<int>(280 * c.size) + 60, static_cast<int>(140 * c.size) + 70);
         const Vec2 o{static_cast<float>(ox), static_cast<float>(oy) - 10 * c.size};
         shade.Fill([&](Vec2 p) { return SdCloud(p + o, c); }, Scale(L.bottom, 0.8f));
@@ -146,8 +198,10 @@ Image Draw(const Look& L) {
                     d = std::min(d, SdCircle(p, {x - r * 0.8f, y - r * 0.15f}, r * 0.62f));
                     return std::min(d, SdCircle(p, {x + r * 0.85f, y - r * 0.1f}, r * 0.56f));
                 },
-                      [&](Vec2 p, float) { return Mix(Lighter(g, 0.25f), g, Clamp01((p.y - (y - r * 1.6f)) / (r * 1.8f))); },
-                      1.2f);
+                [&](Vec2 p, float) {
+                    return Mix(Lighter(g, 0.25f), g, Clamp01((p.y - (y - r * 1.6f)) / (r * 1.8f)));
+                },
+                1.2f);
         }
     }
     PaintHills(img, L.hillFront, 868, 2.4f, 26);
@@ -161,7 +215,8 @@ void MakeBackgrounds(Output& out) {
     // Every arena the task record names must have a look here.
     Json task = out.ReadAssetJson("Cfg/TaskCfg.asset");
     std::set<std::string> wanted;
-    for (auto& t : task.at("data").at("taskStructs")) wanted.insert(BelowGame(t.at("bgTexture").get<std::string>()));
+    for (auto& t : task.at("data").at("taskStructs"))
+        wanted.insert(BelowGame(t.at("bgTexture").get<std::string>()));
     for (auto& L : looks) {
         std::string rel = std::string("Textures/Bg/") + L.name + ".png";
         out.Png(rel, Draw(L), true);

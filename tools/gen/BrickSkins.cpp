@@ -16,9 +16,15 @@ namespace {
 constexpr int kMap = 256;  // normal map size
 constexpr float kSqrt3 = 1.7320508f;
 
-float Tri(float x) { return 1 - std::fabs(2 * Fract(x) - 1); }  // 0 at whole numbers, 1 half way
-float Ridge(float x, float flat) { return SmoothStep(0.0f, 1 - flat, Tri(x)); }
-int Wrap(int i, int n) { return ((i % n) + n) % n; }
+float Tri(float x) {
+    return 1 - std::fabs(2 * Fract(x) - 1);
+}  // 0 at whole numbers, 1 half way
+float Ridge(float x, float flat) {
+    return SmoothStep(0.0f, 1 - flat, Tri(x));
+}
+int Wrap(int i, int n) {
+    return ((i % n) + n) % n;
+}
 
 // Value noise with a lattice of `px` x `py` cells that wraps at the unit square.
 float Noise(float u, float v, int px, int py, uint32_t seed) {
@@ -78,11 +84,16 @@ struct Relief {
 // ---- the reliefs ---------------------------------------------------------------
 
 float Classic(float u, float v) {
-    // A soft frosted grain: low rolling noise with a finer tooth.
-    return 0.7f * Fbm(u, v, 4, 4, 11, 3) + 0.3f * Noise(u, v, 32, 32, 17);
+    // Soft hammered dimples over a gentle roll.
+    float f1, f2;
+    Worley(u, v, 8, 13, f1, f2);
+    float dimple = SmoothStep(0.0f, 0.09f, f1);
+    return 0.65f * dimple + 0.35f * Fbm(u, v, 4, 4, 11, 3);
 }
 
-float Stripes(float u, float v) { return Ridge((u + v) * 5, 0.35f); }
+float Stripes(float u, float v) {
+    return Ridge((u + v) * 5, 0.35f);
+}
 
 float Dots(float u, float v) {
     const int cols = 5, rows = 6;
@@ -101,13 +112,18 @@ float Dots(float u, float v) {
     return r < 1 ? std::sqrt(1 - r * r) : 0;
 }
 
-float Chevrons(float u, float v) { return Ridge(5 * v + 2 * std::fabs(Fract(3 * u) - 0.5f), 0.3f); }
+float Chevrons(float u, float v) {
+    return Ridge(5 * v + 2 * std::fabs(Fract(3 * u) - 0.5f), 0.3f);
+}
 
 float Rings(float u, float v) {
     const int n = 3;
     Vec2 d = WrapDelta(u, v, (std::floor(u * n) + 0.5f) / n, (std::floor(v * n) + 0.5f) / n);
     float r = Length(d) * n;  // 0 at the centre, 0.5 at the cell's side
-    auto ring = [](float r, float at, float w) { float x = (r - at) / w; return std::exp(-x * x); };
+    auto ring = [](float r, float at, float w) {
+        float x = (r - at) / w;
+        return std::exp(-x * x);
+    };
     return std::max({ring(r, 0.36f, 0.05f), ring(r, 0.2f, 0.045f), ring(r, 0.0f, 0.06f)});
 }
 
@@ -116,7 +132,9 @@ float Checks(float u, float v) {
     return SmoothStep(-0.35f, 0.35f, s);
 }
 
-float Waves(float u, float v) { return 0.5f + 0.5f * std::sin(2 * kPi * (5 * v + 0.3f * std::sin(2 * kPi * 2 * u))); }
+float Waves(float u, float v) {
+    return 0.5f + 0.5f * std::sin(2 * kPi * (5 * v + 0.3f * std::sin(2 * kPi * 2 * u)));
+}
 
 float Bricks(float u, float v) {
     const int rows = 4, per = 2;
@@ -192,7 +210,8 @@ float Scales(float u, float v) {
         float cy = static_cast<float>(j) / rows;
         int i0 = static_cast<int>(std::floor(u * cols - off));
         float best = 1e9f;
-        for (int i = i0 - 1; i <= i0 + 1; ++i) best = std::min(best, Length(WrapDelta(u, v, (i + 0.5f + off) / cols, cy)));
+        for (int i = i0 - 1; i <= i0 + 1; ++i)
+            best = std::min(best, Length(WrapDelta(u, v, (i + 0.5f + off) / cols, cy)));
         if (best < R) {
             float r = best / R;
             return 0.25f + 0.75f * std::sqrt(1 - r * r) * SmoothStep(1.0f, 0.88f, r);
@@ -214,7 +233,7 @@ float Petals(float u, float v) {
 
 const std::map<int, Relief>& Reliefs() {
     static const std::map<int, Relief> r = {
-        {2001, {"frosted grain", 0.012f, "#FF6B5A", Classic}},
+        {2001, {"hammered dimples", 0.018f, "#FF6B5A", Classic}},
         {2002, {"diagonal stripes", 0.035f, "#3FA9F5", Stripes}},
         {2003, {"dots", 0.03f, "#4CC36A", Dots}},
         {2004, {"chevrons", 0.03f, "#FFC531", Chevrons}},
@@ -243,7 +262,9 @@ struct NormalMap {
         int ix = static_cast<int>(std::floor(x)), iy = static_cast<int>(std::floor(y));
         float fx = x - ix, fy = y - iy;
         Vec3 a = At(ix, iy), b = At(ix + 1, iy), c = At(ix, iy + 1), d = At(ix + 1, iy + 1);
-        auto lerp = [](Vec3 p, Vec3 q, float t) { return Vec3{Mix(p.x, q.x, t), Mix(p.y, q.y, t), Mix(p.z, q.z, t)}; };
+        auto lerp = [](Vec3 p, Vec3 q, float t) {
+            return Vec3{Mix(p.x, q.x, t), Mix(p.y, q.y, t), Mix(p.z, q.z, t)};
+        };
         return Normalize(lerp(lerp(a, b, fx), lerp(c, d, fx), fy));
     }
 };
@@ -251,7 +272,8 @@ struct NormalMap {
 NormalMap MakeMap(const Relief& r) {
     std::vector<float> h(static_cast<size_t>(kMap) * kMap);
     for (int y = 0; y < kMap; ++y)
-        for (int x = 0; x < kMap; ++x) h[static_cast<size_t>(y) * kMap + x] = r.h((x + 0.5f) / kMap, (y + 0.5f) / kMap);
+        for (int x = 0; x < kMap; ++x)
+            h[static_cast<size_t>(y) * kMap + x] = r.h((x + 0.5f) / kMap, (y + 0.5f) / kMap);
     auto H = [&](int x, int y) { return h[static_cast<size_t>(Wrap(y, kMap)) * kMap + Wrap(x, kMap)]; };
     NormalMap m;
     m.n.resize(h.size());
@@ -323,8 +345,9 @@ void MakeBrickSkins(Output& out) {
                           Worley(u, v, cells, seed, f1, f2);
                           return std::min(f2 - f1, 0.5f / cells) * cells * 2;
                       }};
-            std::fprintf(stderr, "stackgame_gen: brick skin %d has no pattern of its own; drawing %d-cell facets\n", key,
-                         cells);
+            std::fprintf(stderr,
+                         "stackgame_gen: brick skin %d has no pattern of its own; drawing %d-cell facets\n",
+                         key, cells);
         }
         NormalMap map = MakeMap(relief);
         out.Png(BelowGame(s.at("skin").get<std::string>()), Encode(map));

@@ -36,7 +36,7 @@ float SdPolygon(Vec2 p, const std::vector<Vec2>& v) {
         float l2 = Dot(e, e);
         Vec2 b = w - e * (l2 > 0 ? Clamp01(Dot(w, e) / l2) : 0);
         d = std::min(d, Dot(b, b));
-        bool c1 = p.y >= v[i].y, c2 = p.y < v[j].y, c3 = e.x * w.y > e.y * w.x;
+        bool c1 = p.y >= v[i].y, c2 = p.y<v[j].y, c3 = e.x * w.y> e.y * w.x;
         if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) inside = !inside;
     }
     return (inside ? -1.0f : 1.0f) * std::sqrt(d);
@@ -165,7 +165,9 @@ std::vector<uint8_t> Image::Bytes(bool dither) const {
     return out;
 }
 
-Vec3 LightDir() { return Normalize({-0.45f, -0.6f, 0.75f}); }
+Vec3 LightDir() {
+    return Normalize({-0.45f, -0.6f, 0.75f});
+}
 
 RGBA Shade(RGBA c, Vec3 n, const Candy& look) {
     Vec3 L = LightDir();
@@ -206,7 +208,8 @@ int Paeth(int a, int b, int c) {
 }
 }  // namespace
 
-bool WritePng(const std::string& file, int w, int h, const std::vector<uint8_t>& rgba, std::string& error) {
+bool WritePng(const std::string& file, int w, int h, const std::vector<uint8_t>& rgba, std::string& error,
+              int level) {
     if (w <= 0 || h <= 0 || rgba.size() != static_cast<size_t>(w) * h * 4) {
         error = "bad image size";
         return false;
@@ -225,7 +228,11 @@ bool WritePng(const std::string& file, int w, int h, const std::vector<uint8_t>&
             long score = 0;
             for (size_t i = 0; i < stride; ++i) {
                 int a = i >= 4 ? row[i - 4] : 0, b = up ? up[i] : 0, c = up && i >= 4 ? up[i - 4] : 0;
-                int pred = type == 0 ? 0 : type == 1 ? a : type == 2 ? b : type == 3 ? (a + b) / 2 : Paeth(a, b, c);
+                int pred = type == 0   ? 0
+                           : type == 1 ? a
+                           : type == 2 ? b
+                           : type == 3 ? (a + b) / 2
+                                       : Paeth(a, b, c);
                 uint8_t v = static_cast<uint8_t>(row[i] - pred);
                 trial[i] = v;
                 score += v < 128 ? v : 256 - v;
@@ -241,7 +248,7 @@ bool WritePng(const std::string& file, int w, int h, const std::vector<uint8_t>&
     }
     uLongf zlen = compressBound(static_cast<uLong>(raw.size()));
     std::vector<uint8_t> z(zlen);
-    if (compress2(z.data(), &zlen, raw.data(), static_cast<uLong>(raw.size()), 6) != Z_OK) {
+    if (compress2(z.data(), &zlen, raw.data(), static_cast<uLong>(raw.size()), level) != Z_OK) {
         error = "zlib failed";
         return false;
     }
@@ -277,7 +284,8 @@ bool WritePng(const std::string& file, int w, int h, const std::vector<uint8_t>&
 }
 
 bool WritePng(const std::string& file, const Image& img, std::string& error, bool dither) {
-    return WritePng(file, img.width(), img.height(), img.Bytes(dither), error);
+    // Dithered pixels are noisy: a lighter compression saves most of the time for a few per cent of size.
+    return WritePng(file, img.width(), img.height(), img.Bytes(dither), error, dither ? 3 : 6);
 }
 
 }  // namespace gen

@@ -17,11 +17,21 @@ constexpr float kPi = 3.14159265358979f;
 struct Vec2 {
     float x = 0, y = 0;
 };
-inline Vec2 operator+(Vec2 a, Vec2 b) { return {a.x + b.x, a.y + b.y}; }
-inline Vec2 operator-(Vec2 a, Vec2 b) { return {a.x - b.x, a.y - b.y}; }
-inline Vec2 operator*(Vec2 a, float k) { return {a.x * k, a.y * k}; }
-inline float Dot(Vec2 a, Vec2 b) { return a.x * b.x + a.y * b.y; }
-inline float Length(Vec2 a) { return std::sqrt(a.x * a.x + a.y * a.y); }
+inline Vec2 operator+(Vec2 a, Vec2 b) {
+    return {a.x + b.x, a.y + b.y};
+}
+inline Vec2 operator-(Vec2 a, Vec2 b) {
+    return {a.x - b.x, a.y - b.y};
+}
+inline Vec2 operator*(Vec2 a, float k) {
+    return {a.x * k, a.y * k};
+}
+inline float Dot(Vec2 a, Vec2 b) {
+    return a.x * b.x + a.y * b.y;
+}
+inline float Length(Vec2 a) {
+    return std::sqrt(a.x * a.x + a.y * a.y);
+}
 inline Vec2 Rotate(Vec2 p, float radians) {
     float c = std::cos(radians), s = std::sin(radians);
     return {p.x * c - p.y * s, p.x * s + p.y * c};
@@ -34,17 +44,27 @@ inline Vec3 Normalize(Vec3 v) {
     float l = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
     return l > 1e-12f ? Vec3{v.x / l, v.y / l, v.z / l} : Vec3{0, 0, 1};
 }
-inline float Dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+inline float Dot(Vec3 a, Vec3 b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
 // Two tangent-space normals combined so both reliefs show.
-inline Vec3 Combine(Vec3 a, Vec3 b) { return Normalize({a.x + b.x, a.y + b.y, a.z * b.z}); }
+inline Vec3 Combine(Vec3 a, Vec3 b) {
+    return Normalize({a.x + b.x, a.y + b.y, a.z * b.z});
+}
 
-inline float Clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
-inline float Mix(float a, float b, float t) { return a + (b - a) * t; }
+inline float Clamp01(float v) {
+    return std::clamp(v, 0.0f, 1.0f);
+}
+inline float Mix(float a, float b, float t) {
+    return a + (b - a) * t;
+}
 inline float SmoothStep(float a, float b, float x) {
     float t = Clamp01((x - a) / (b - a));
     return t * t * (3 - 2 * t);
 }
-inline float Fract(float v) { return v - std::floor(v); }
+inline float Fract(float v) {
+    return v - std::floor(v);
+}
 
 // A colour with straight alpha, components 0..1.
 struct RGBA {
@@ -54,19 +74,29 @@ RGBA Hex(const char* hex, float alpha = 1);  // "#RRGGBB"
 inline RGBA Mix(RGBA a, RGBA b, float t) {
     return {Mix(a.r, b.r, t), Mix(a.g, b.g, t), Mix(a.b, b.b, t), Mix(a.a, b.a, t)};
 }
-inline RGBA Scale(RGBA c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
-inline RGBA WithAlpha(RGBA c, float a) { return {c.r, c.g, c.b, a}; }
-inline RGBA Lighter(RGBA c, float t) { return Mix(c, RGBA{1, 1, 1, c.a}, t); }
+inline RGBA Scale(RGBA c, float k) {
+    return {c.r * k, c.g * k, c.b * k, c.a};
+}
+inline RGBA WithAlpha(RGBA c, float a) {
+    return {c.r, c.g, c.b, a};
+}
+inline RGBA Lighter(RGBA c, float t) {
+    return Mix(c, RGBA{1, 1, 1, c.a}, t);
+}
 inline const RGBA kWhite{1, 1, 1, 1};
 inline const RGBA kBlack{0, 0, 0, 1};
 
 // Coverage of a pixel by a shape at signed distance d (pixels); `soft`
 // widens the edge for blurry shapes.
-inline float Cover(float d, float soft = 1) { return Clamp01(0.5f - d / soft); }
+inline float Cover(float d, float soft = 1) {
+    return Clamp01(0.5f - d / soft);
+}
 
 // ---- distance functions (pixels; negative inside) --------------------------
 
-inline float SdCircle(Vec2 p, Vec2 c, float r) { return Length(p - c) - r; }
+inline float SdCircle(Vec2 p, Vec2 c, float r) {
+    return Length(p - c) - r;
+}
 // A rounded box centred at c with half size h and corner radius r.
 float SdBox(Vec2 p, Vec2 c, Vec2 h, float r);
 // A capsule: the segment a-b thickened by r.
@@ -126,7 +156,8 @@ class Image {
     }
     template <class SD>
     void Fill(SD&& sd, RGBA c, float soft = 1) {
-        Paint(sd, [&](Vec2, float) { return c; }, soft);
+        Paint(
+            sd, [&](Vec2, float) { return c; }, soft);
     }
 
     // Separable box blur run three times (close to a Gaussian of sigma ~ radius / 1.7).
@@ -179,7 +210,8 @@ void PaintCandy(Image& img, SD&& sd, const Candy& look, NF&& normal, float top, 
         sd,
         [&](Vec2 p, float d) {
             const float e = 0.5f;
-            Vec2 g{sd(Vec2{p.x + e, p.y}) - sd(Vec2{p.x - e, p.y}), sd(Vec2{p.x, p.y + e}) - sd(Vec2{p.x, p.y - e})};
+            Vec2 g{sd(Vec2{p.x + e, p.y}) - sd(Vec2{p.x - e, p.y}),
+                   sd(Vec2{p.x, p.y + e}) - sd(Vec2{p.x, p.y - e})};
             float gl = Length(g);
             g = gl > 1e-6f ? g * (1 / gl) : Vec2{0, 0};
             float t = Clamp01(-d / std::max(look.bevel, 1e-3f));  // 0 at the edge, 1 inside the bevel
@@ -187,7 +219,8 @@ void PaintCandy(Image& img, SD&& sd, const Candy& look, NF&& normal, float top, 
             Vec3 bevel = Normalize({g.x * s, g.y * s, std::sqrt(std::max(0.0f, 1 - s * s)) + 0.15f});
             Vec3 n = Combine(bevel, normal(p));
             RGBA c = look.fill ? look.fill(p) : look.base;
-            if (look.rimWidth > 0) c = Mix(c, Scale(c, look.rimShade), SmoothStep(look.rimWidth + 1, look.rimWidth - 1, -d));
+            if (look.rimWidth > 0)
+                c = Mix(c, Scale(c, look.rimShade), SmoothStep(look.rimWidth + 1, look.rimWidth - 1, -d));
             float v = bottom > top ? Clamp01((p.y - top) / (bottom - top)) : 0.5f;
             c = Mix(Lighter(c, look.topLight), Scale(c, 1 - look.topLight * 0.5f), v);
             return Shade(c, n, look);
@@ -196,17 +229,25 @@ void PaintCandy(Image& img, SD&& sd, const Candy& look, NF&& normal, float top, 
 }
 template <class SD>
 void PaintCandy(Image& img, SD&& sd, const Candy& look, float top, float bottom) {
-    PaintCandy(img, sd, look, [](Vec2) { return Vec3{0, 0, 1}; }, top, bottom);
+    PaintCandy(
+        img, sd, look,
+        [](Vec2) {
+            return Vec3{0, 0, 1};
+        },
+        top, bottom);
 }
 
 // ---- files ---------------------------------------------------------------------
 
-// Writes 8-bit RGBA rows as a PNG; false (with `error`) on failure.
-bool WritePng(const std::string& file, int w, int h, const std::vector<uint8_t>& rgba, std::string& error);
+// Writes 8-bit RGBA rows as a PNG (zlib `level`); false (with `error`) on failure.
+bool WritePng(const std::string& file, int w, int h, const std::vector<uint8_t>& rgba, std::string& error,
+              int level = 6);
 bool WritePng(const std::string& file, const Image& img, std::string& error, bool dither = false);
 
 // Stable pseudo-random numbers from integers, so every run draws the same.
 uint32_t Hash(uint32_t a, uint32_t b = 0, uint32_t c = 0);
-inline float Hash01(uint32_t a, uint32_t b = 0, uint32_t c = 0) { return (Hash(a, b, c) & 0xFFFFFF) / 16777216.0f; }
+inline float Hash01(uint32_t a, uint32_t b = 0, uint32_t c = 0) {
+    return (Hash(a, b, c) & 0xFFFFFF) / 16777216.0f;
+}
 
 }  // namespace gen

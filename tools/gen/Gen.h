@@ -2,11 +2,10 @@
 // The content generator's parts. Each part draws one family of files below
 // <out>/Resources/Game and records them with Output.
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "Canvas.h"
 

@@ -65,12 +65,16 @@ void Leaf(Image& img, Vec2 at, float angle, float len, RGBA c) {
     Blob(img, sd, c, 8, at.y - len, at.y + len * 0.4f, 2);
     // The middle vein.
     Vec2 tip = at + Rotate({len * 0.85f, 0}, angle);
-    img.Fill([=](Vec2 p) { return SdSegment(p, at + Rotate({len * 0.12f, 0}, angle), tip, 1.4f); },
-             WithAlpha(Scale(c, 0.75f), 0.8f));
+    img.Fill(
+        [=](Vec2 p) {
+            return SdSegment(p, at + Rotate({len * 0.12f, 0}, angle), tip, 1.4f);
+        },
+        WithAlpha(Scale(c, 0.75f), 0.8f));
 }
 
 void Stem(Image& img, Vec2 from, Vec2 to, RGBA c) {
-    Blob(img, [=](Vec2 p) { return SdSegment(p, from, to, 6); }, c, 4, to.y, from.y, 1.5f);
+    Blob(
+        img, [=](Vec2 p) { return SdSegment(p, from, to, 6); }, c, 4, to.y, from.y, 1.5f);
 }
 
 void Piece(Image& img, const Skin& s, Vec2 head, float R) {
@@ -81,12 +85,14 @@ void Piece(Image& img, const Skin& s, Vec2 head, float R) {
         for (size_t i = 0; i < s.bands.size(); ++i) {
             float r = r0 - i * (2 * w - 1);
             Vec2 c{head.x, topY + R * 0.25f};
-            Blob(img, [=](Vec2 p) { return SdArc(p, c, r, kPi * 1.08f, kPi * 1.92f, w); }, s.bands[i], 5,
-                 c.y - r - w, c.y, 1);
+            Blob(
+                img, [=](Vec2 p) { return SdArc(p, c, r, kPi * 1.08f, kPi * 1.92f, w); }, s.bands[i], 5,
+                c.y - r - w, c.y, 1);
         }
     } else if (HasPart(s.parts, "Ray")) {
         std::vector<Vec2> star = StarPoints({head.x + 4, topY + 4}, 40, 19, 5, -kPi / 2 + 0.12f);
-        Blob(img, [&](Vec2 p) { return SdPolygon(p, star) - 3; }, s.accent, 10, topY - 40, topY + 30);
+        Blob(
+            img, [&](Vec2 p) { return SdPolygon(p, star) - 3; }, s.accent, 10, topY - 40, topY + 30);
     } else if (HasPart(s.parts, "Moon")) {
         Vec2 c{head.x + 6, topY - 2};
         auto sd = [=](Vec2 p) { return std::max(SdCircle(p, c, 30), -SdCircle(p, c + Vec2{14, -10}, 25)); };
@@ -103,8 +109,12 @@ void Piece(Image& img, const Skin& s, Vec2 head, float R) {
         Stem(img, {head.x, topY + 8}, {head.x + 4, topY - 22}, kStem);
         Leaf(img, {head.x + 4, topY - 16}, -0.5f, 40, s.accent);
         for (Vec2 g : {Vec2{-22, -6}, Vec2{-40, 6}, Vec2{-20, 14}})
-            Blob(img, [=](Vec2 p) { return SdCircle(p, head + Vec2{g.x, topY - head.y + g.y}, 13); },
-                 Lighter(s.body, 0.12f), 7, topY - 20, topY + 28, 2);
+            Blob(
+                img,
+                [=](Vec2 p) {
+                    return SdCircle(p, head + Vec2{g.x, topY - head.y + g.y}, 13);
+                },
+                Lighter(s.body, 0.12f), 7, topY - 20, topY + 28, 2);
     } else if (HasPart(s.parts, "Cherry")) {
         Vec2 fork{head.x + 8, topY - 30};
         Stem(img, {head.x - 6, topY + 8}, fork, s.accent);
@@ -122,8 +132,14 @@ Image Face(const Skin& s) {
     const Vec2 head{128, 146};
     const float R = 88;
     // Shadow on the ground, then the head.
-    img.Paint([&](Vec2 p) { return (Length(Vec2{(p.x - head.x) / 1.0f, (p.y - head.y - R + 6) * 3.2f}) - 70) / 2.2f; },
-              [](Vec2, float) { return RGBA{0.2f, 0.14f, 0.32f, 0.22f}; }, 8);
+    img.Paint(
+        [&](Vec2 p) {
+            return (Length(Vec2{(p.x - head.x) / 1.0f, (p.y - head.y - R + 6) * 3.2f}) - 70) / 2.2f;
+        },
+        [](Vec2, float) {
+            return RGBA{0.2f, 0.14f, 0.32f, 0.22f};
+        },
+        8);
     Candy look;
     look.base = s.body;
     look.bevel = R * 0.7f;
@@ -133,23 +149,36 @@ Image Face(const Skin& s) {
     look.diffuse = 0.36f;
     look.specular = 0.4f;
     look.shininess = 24;
-    PaintCandy(img, [&](Vec2 p) { return SdCircle(p, head, R); }, look, head.y - R, head.y + R);
+    PaintCandy(
+        img, [&](Vec2 p) { return SdCircle(p, head, R); }, look, head.y - R, head.y + R);
     // A dark outline keeps pale faces readable on white panels.
-    img.Fill([&](Vec2 p) { return std::fabs(SdCircle(p, head, R - 1.2f)) - 1.4f; }, WithAlpha(Hex("#4A3B6B"), 0.35f));
+    img.Fill([&](Vec2 p) { return std::fabs(SdCircle(p, head, R - 1.2f)) - 1.4f; },
+             WithAlpha(Hex("#4A3B6B"), 0.35f));
 
     Piece(img, s, head, R);
 
     // Eyes with a shine, rosy cheeks, a smile.
     for (float side : {-1.0f, 1.0f}) {
         Vec2 eye{head.x + side * 31, head.y - 6};
-        img.Fill([&](Vec2 p) { return (Length(Vec2{(p.x - eye.x) / 0.72f, p.y - eye.y}) - 16) * 0.8f; }, kInk);
+        img.Fill(
+            [&](Vec2 p) {
+                return (Length(Vec2{(p.x - eye.x) / 0.72f, p.y - eye.y}) - 16) * 0.8f;
+            },
+            kInk);
         img.Fill([&](Vec2 p) { return SdCircle(p, eye + Vec2{-4, -6}, 4.6f); }, kWhite);
         img.Fill([&](Vec2 p) { return SdCircle(p, eye + Vec2{4, 5}, 2.0f); }, WithAlpha(kWhite, 0.7f));
         Vec2 cheek{head.x + side * 56, head.y + 22};
-        img.Paint([&](Vec2 p) { return (Length(Vec2{p.x - cheek.x, (p.y - cheek.y) / 0.62f}) - 13) * 0.7f; },
-                  [](Vec2, float) { return Hex("#FF7F95", 0.55f); }, 5);
+        img.Paint(
+            [&](Vec2 p) {
+                return (Length(Vec2{p.x - cheek.x, (p.y - cheek.y) / 0.62f}) - 13) * 0.7f;
+            },
+            [](Vec2, float) { return Hex("#FF7F95", 0.55f); }, 5);
     }
-    img.Fill([&](Vec2 p) { return SdArc(p, {head.x, head.y + 12}, 17, kPi * 0.18f, kPi * 0.82f, 3.6f); }, kInk);
+    img.Fill(
+        [&](Vec2 p) {
+            return SdArc(p, {head.x, head.y + 12}, 17, kPi * 0.18f, kPi * 0.82f, 3.6f);
+        },
+        kInk);
     return img;
 }
 

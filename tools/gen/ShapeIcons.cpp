@@ -43,7 +43,8 @@ bool FindOutline(const Json& node, const char* component, Outline& out) {
 }
 
 Outline ReadOutline(const Output& out, const std::string& prefab) {
-    if (!out.AssetExists(prefab)) throw GenError("no brick prefab " + prefab + " to take the shape's outline from");
+    if (!out.AssetExists(prefab))
+        throw GenError("no brick prefab " + prefab + " to take the shape's outline from");
     Json doc = out.ReadAssetJson(prefab);
     Outline o;
     if (!FindOutline(doc, "PolygonCollider2D", o) && !FindOutline(doc, "ExtrudedMesh", o))
@@ -58,13 +59,16 @@ Image Icon(const Outline& shape, RGBA colour) {
     const float pad = 30;
     float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
     for (auto& path : shape)
-        for (Vec2 p : path) x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+        for (Vec2 p : path)
+            x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
     float k = (size - 2 * pad) / std::max({x1 - x0, y1 - y0, 1e-4f});
     // Into pixels: centred, y down.
     Outline px;
     for (auto& path : shape) {
         std::vector<Vec2> q;
-        for (Vec2 p : path) q.push_back({size * 0.5f + (p.x - (x0 + x1) * 0.5f) * k, size * 0.5f - 4 - (p.y - (y0 + y1) * 0.5f) * k});
+        for (Vec2 p : path)
+            q.push_back(
+                {size * 0.5f + (p.x - (x0 + x1) * 0.5f) * k, size * 0.5f - 4 - (p.y - (y0 + y1) * 0.5f) * k});
         px.push_back(std::move(q));
     }
     auto sd = [&](Vec2 p) {

@@ -63,7 +63,8 @@ class Clip {
     }
 
     // Noise through a one-pole low-pass (and a high-pass when hp > 0), enveloped like Tone.
-    void Noise(float t0, float dur, float amp, float attack, float tau, float lp, float hp = 0, uint32_t seed = 1) {
+    void Noise(float t0, float dur, float amp, float attack, float tau, float lp, float hp = 0,
+               uint32_t seed = 1) {
         size_t start = static_cast<size_t>(t0 * kRate);
         size_t n = static_cast<size_t>(dur * kRate);
         float a = 1 - std::exp(-2 * kPi * lp / kRate);
@@ -176,7 +177,8 @@ std::vector<uint8_t> ShowAward() {
         c.Tone(0.08f * i, 1.2f - 0.08f * i, f, f, 0.5f, 0.004f, 0.3f + 0.1f * i, kBell);
     }
     // A soft held chord under the arpeggio.
-    for (const char* n : {"C5", "E5", "G5"}) c.Tone(0.25f, 1.0f, Note(n), Note(n), 0.16f, 0.12f, 0.45f, kSine, 0.004f);
+    for (const char* n : {"C5", "E5", "G5"})
+        c.Tone(0.25f, 1.0f, Note(n), Note(n), 0.16f, 0.12f, 0.45f, kSine, 0.004f);
     return c.Wav(0.7f);
 }
 

@@ -47,7 +47,9 @@ Image Pill(int w, int h, int pad, RGBA top, RGBA bottom, RGBA lip, float glossAl
     const float r = (h - 2.0f * pad) * 0.5f;
     const float y0 = static_cast<float>(pad);
     auto whole = [=](Vec2 p) { return SdBox(p, {cx, h * 0.5f}, {w * 0.5f - pad, r}, r); };
-    auto face = [=](Vec2 p) { return SdBox(p, {cx, y0 + faceH * 0.5f}, {w * 0.5f - pad, faceH * 0.5f}, faceH * 0.5f); };
+    auto face = [=](Vec2 p) {
+        return SdBox(p, {cx, y0 + faceH * 0.5f}, {w * 0.5f - pad, faceH * 0.5f}, faceH * 0.5f);
+    };
     DropShadow(img, whole, 10, {0, 5}, WithAlpha(kShadow, 0.25f));
     img.Fill(whole, lip);
     Candy look;
@@ -63,8 +65,14 @@ Image Pill(int w, int h, int pad, RGBA top, RGBA bottom, RGBA lip, float glossAl
     if (rim.a > 0) img.Fill([&](Vec2 p) { return std::fabs(face(p) + 1.5f) - 1.5f; }, rim);
     // The gloss: a soft white band across the upper half.
     const float gh = faceH * 0.3f;
-    img.Paint([=](Vec2 p) { return SdBox(p, {cx, y0 + 8 + gh * 0.5f}, {w * 0.5f - pad - faceH * 0.28f, gh * 0.5f}, gh * 0.5f); },
-              [=](Vec2 p, float) { return WithAlpha(kWhite, glossAlpha * (1 - Clamp01((p.y - y0 - 8) / gh) * 0.7f)); }, 2);
+    img.Paint(
+        [=](Vec2 p) {
+            return SdBox(p, {cx, y0 + 8 + gh * 0.5f}, {w * 0.5f - pad - faceH * 0.28f, gh * 0.5f}, gh * 0.5f);
+        },
+        [=](Vec2 p, float) {
+            return WithAlpha(kWhite, glossAlpha * (1 - Clamp01((p.y - y0 - 8) / gh) * 0.7f));
+        },
+        2);
     return img;
 }
 
@@ -73,7 +81,9 @@ Image RoundButton(int size, RGBA top, RGBA bottom, RGBA lip, float glossAlpha, R
     const float pad = 12, lipH = 8;
     const float R = size * 0.5f - pad;
     const Vec2 c{size * 0.5f, size * 0.5f - lipH * 0.5f};
-    auto whole = [=](Vec2 p) { return std::min(SdCircle(p, c, R - lipH * 0.5f), SdCircle(p, c + Vec2{0, lipH}, R - lipH * 0.5f)); };
+    auto whole = [=](Vec2 p) {
+        return std::min(SdCircle(p, c, R - lipH * 0.5f), SdCircle(p, c + Vec2{0, lipH}, R - lipH * 0.5f));
+    };
     auto face = [=](Vec2 p) { return SdCircle(p, c, R - lipH * 0.5f); };
     DropShadow(img, whole, 10, {0, 5}, WithAlpha(kShadow, 0.25f));
     img.Fill(whole, lip);
@@ -87,9 +97,15 @@ Image RoundButton(int size, RGBA top, RGBA bottom, RGBA lip, float glossAlpha, R
     look.topLight = 0;
     PaintCandy(img, face, look, c.y - fr, c.y + fr);
     if (rim.a > 0) img.Fill([&](Vec2 p) { return std::fabs(face(p) + 1.5f) - 1.5f; }, rim);
-    img.Paint([=](Vec2 p) { return (Length(Vec2{(p.x - c.x) / 1.3f, p.y - (c.y - fr * 0.52f)}) - fr * 0.3f); },
-              [=](Vec2 p, float) { return WithAlpha(kWhite, glossAlpha * (1 - Clamp01((p.y - (c.y - fr * 0.85f)) / (fr * 0.7f)) * 0.7f)); },
-              3);
+    img.Paint(
+        [=](Vec2 p) {
+            return (Length(Vec2{(p.x - c.x) / 1.3f, p.y - (c.y - fr * 0.52f)}) - fr * 0.3f);
+        },
+        [=](Vec2 p, float) {
+            return WithAlpha(kWhite,
+                             glossAlpha * (1 - Clamp01((p.y - (c.y - fr * 0.85f)) / (fr * 0.7f)) * 0.7f));
+        },
+        3);
     return img;
 }
 
@@ -97,21 +113,25 @@ Image Coin(int size) {
     Image img(size, size);
     const Vec2 c{size * 0.5f, size * 0.5f - 2};
     const float R = size * 0.5f - 8;
-    DropShadow(img, [=](Vec2 p) { return SdCircle(p, c, R); }, 5, {0, 3}, WithAlpha(kShadow, 0.25f));
+    DropShadow(
+        img, [=](Vec2 p) { return SdCircle(p, c, R); }, 5, {0, 3}, WithAlpha(kShadow, 0.25f));
     // The rim, then the face a step inside it.
     Candy rim;
     rim.base = kGoldRim;
     rim.bevel = 6;
     rim.specular = 0.3f;
-    PaintCandy(img, [=](Vec2 p) { return SdCircle(p, c, R); }, rim, c.y - R, c.y + R);
+    PaintCandy(
+        img, [=](Vec2 p) { return SdCircle(p, c, R); }, rim, c.y - R, c.y + R);
     Candy face;
     face.base = kGold;
     face.bevel = R * 0.25f;
     face.specular = 0.5f;
     face.ambient = 0.8f;
     face.diffuse = 0.3f;
-    PaintCandy(img, [=](Vec2 p) { return SdCircle(p, c, R * 0.84f); }, face, c.y - R, c.y + R);
-    img.Fill([=](Vec2 p) { return std::fabs(SdCircle(p, c, R * 0.7f)) - R * 0.025f; }, WithAlpha(kGoldRim, 0.45f));
+    PaintCandy(
+        img, [=](Vec2 p) { return SdCircle(p, c, R * 0.84f); }, face, c.y - R, c.y + R);
+    img.Fill([=](Vec2 p) { return std::fabs(SdCircle(p, c, R * 0.7f)) - R * 0.025f; },
+             WithAlpha(kGoldRim, 0.45f));
     // The star, raised.
     std::vector<Vec2> star = StarPoints(c, R * 0.5f, R * 0.22f, 5, -kPi / 2);
     auto sdStar = [&](Vec2 p) { return SdPolygon(p, star) - R * 0.03f; };
@@ -122,14 +142,19 @@ Image Coin(int size) {
     st.specular = 0.5f;
     PaintCandy(img, sdStar, st, c.y - R * 0.5f, c.y + R * 0.5f);
     // A sparkle of light on the upper left.
-    img.Paint([=](Vec2 p) { return SdCircle(p, c + Vec2{-R * 0.45f, -R * 0.48f}, R * 0.09f); },
-              [](Vec2, float) { return WithAlpha(kWhite, 0.85f); }, 1.5f);
+    img.Paint(
+        [=](Vec2 p) {
+            return SdCircle(p, c + Vec2{-R * 0.45f, -R * 0.48f}, R * 0.09f);
+        },
+        [](Vec2, float) { return WithAlpha(kWhite, 0.85f); }, 1.5f);
     return img;
 }
 
 // A little candy brick used by the prop icons.
 void Brick(Image& img, Vec2 c, Vec2 half, RGBA colour, float rotation = 0) {
-    auto sd = [=](Vec2 p) { return SdBox(c + Rotate(p - c, -rotation), c, half, std::min(half.x, half.y) * 0.32f); };
+    auto sd = [=](Vec2 p) {
+        return SdBox(c + Rotate(p - c, -rotation), c, half, std::min(half.x, half.y) * 0.32f);
+    };
     DropShadow(img, sd, 6, {0, 4}, WithAlpha(kShadow, 0.25f));
     Candy look;
     look.base = colour;
@@ -142,7 +167,8 @@ void Brick(Image& img, Vec2 c, Vec2 half, RGBA colour, float rotation = 0) {
 // A white-outlined mark over an icon: the outline first, then the mark.
 template <class SD>
 void Mark(Image& img, SD&& sd, RGBA colour, float outline) {
-    DropShadow(img, [&](Vec2 p) { return sd(p) - outline; }, 4, {0, 2}, WithAlpha(kShadow, 0.3f));
+    DropShadow(
+        img, [&](Vec2 p) { return sd(p) - outline; }, 4, {0, 2}, WithAlpha(kShadow, 0.3f));
     img.Fill([&](Vec2 p) { return sd(p) - outline; }, kWhite);
     Candy look;
     look.base = colour;
@@ -158,7 +184,10 @@ Image PropDelete() {
     Brick(img, {58, 56}, {38, 30}, Hex("#3FA9F5"), -0.08f);
     const Vec2 c{86, 86};
     const float a = 17;
-    auto cross = [=](Vec2 p) { return std::min(SdSegment(p, c + Vec2{-a, -a}, c + Vec2{a, a}, 7), SdSegment(p, c + Vec2{-a, a}, c + Vec2{a, -a}, 7)); };
+    auto cross = [=](Vec2 p) {
+        return std::min(SdSegment(p, c + Vec2{-a, -a}, c + Vec2{a, a}, 7),
+                        SdSegment(p, c + Vec2{-a, a}, c + Vec2{a, -a}, 7));
+    };
     Mark(img, cross, kRed, 5);
     return img;
 }
@@ -173,7 +202,8 @@ Image PropChange() {
     Vec2 end = c + Vec2{r * std::cos(a1), r * std::sin(a1)};
     Vec2 along{-std::sin(a1), std::cos(a1)};
     Vec2 out{std::cos(a1), std::sin(a1)};
-    std::vector<Vec2> head = {end + along * 14.0f, end + out * 11.0f - along * 3.0f, end - out * 11.0f - along * 3.0f};
+    std::vector<Vec2> head = {end + along * 14.0f, end + out * 11.0f - along * 3.0f,
+                              end - out * 11.0f - along * 3.0f};
     auto arrow = [=](Vec2 p) { return std::min(SdArc(p, c, r, a0, a1, 4.5f), SdPolygon(p, head) - 1.5f); };
     Mark(img, arrow, Hex("#FF8A3D"), 5);
     return img;
@@ -191,7 +221,8 @@ Image Badge(int size) {
     Image img(size, size);
     const Vec2 c{size * 0.5f, size * 0.5f};
     const float R = size * 0.5f - 4;
-    DropShadow(img, [=](Vec2 p) { return SdCircle(p, c, R); }, 3, {0, 2}, WithAlpha(kShadow, 0.3f));
+    DropShadow(
+        img, [=](Vec2 p) { return SdCircle(p, c, R); }, 3, {0, 2}, WithAlpha(kShadow, 0.3f));
     img.Fill([=](Vec2 p) { return SdCircle(p, c, R); }, kWhite);
     Candy look;
     look.base = kRed;
@@ -199,7 +230,8 @@ Image Badge(int size) {
     look.ambient = 0.88f;
     look.diffuse = 0.18f;
     look.specular = 0.2f;
-    PaintCandy(img, [=](Vec2 p) { return SdCircle(p, c, R - 4); }, look, c.y - R, c.y + R);
+    PaintCandy(
+        img, [=](Vec2 p) { return SdCircle(p, c, R - 4); }, look, c.y - R, c.y + R);
     return img;
 }
 
@@ -219,8 +251,12 @@ Image JoystickBase(int size) {
         float a = kPi * 0.5f * i;
         Vec2 dir{std::cos(a), std::sin(a)}, side{-dir.y, dir.x};
         Vec2 tip = c + dir * (R * 0.82f), back = c + dir * (R * 0.68f);
-        img.Fill([=](Vec2 p) { return std::min(SdSegment(p, tip, back + side * 12.0f, 4), SdSegment(p, tip, back - side * 12.0f, 4)); },
-                 WithAlpha(kWhite, 0.8f));
+        img.Fill(
+            [=](Vec2 p) {
+                return std::min(SdSegment(p, tip, back + side * 12.0f, 4),
+                                SdSegment(p, tip, back - side * 12.0f, 4));
+            },
+            WithAlpha(kWhite, 0.8f));
     }
     return img;
 }
@@ -229,7 +265,8 @@ Image JoystickKnob(int size) {
     Image img(size, size);
     const Vec2 c{size * 0.5f, size * 0.5f - 3};
     const float R = size * 0.5f - 10;
-    DropShadow(img, [=](Vec2 p) { return SdCircle(p, c, R); }, 8, {0, 5}, WithAlpha(kShadow, 0.3f));
+    DropShadow(
+        img, [=](Vec2 p) { return SdCircle(p, c, R); }, 8, {0, 5}, WithAlpha(kShadow, 0.3f));
     Candy look;
     look.base = kWhite;
     look.bevel = R * 0.5f;
@@ -238,7 +275,8 @@ Image JoystickKnob(int size) {
     look.ambient = 0.86f;
     look.diffuse = 0.2f;
     look.specular = 0.3f;
-    PaintCandy(img, [=](Vec2 p) { return SdCircle(p, c, R); }, look, c.y - R, c.y + R);
+    PaintCandy(
+        img, [=](Vec2 p) { return SdCircle(p, c, R); }, look, c.y - R, c.y + R);
     img.Fill([=](Vec2 p) { return std::fabs(SdCircle(p, c, R * 0.55f)) - 4; }, kOrangeTop);
     return img;
 }
@@ -257,8 +295,8 @@ float SdDigit(Vec2 p, int n, Vec2 c, float w) {
         case 1:
             return std::min(seg({2, -30}, {2, 30}), seg({-12, -18}, {2, -30}));
         case 2:
-            return std::min({SdArc(p, c + Vec2{0, -13}, 15, kPi * 0.95f, kPi * 2.2f, w), seg({12.9f, -5.5f}, {-15, 30}),
-                             seg({-15, 30}, {16, 30})});
+            return std::min({SdArc(p, c + Vec2{0, -13}, 15, kPi * 0.95f, kPi * 2.2f, w),
+                             seg({12.9f, -5.5f}, {-15, 30}), seg({-15, 30}, {16, 30})});
         case 3:
             return std::min(SdArc(p, c + Vec2{0, -15}, 14, kPi * 1.05f, kPi * 2.5f, w),
                             SdArc(p, c + Vec2{0, 14}, 16, kPi * 1.5f, kPi * 2.95f, w));
@@ -283,27 +321,33 @@ Image Medal(int place) {
     const float R = 58;
     // Two ribbon tails behind the disc.
     for (float side : {-1.0f, 1.0f}) {
-        std::vector<Vec2> tail = {{80 + side * 8, 110}, {80 + side * 44, 14}, {80 + side * 16, 6}, {80 - side * 14, 96}};
-        DropShadow(img, [&](Vec2 p) { return SdPolygon(p, tail); }, 5, {0, 3}, WithAlpha(kShadow, 0.2f));
+        std::vector<Vec2> tail = {
+            {80 + side * 8, 110}, {80 + side * 44, 14}, {80 + side * 16, 6}, {80 - side * 14, 96}};
+        DropShadow(
+            img, [&](Vec2 p) { return SdPolygon(p, tail); }, 5, {0, 3}, WithAlpha(kShadow, 0.2f));
         Candy look;
         look.base = side < 0 ? m.ribbon : Scale(m.ribbon, 0.88f);
         look.bevel = 5;
         look.rimWidth = 3;
         look.rimShade = 0.85f;
-        PaintCandy(img, [&](Vec2 p) { return SdPolygon(p, tail) - 1; }, look, 6, 110);
+        PaintCandy(
+            img, [&](Vec2 p) { return SdPolygon(p, tail) - 1; }, look, 6, 110);
     }
-    DropShadow(img, [=](Vec2 p) { return SdCircle(p, c, R); }, 8, {0, 5}, WithAlpha(kShadow, 0.28f));
+    DropShadow(
+        img, [=](Vec2 p) { return SdCircle(p, c, R); }, 8, {0, 5}, WithAlpha(kShadow, 0.28f));
     Candy rim;
     rim.base = m.rim;
     rim.bevel = 8;
-    PaintCandy(img, [=](Vec2 p) { return SdCircle(p, c, R); }, rim, c.y - R, c.y + R);
+    PaintCandy(
+        img, [=](Vec2 p) { return SdCircle(p, c, R); }, rim, c.y - R, c.y + R);
     Candy face;
     face.base = m.face;
     face.bevel = R * 0.3f;
     face.specular = 0.55f;
     face.ambient = 0.8f;
     face.diffuse = 0.3f;
-    PaintCandy(img, [=](Vec2 p) { return SdCircle(p, c, R * 0.83f); }, face, c.y - R, c.y + R);
+    PaintCandy(
+        img, [=](Vec2 p) { return SdCircle(p, c, R * 0.83f); }, face, c.y - R, c.y + R);
     // The place, pressed into the face: a light edge below, the digit in the rim colour.
     img.Fill([&](Vec2 p) { return SdDigit(p - Vec2{0, 2}, place, c, 6.5f); }, WithAlpha(kWhite, 0.7f));
     img.Fill([&](Vec2 p) { return SdDigit(p, place, c, 6.5f); }, Scale(m.rim, 0.85f));
@@ -340,14 +384,21 @@ Image Confetti(int kind) {
     look.specular = 0.2f;
     switch (kind) {
         case 0:
-            PaintCandy(img, [=](Vec2 p) { return SdBox(c + Rotate(p - c, -0.4f), c, {9, 16}, 2); }, look, 6, 42);
+            PaintCandy(
+                img,
+                [=](Vec2 p) {
+                    return SdBox(c + Rotate(p - c, -0.4f), c, {9, 16}, 2);
+                },
+                look, 6, 42);
             break;
         case 1:
-            PaintCandy(img, [=](Vec2 p) { return SdCircle(p, c, 13); }, look, 11, 37);
+            PaintCandy(
+                img, [=](Vec2 p) { return SdCircle(p, c, 13); }, look, 11, 37);
             break;
         case 2: {
             std::vector<Vec2> tri = {{24, 7}, {41, 38}, {7, 38}};
-            PaintCandy(img, [&](Vec2 p) { return SdPolygon(p, tri) - 1.5f; }, look, 7, 38);
+            PaintCandy(
+                img, [&](Vec2 p) { return SdPolygon(p, tri) - 1.5f; }, look, 7, 38);
             break;
         }
         case 3:
@@ -369,7 +420,8 @@ Image Confetti(int kind) {
             break;
         default: {
             std::vector<Vec2> star = StarPoints(c, 18, 8, 5, -kPi / 2);
-            PaintCandy(img, [&](Vec2 p) { return SdPolygon(p, star) - 1; }, look, 6, 42);
+            PaintCandy(
+                img, [&](Vec2 p) { return SdPolygon(p, star) - 1; }, look, 6, 42);
             break;
         }
     }
@@ -387,7 +439,8 @@ Image GlowRing(int size) {
                   float ring = std::exp(-x * x);
                   float inner = r < R ? 0.18f * SmoothStep(0, R, r) : 0;
                   float halo = 0.25f * std::exp(-std::pow((r - R) / (w * 2.6f), 2));
-                  return WithAlpha(kWhite, Clamp01(ring * 0.9f + inner + halo) * SmoothStep(size * 0.5f, size * 0.46f, r));
+                  return WithAlpha(
+                      kWhite, Clamp01(ring * 0.9f + inner + halo) * SmoothStep(size * 0.5f, size * 0.46f, r));
               });
     return img;
 }
@@ -398,8 +451,8 @@ std::string SlicesJson(const std::vector<Slice>& slices) {
          "(engine::Sprite::border); inset = the shadow margin around the visible shape\",\n";
     for (size_t i = 0; i < slices.size(); ++i) {
         const Slice& e = slices[i];
-        s << "  \"" << e.name << "\": {\"border\": [" << e.left << ", " << e.bottom << ", " << e.right << ", " << e.top
-          << "], \"inset\": " << e.inset << "}" << (i + 1 < slices.size() ? "," : "") << "\n";
+        s << "  \"" << e.name << "\": {\"border\": [" << e.left << ", " << e.bottom << ", " << e.right << ", "
+          << e.top << "], \"inset\": " << e.inset << "}" << (i + 1 < slices.size() ? "," : "") << "\n";
     }
     s << "}\n";
     return s.str();
@@ -418,14 +471,16 @@ void MakeUISprites(Output& out) {
     }
     {
         const int w = 256, h = 168, pad = 14;
-        out.Png("Textures/UI/button_primary.png", Pill(w, h, pad, kOrangeTop, kOrangeBottom, Hex("#E2531C"), 0.42f, {0, 0, 0, 0}));
+        out.Png("Textures/UI/button_primary.png",
+                Pill(w, h, pad, kOrangeTop, kOrangeBottom, Hex("#E2531C"), 0.42f, {0, 0, 0, 0}));
         out.Png("Textures/UI/button_secondary.png",
                 Pill(w, h, pad, kWhite, Hex("#F4F1FA"), Hex("#D6CFE8"), 0.0f, WithAlpha(Hex("#E4DEF2"), 1)));
         int side = pad + (h - 2 * pad) / 2, vert = h / 2 - 1;
         slices.push_back({"button_primary", side, vert, side, vert, pad});
         slices.push_back({"button_secondary", side, vert, side, vert, pad});
     }
-    out.Png("Textures/UI/button_round.png", RoundButton(176, kOrangeTop, kOrangeBottom, Hex("#E2531C"), 0.42f, {0, 0, 0, 0}));
+    out.Png("Textures/UI/button_round.png",
+            RoundButton(176, kOrangeTop, kOrangeBottom, Hex("#E2531C"), 0.42f, {0, 0, 0, 0}));
     out.Png("Textures/UI/button_round_white.png",
             RoundButton(176, kWhite, Hex("#F4F1FA"), Hex("#D6CFE8"), 0.0f, WithAlpha(Hex("#E4DEF2"), 1)));
     out.Png("Textures/UI/coin.png", Coin(128));
@@ -438,7 +493,8 @@ void MakeUISprites(Output& out) {
     out.Png("Textures/UI/joystick_knob.png", JoystickKnob(128));
     out.Png("Textures/UI/tip_bubble.png", TipBubble(100, 36));
     slices.push_back({"tip_bubble", 40, 40, 40, 40, 0});
-    for (int place = 1; place <= 4; ++place) out.Png("Textures/UI/medal_" + std::to_string(place) + ".png", Medal(place));
+    for (int place = 1; place <= 4; ++place)
+        out.Png("Textures/UI/medal_" + std::to_string(place) + ".png", Medal(place));
     out.Png("Textures/UI/light_ray.png", LightRays(512));
     for (int k = 0; k < 5; ++k) out.Png("Textures/UI/confetti_" + std::to_string(k) + ".png", Confetti(k));
     out.Png("Textures/UI/glow_ring.png", GlowRing(256));

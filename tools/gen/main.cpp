@@ -25,8 +25,10 @@ namespace gen {
 std::string Output::Path(const std::string& rel) {
     fs::path p = fs::path(out_) / "Resources" / "Game" / rel;
     std::error_code ec;
-    fs::create_directories(p.parent_path(), ec);  // the parts race to make shared folders: only the result counts
-    if (!fs::is_directory(p.parent_path(), ec)) throw GenError("cannot make the folder " + p.parent_path().string());
+    fs::create_directories(p.parent_path(),
+                           ec);  // the parts race to make shared folders: only the result counts
+    if (!fs::is_directory(p.parent_path(), ec))
+        throw GenError("cannot make the folder " + p.parent_path().string());
     return p.string();
 }
 
@@ -54,7 +56,9 @@ void Output::Bytes(const std::string& rel, const std::vector<uint8_t>& data) {
     Record(rel);
 }
 
-void Output::Text(const std::string& rel, const std::string& text) { Bytes(rel, std::vector<uint8_t>(text.begin(), text.end())); }
+void Output::Text(const std::string& rel, const std::string& text) {
+    Bytes(rel, std::vector<uint8_t>(text.begin(), text.end()));
+}
 
 std::vector<std::string> Output::Written() {
     std::lock_guard lock(m_);
@@ -115,7 +119,7 @@ int main(int argc, char** argv) {
 
     // The parts are independent: run them side by side.
     const std::pair<const char*, std::function<void(gen::Output&)>> parts[] = {
-        {"backgrounds", gen::MakeBackgrounds}, {"brick skins", gen::MakeBrickSkins},
+        {"backgrounds", gen::MakeBackgrounds},  {"brick skins", gen::MakeBrickSkins},
         {"player skins", gen::MakePlayerSkins}, {"shape icons", gen::MakeShapeIcons},
         {"UI sprites", gen::MakeUISprites},     {"sounds", gen::MakeSounds},
     };
@@ -130,7 +134,8 @@ int main(int argc, char** argv) {
             } catch (const std::exception& e) {
                 errors[i] = std::string(parts[i].first) + ": " + e.what();
             }
-            took[i] = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+            took[i] =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
         });
     for (auto& t : threads) t.join();
     bool failed = false;
@@ -164,10 +169,12 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     std::string each;
     for (size_t i = 0; i < std::size(parts); ++i)
-        each += (i ? ", " : "") + std::string(parts[i].first) + " " + std::to_string(static_cast<int>(took[i]));
+        each +=
+            (i ? ", " : "") + std::string(parts[i].first) + " " + std::to_string(static_cast<int>(took[i]));
     std::printf("stackgame_gen: %zu files in %.0f ms (%s)\n", now.size(), ms, each.c_str());
     return 0;
 }

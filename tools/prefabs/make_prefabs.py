@@ -63,7 +63,7 @@ def arc(cx, cy, r, a0, a1, n):
              cy + r * math.sin(math.radians(a0 + (a1 - a0) * i / n))) for i in range(n + 1)]
 
 
-def circle(r, n=20):
+def circle(r, n=16):
     return arc(0, 0, r, 0, 360, n)[:-1]
 
 
@@ -112,14 +112,14 @@ def union_of_circles(circles, step_deg):
 def crescent():
     # A bowl-shaped moon: the outer disc minus a disc set higher, with the
     # horn tips cut blunt so no piece of the body is a sliver.
-    outer = arc(0, 0, 0.52, 200, 340, 14)
-    inner = arc(0, 0.2, 0.40, 335, 205, 12)
+    outer = arc(0, 0, 0.52, 200, 340, 9)
+    inner = arc(0, 0.2, 0.40, 335, 205, 7)
     return outer + inner
 
 
 def arch():
-    outer = arc(0, 0, 0.75, 0, 180, 14)
-    inner = arc(0, 0, 0.33, 180, 0, 8)
+    outer = arc(0, 0, 0.75, 0, 180, 12)
+    inner = arc(0, 0, 0.33, 180, 0, 6)
     return outer + inner
 
 
@@ -134,17 +134,17 @@ SHAPES = [
     ("cube_2", [(-0.5, -0.225), (0.5, -0.225), (0.5, 0.225), (-0.5, 0.225)]),
     ("triangle_1", regular(3, 0.52, 90)),
     ("round_1", circle(0.5)),
-    ("semicircle_1", arc(0, 0, 0.5, 0, 180, 12)),
+    ("semicircle_1", arc(0, 0, 0.5, 0, 180, 10)),
     ("polygon_1", regular(6, 0.7, 0)),
     ("triangle_2", [(-0.45, -0.45), (0.45, -0.45), (-0.45, 0.45)]),
     ("cross_1", cross(1.5, 0.5)),
     ("polygon_2", regular(5, 0.74, 90)),
-    ("round_2", circle(0.6, 24)),
+    ("round_2", circle(0.6, 18)),
     ("semicircle_2", arch()),
     ("triangle_3", [(-0.7, -0.27), (0.7, -0.27), (0, 0.28)]),
     ("polygon_3", [(-0.5, -0.25), (0.5, -0.25), (0.3, 0.25), (-0.3, 0.25)]),
     ("semicircle_3", crescent()),
-    ("yuan3", union_of_circles([(-0.3, 0, 0.22), (0, 0, 0.22), (0.3, 0, 0.22)], 7.5)),
+    ("yuan3", union_of_circles([(-0.3, 0, 0.22), (0, 0, 0.22), (0.3, 0, 0.22)], 12)),
 ]
 
 
@@ -307,7 +307,8 @@ def competitor(bot):
         mesh("Model", "Sphere", mat_path("ColorMaterial", "Cabines 0"), children=model_children),
     ]
     if not bot:
-        body_children.append(obj("MovingRange", [comp("BoxCollider", isTrigger=True, size=[0.9, 0.9, 0.9]),
+        # Kept clear of the rope's top, so the two never touch.
+        body_children.append(obj("MovingRange", [comp("BoxCollider", isTrigger=True, size=[0.9, 0.6, 0.9]),
                                                  comp("PlayerMovingRange")]))
     body = obj("Body", [
         comp("Rigidbody", isKinematic=True, useGravity=False, mass=2.0),
@@ -467,13 +468,16 @@ def arenas():
         # Where the player may aim: touching a marker warns and shows its line.
         for side, x in (("Left", -2.7), ("Right", 2.7)):
             children.append(obj(f"Range{side}", [
-                comp("BoxCollider", isTrigger=True, size=[0.2, 80, 4], center=[0, 40, 0]),
+                # Thin in depth, so it never overlaps the ray plane in front of it.
+                comp("BoxCollider", isTrigger=True, size=[0.2, 80, 1.0], center=[0, 40, 0]),
                 comp("LineRenderer", enabled=False, useWorldSpace=True, startWidth=0.06, endWidth=0.06,
                      startColor=RED, endColor=RED, positions=[[x, 40, 0], [x, 0, 0]]),
             ], pos=[x, 0, 0], layer="movingRang"))
-        # What the finger's ray lands on in delete mode.
-        children.append(obj("RayPlane", [comp("BoxCollider", isTrigger=True, size=[40, 100, 0.2])],
-                            pos=[0, 30, 0], layer="3DRay"))
+        # What the finger's ray lands on in delete mode: just in front of the
+        # bricks, clear of the ropes and the player's range trigger (a plain
+        # static collider: nothing ever touches it, so nothing is tested against it).
+        children.append(obj("RayPlane", [comp("BoxCollider", size=[40, 100, 0.1])],
+                            pos=[0, 30, -0.6], layer="3DRay"))
         write(f"Scene/{name}.prefab", obj(name, children=children))
 
 
