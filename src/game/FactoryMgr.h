@@ -59,6 +59,6 @@ class FactoryMgr {
     // The normal map of a brick skin by key text, or none; looked up once per match.
     std::shared_ptr<engine::Texture> SkinTexture(const std::string& brickSkinKey);
 
-private:
+  private:
     std::map<std::string, std::shared_ptr<engine::Texture>> skinTextures;
 };

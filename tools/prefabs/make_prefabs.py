@@ -414,20 +414,20 @@ def effects():
     shrink = {"enabled": True, "size": line(1, 0.2)}
     grow = {"enabled": True, "size": line(0.6, 1.6)}
     effect("drop", "Spark", duration=0.4, startLifetime=[0.25, 0.45], startSpeed=[1.2, 2.0],
-           startSize=[0.08, 0.16], maxParticles=24, emission={"rateOverTime": 0, "bursts": [{"time": 0, "count": 12}]},
+           startSize=[0.08, 0.16], maxParticles=16, emission={"rateOverTime": 0, "bursts": [{"time": 0, "count": 8}]},
            shape={"shapeType": 3, "radius": 0.3, "radiusThickness": 0}, colorOverLifetime=fade,
            sizeOverLifetime=shrink)
     effect("peng", "Puff", duration=0.3, startLifetime=[0.2, 0.35], startSpeed=[1.5, 2.5],
-           startSize=[0.1, 0.2], maxParticles=16, emission={"rateOverTime": 0, "bursts": [{"time": 0, "count": 7}]},
+           startSize=[0.1, 0.2], maxParticles=8, emission={"rateOverTime": 0, "bursts": [{"time": 0, "count": 5}]},
            shape={"shapeType": 0, "radius": 0.05}, colorOverLifetime=fade, sizeOverLifetime=shrink,
            startColor="#FFF4D6")
     effect("Fx-YanWu", "Smoke", duration=0.8, startLifetime=[0.6, 1.0], startSpeed=[0.4, 1.2],
            startSize=[0.35, 0.7], maxParticles=30, gravityModifier=-0.05, drag=1.5,
-           emission={"rateOverTime": 0, "bursts": [{"time": 0, "count": 16}]},
+           emission={"rateOverTime": 0, "bursts": [{"time": 0, "count": 12}]},
            shape={"shapeType": 0, "radius": 0.4}, colorOverLifetime=fade, sizeOverLifetime=grow,
            startRotation=[0, 360])
     effect("Eff_mesh_BianSe", "Spark", duration=0.5, startLifetime=[0.3, 0.55], startSpeed=[1.5, 3.0],
-           startSize=[0.1, 0.2], maxParticles=30, emission={"rateOverTime": 0, "bursts": [{"time": 0, "count": 14}]},
+           startSize=[0.1, 0.2], maxParticles=16, emission={"rateOverTime": 0, "bursts": [{"time": 0, "count": 10}]},
            shape={"shapeType": 0, "radius": 0.3}, colorOverLifetime=fade, sizeOverLifetime=shrink,
            startColorChoices=[SEAT_COLOURS[i] for i in range(4)] + ["#FFFFFF"])
 
