@@ -47,6 +47,9 @@ GameMain* Game() {
         engine::Time::SetRealClock(false);
         engine::Random::InitState(1);
         engine::Assets::SetRoot(STACKGAME_ASSET_DIR);
+        // The build's sounds and textures, as the program finds them.
+        if (std::filesystem::is_directory(std::filesystem::path(STACKGAME_GENERATED_DIR) / "Resources"))
+            engine::Assets::AddRoot(STACKGAME_GENERATED_DIR);
         auto dir = std::filesystem::temp_directory_path() / "stackgame-match-bench";
         std::filesystem::remove_all(dir);
         engine::PlayerPrefs::Open(dir.string());

@@ -124,7 +124,7 @@ GameMain* BuildStartScene(const StartSceneOptions& options) {
     GameObject* cameraRoot = GameObject::Create("CameraRoot");
     GameObject* camera = GameObject::Create("Main Camera", cameraRoot->transform());
     camera->tag = "MainCamera";
-    camera->transform()->set_localPosition({0, 4, -20});
+    camera->transform()->set_localPosition({0, 2.5f, -20});  // seats in the top third, the pile above the thumb
     camera->AddComponent<engine::Camera>();
     // The background control fits its quad when it wakes, so the quad comes first.
     GameObject* bg = GameObject::Create("GameBg", gameScene->transform());
