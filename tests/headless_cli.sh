@@ -1,16 +1,7 @@
 #!/usr/bin/env bash
 # The program from the outside: headless frames, the store it writes, the
 # command line's errors and the automation protocol.
-set -uo pipefail
-BIN="$1"
-ASSETS="$2"
-fail=0
-check() {  # check NAME CONDITION...
-    local name="$1"; shift
-    if "$@"; then echo "ok   $name"; else echo "FAIL $name"; fail=1; fi
-}
-tmp="$(mktemp -d)"
-trap 'rm -rf "$tmp"' EXIT
+source "$(dirname "$0")/support/cli.sh"
 
 "$BIN" --headless --frames 120 --data-dir "$tmp/d" --assets "$ASSETS" --quiet
 check "headless run exits 0" test $? -eq 0

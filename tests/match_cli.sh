@@ -1,16 +1,7 @@
 #!/usr/bin/env bash
 # Whole matches from the command line: twenty seeded matches finish, print one
 # line each and a summary, and a second run with the same seed prints the same.
-set -uo pipefail
-BIN="$1"
-ASSETS="$2"
-fail=0
-check() {  # check NAME CONDITION...
-    local name="$1"; shift
-    if "$@"; then echo "ok   $name"; else echo "FAIL $name"; fail=1; fi
-}
-tmp="$(mktemp -d)"
-trap 'rm -rf "$tmp"' EXIT
+source "$(dirname "$0")/support/cli.sh"
 
 run() {  # run DATA-DIR OUT SEED [MATCHES]
     timeout 120 "$BIN" --headless --matches "${4:-20}" --seed "$3" --data-dir "$1" --assets "$ASSETS" --quiet > "$2"

@@ -2,16 +2,7 @@
 # Offscreen rendering from the outside: `--screenshot FILE --frames N` writes a
 # PNG of the render target's size that shows a picture (not one flat colour),
 # with no display; automation's screenshot command does the same mid-run.
-set -uo pipefail
-BIN="$1"
-ASSETS="$2"
-fail=0
-check() {  # check NAME CONDITION...
-    local name="$1"; shift
-    if "$@"; then echo "ok   $name"; else echo "FAIL $name"; fail=1; fi
-}
-tmp="$(mktemp -d)"
-trap 'rm -rf "$tmp"' EXIT
+source "$(dirname "$0")/support/cli.sh"
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 unset DISPLAY WAYLAND_DISPLAY
 

@@ -4,16 +4,7 @@
 # (Xvfb), driven through automation as a player would: start a match, wait for
 # the player's turn, drag the joystick to the right and hold (the player's
 # competitor moves), let go (the brick drops and the turn passes on).
-set -uo pipefail
-BIN="$1"
-ASSETS="$2"
-fail=0
-check() {  # check NAME CONDITION...
-    local name="$1"; shift
-    if "$@"; then echo "ok   $name"; else echo "FAIL $name"; fail=1; fi
-}
-tmp="$(mktemp -d)"
-trap 'rm -rf "$tmp"' EXIT
+source "$(dirname "$0")/support/cli.sh"
 export SDL_AUDIODRIVER=dummy
 
 # Autoplay drives the player's seat and moves on from match to match with the
