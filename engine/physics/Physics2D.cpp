@@ -1,4 +1,5 @@
 #include "engine/physics/Physics2D.h"
+#include "engine/physics/Receivers.h"
 
 #include <box2d/box2d.h>
 
@@ -269,22 +270,7 @@ struct Physics2DImpl : b2ContactListener {
     // that implements I, for as long as the objects live and stay active.
     template <class I, class F>
     void ForReceivers(const Ref<Collider2D>& own, F&& fn) {
-        Collider2D* c = own.get();
-        if (!c) return;
-        Ref<GameObject> objs[2] = {Ref<GameObject>(c->gameObject()), {}};
-        if (Rigidbody2D* rb = c->attachedRigidbody(); rb && rb->gameObject() != c->gameObject())
-            objs[1] = Ref<GameObject>(rb->gameObject());
-        for (auto& ref : objs) {
-            for (size_t i = 0;; ++i) {
-                GameObject* g = ref.get();
-                if (!g || !g->activeInHierarchy() || !own.get()) break;
-                const auto& comps = g->components();
-                if (i >= comps.size()) break;
-                Component* comp = comps[i].get();
-                if (!comp || !comp->IsAlive()) continue;
-                if (auto* r = dynamic_cast<I*>(comp)) fn(r);
-            }
-        }
+        physics_detail::ForReceivers<I>(own, std::forward<F>(fn));
     }
 
     void FillCollision(const Event& e, bool sideA) {

@@ -1,4 +1,5 @@
 #include "engine/physics/Physics3D.h"
+#include "engine/physics/Receivers.h"
 
 #include <btBulletDynamicsCommon.h>
 
@@ -49,22 +50,7 @@ btTransform PoseOf(const Transform* t) {
 // Receivers of trigger messages: the collider's object and its rigidbody's.
 template <class I, class F>
 void ForReceivers(const Ref<Collider>& own, F&& fn) {
-    Collider* c = own.get();
-    if (!c) return;
-    Ref<GameObject> objs[2] = {Ref<GameObject>(c->gameObject()), {}};
-    if (Rigidbody* rb = c->attachedRigidbody(); rb && rb->gameObject() != c->gameObject())
-        objs[1] = Ref<GameObject>(rb->gameObject());
-    for (auto& ref : objs) {
-        for (size_t i = 0;; ++i) {
-            GameObject* g = ref.get();
-            if (!g || !g->activeInHierarchy() || !own.get()) break;
-            const auto& comps = g->components();
-            if (i >= comps.size()) break;
-            Component* comp = comps[i].get();
-            if (!comp || !comp->IsAlive()) continue;
-            if (auto* r = dynamic_cast<I*>(comp)) fn(r);
-        }
-    }
+    physics_detail::ForReceivers<I>(own, std::forward<F>(fn));
 }
 
 }  // namespace
