@@ -226,7 +226,7 @@ TEST_F(MatchPlayerTest, ChooseBoxRefusals) {
 TEST_F(MatchPlayerTest, ChangeBoxPicksAnotherOwnedShape) {
     PlayersTurn(2, [] {
         engine::PlayerPrefs::SetInt("changeBrick", 70);
-        engine::PlayerPrefs::SetInt("ZelmoraPlayerBoxpolygon_1", 1);
+        engine::PlayerPrefs::SetInt("ZelmoraPlayerBoxround_1", 1);
     });
     KovPlayer* p = Player();
     std::set<int> seen;
@@ -245,7 +245,7 @@ TEST_F(MatchPlayerTest, ChangeBoxPicksAnotherOwnedShape) {
     }
     EXPECT_EQ(Stored(GameInfo::changeBrick), 10);
     EXPECT_EQ(SoundsOf("useProp"), 60);
-    // Task 1 deals rows 0..7; owned are 0..4 and polygon_1 (5).
+    // Task 1 deals rows 0..7; owned from the start are 0..2, 4 and 5, and round_1 (3) is unlocked here.
     EXPECT_EQ(seen.size(), 6u);
 }
 
