@@ -152,7 +152,8 @@ TEST_F(GeneratedAssetsTest, PicturesAreShapesOnTransparentSquares) {
         EXPECT_GT(centre.a, 0.9f) << name << ": the shape sits in the middle";
     }
     // A big picture and its icon show the same thing at two sizes.
-    for (auto& e : ReadJson(kAssets / "Resources/Game/Cfg/PlayerSkinCfg.asset").at("data").at("playerSkin")) {
+    const Json skins = ReadJson(kAssets / "Resources/Game/Cfg/PlayerSkinCfg.asset");
+    for (auto& e : skins.at("data").at("playerSkin")) {
         auto small = Assets::Load<engine::Texture>(e.at("skinIcon").get<std::string>());
         auto big = Assets::Load<engine::Texture>(e.at("showSkinIcon").get<std::string>());
         ASSERT_TRUE(small && big);
