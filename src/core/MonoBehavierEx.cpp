@@ -1,5 +1,8 @@
 #include "core/MonoBehavierEx.h"
 
+#include "engine/Input.h"
+#include "engine/ui/EventSystem.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -214,4 +217,8 @@ engine::Vector3 MonoBehavierEx::RandomXZ(float radius) {
     float r = radius * std::sqrt(engine::Random::value());
     float angle = engine::Random::value() * 2.0f * engine::Mathf::PI;
     return {r * std::cos(angle), 0.0f, r * std::sin(angle)};
+}
+
+bool MonoBehavierEx::CheckGuiRaycastObjects() {
+    return !engine::UIRaycast(engine::Input::mousePosition()).empty();
 }

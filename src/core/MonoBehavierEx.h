@@ -46,6 +46,8 @@ struct MonoBehavierEx {
     // (degrees) the short way round; full lock once the gap exceeds
     // turnSpeedFactor * 10 degrees.
     static float GetTurnFactorForInput(float playerRotationY, float targetRotation, float turnSpeedFactor);
+    // True when a UI raycast at the current pointer position hits any UI element.
+    static bool CheckGuiRaycastObjects();
 
     // Uniform random point in the disc of radius, as (x, 0, y).
     static engine::Vector3 RandomXZ(float radius);
