@@ -84,21 +84,21 @@ bool InspectWav(const std::vector<uint8_t>& bytes, Layout& out, std::string& err
         error = SDL_GetError();
         return false;
     }
-    SDL_AudioSpec spec;
+    SDL_AudioSpec wav;
     Uint8* buf = nullptr;
     Uint32 len = 0;
-    if (!SDL_LoadWAV_RW(rw, 1, &spec, &buf, &len)) {
+    if (!SDL_LoadWAV_RW(rw, 1, &wav, &buf, &len)) {
         error = std::string("not a readable WAV file: ") + SDL_GetError();
         return false;
     }
     SDL_FreeWAV(buf);
-    int frame = spec.channels * BytesPerSample(spec.format);
-    if (spec.freq <= 0 || frame <= 0) {
+    int frame = wav.channels * BytesPerSample(wav.format);
+    if (wav.freq <= 0 || frame <= 0) {
         error = "WAV file with no sample rate or channels";
         return false;
     }
-    out.frequency = spec.freq;
-    out.channels = spec.channels;
+    out.frequency = wav.freq;
+    out.channels = wav.channels;
     out.samples = len / static_cast<Uint32>(frame);
     return true;
 }
@@ -136,35 +136,6 @@ bool InspectOgg(const std::vector<uint8_t>& b, Layout& out, std::string& error) 
     return false;
 }
 
-std::vector<uint8_t> WavBytes(int samples, int channels, int frequency) {
-    const uint32_t data = static_cast<uint32_t>(samples) * static_cast<uint32_t>(channels) * 2;
-    std::vector<uint8_t> v;
-    v.reserve(44 + data);
-    auto u32 = [&](uint32_t x) {
-        for (int i = 0; i < 4; ++i) v.push_back(static_cast<uint8_t>(x >> (8 * i)));
-    };
-    auto u16 = [&](uint16_t x) {
-        v.push_back(static_cast<uint8_t>(x));
-        v.push_back(static_cast<uint8_t>(x >> 8));
-    };
-    auto tag = [&](const char* t) { v.insert(v.end(), t, t + 4); };
-    tag("RIFF");
-    u32(36 + data);
-    tag("WAVE");
-    tag("fmt ");
-    u32(16);
-    u16(1);
-    u16(static_cast<uint16_t>(channels));
-    u32(static_cast<uint32_t>(frequency));
-    u32(static_cast<uint32_t>(frequency * channels * 2));
-    u16(static_cast<uint16_t>(channels * 2));
-    u16(16);
-    tag("data");
-    u32(data);
-    v.resize(v.size() + data, 0);
-    return v;
-}
-
 std::string StemOf(const std::string& file) {
     size_t slash = file.find_last_of("/\\");
     std::string base = slash == std::string::npos ? file : file.substr(slash + 1);
@@ -196,6 +167,35 @@ int PlayOnFreeChannel(Mix_Chunk* chunk, int loops) {
 }
 
 }  // namespace
+
+std::vector<uint8_t> WavBytes(int samples, int channels, int frequency) {
+    const uint32_t data = static_cast<uint32_t>(samples) * static_cast<uint32_t>(channels) * 2;
+    std::vector<uint8_t> v;
+    v.reserve(44 + data);
+    auto u32 = [&](uint32_t x) {
+        for (int i = 0; i < 4; ++i) v.push_back(static_cast<uint8_t>(x >> (8 * i)));
+    };
+    auto u16 = [&](uint16_t x) {
+        v.push_back(static_cast<uint8_t>(x));
+        v.push_back(static_cast<uint8_t>(x >> 8));
+    };
+    auto tag = [&](const char* t) { v.insert(v.end(), t, t + 4); };
+    tag("RIFF");
+    u32(36 + data);
+    tag("WAVE");
+    tag("fmt ");
+    u32(16);
+    u16(1);
+    u16(static_cast<uint16_t>(channels));
+    u32(static_cast<uint32_t>(frequency));
+    u32(static_cast<uint32_t>(frequency * channels * 2));
+    u16(static_cast<uint16_t>(channels * 2));
+    u16(16);
+    tag("data");
+    u32(data);
+    v.resize(v.size() + data, 0);
+    return v;
+}
 
 // ---- AudioClip ---------------------------------------------------------------
 

@@ -19,6 +19,9 @@ struct Mix_Chunk;
 
 namespace engine {
 
+// A silent 16-bit PCM WAV file of `samples` frames, as bytes.
+std::vector<uint8_t> WavBytes(int samples, int channels, int frequency);
+
 // Decoded sound data. Length and sample counts come from the decoded data, so
 // they are right on the silent device too.
 class AudioClip : public Asset {

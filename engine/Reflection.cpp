@@ -46,10 +46,8 @@ std::vector<std::string> TypeRegistry::Names() {
 }
 
 void ResolveObjectPath(GameObject* root, const std::string& path, const std::type_info* componentType,
-                       const std::function<Object*(GameObject*)>& pick, const std::string& file,
-                       std::function<void(Object*)> assign) {
+                       const std::function<Object*(GameObject*)>& pick, std::function<void(Object*)> assign) {
     Transform* t = path.empty() || path == "." ? root->transform() : root->transform()->Find(path);
-    (void)file;  // the prefab loader names the file itself
     if (!t) throw LoadError("reference to missing object '" + path + "'");
     Object* o = pick(t->gameObject());
     if (!o) {

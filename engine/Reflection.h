@@ -331,8 +331,7 @@ template <class T>
 Object* PickForRef(GameObject* g);
 
 void ResolveObjectPath(GameObject* root, const std::string& path, const std::type_info* componentType,
-                       const std::function<Object*(GameObject*)>& pick, const std::string& file,
-                       std::function<void(Object*)> assign);
+                       const std::function<Object*(GameObject*)>& pick, std::function<void(Object*)> assign);
 
 template <class T>
 struct FieldCodec<Ref<T>> {
@@ -344,12 +343,11 @@ struct FieldCodec<Ref<T>> {
         if (!j.is_string()) throw LoadError("expected an object path or null");
         std::string path = j.get<std::string>();
         Ref<T>* dst = &v;
-        std::string file = ctx.file;
-        ctx.fixups.push_back([dst, path, file](GameObject* root) {
+        ctx.fixups.push_back([dst, path](GameObject* root) {
             ResolveObjectPath(
                 root, path, &typeid(T),
                 [](GameObject* g) -> Object* { return PickForRef<T>(g); },
-                file, [dst](Object* o) { *dst = Ref<T>(dynamic_cast<T*>(o)); });
+                [dst](Object* o) { *dst = Ref<T>(dynamic_cast<T*>(o)); });
         });
     }
     static void Copy(const Ref<T>& s, Ref<T>& d, CloneContext& ctx) {

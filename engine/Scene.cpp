@@ -59,26 +59,34 @@ void Scene::DeferDestroy(Object* o) { pendingDestroy_.push_back(Ref<Object>(o));
 
 int Scene::AddSystem(FrameStage stage, std::function<void()> fn, int order) {
     int token = nextSystemToken_++;
-    systems_.push_back({token, stage, order, std::move(fn)});
-    std::stable_sort(systems_.begin(), systems_.end(), [](const System& a, const System& b) {
-        return a.stage != b.stage ? a.stage < b.stage : a.order < b.order;
+    systems_.push_back(std::make_shared<System>(System{token, stage, order, std::move(fn)}));
+    std::stable_sort(systems_.begin(), systems_.end(), [](const auto& a, const auto& b) {
+        return a->stage != b->stage ? a->stage < b->stage : a->order < b->order;
     });
+    RebuildStages();
     return token;
 }
 
 void Scene::RemoveSystem(int token) {
-    for (auto& s : systems_)
-        if (s.token == token) s.fn = nullptr;
-    systems_.erase(std::remove_if(systems_.begin(), systems_.end(), [](const System& s) { return !s.fn; }),
+    systems_.erase(std::remove_if(systems_.begin(), systems_.end(), [&](const auto& s) { return s->token == token; }),
                    systems_.end());
+    RebuildStages();
+}
+
+void Scene::RebuildStages() {
+    for (int i = 0; i <= static_cast<int>(FrameStage::Render); ++i) {
+        auto list = std::make_shared<StageList>();
+        for (auto& s : systems_)
+            if (static_cast<int>(s->stage) == i && s->fn) list->push_back(s);
+        stages_[i] = std::move(list);
+    }
 }
 
 void Scene::RunSystems(FrameStage stage) {
-    // Copy: a system may add or remove systems.
-    std::vector<std::function<void()>> run;
-    for (auto& s : systems_)
-        if (s.stage == stage && s.fn) run.push_back(s.fn);
-    for (auto& f : run) f();
+    // Holding the list keeps it whole while a system adds or removes systems.
+    std::shared_ptr<const StageList> list = stages_[static_cast<int>(stage)];
+    if (!list) return;
+    for (auto& s : *list) s->fn();
 }
 
 void Scene::Post(std::function<void()> job) {

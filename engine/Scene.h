@@ -83,7 +83,12 @@ private:
         int order;
         std::function<void()> fn;
     };
-    std::vector<System> systems_;
+    using StageList = std::vector<std::shared_ptr<System>>;
+    std::vector<std::shared_ptr<System>> systems_;
+    // Per stage, in run order; rebuilt only when systems change, so a frame
+    // runs them without copying, and a system may add or remove systems.
+    std::shared_ptr<const StageList> stages_[static_cast<int>(FrameStage::Render) + 1];
+    void RebuildStages();
     int nextSystemToken_ = 1;
     std::mutex postMutex_;
     std::vector<std::function<void()>> posted_;

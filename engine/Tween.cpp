@@ -504,6 +504,16 @@ bool SeqMove(TweenSlot* s, float to) {
 
 // ---- one frame --------------------------------------------------------------
 
+// The final loop has been applied: report it and complete, unless a callback
+// killed or paused the tween on the way.
+void EndLastLoop(TweenSlot* s) {
+    Fire(s->onUpdate);
+    if (!Running(s)) return;
+    Fire(s->onStepComplete);
+    if (!Running(s)) return;
+    Finish(s);
+}
+
 void AdvanceTweener(TweenSlot* s, float dt) {
     const float d = s->duration;
     if (d <= 0) {
@@ -511,12 +521,7 @@ void AdvanceTweener(TweenSlot* s, float dt) {
         s->completedLoops = last;
         s->position = 0;
         ApplyAt(s, last, 0);
-        Fire(s->onUpdate);
-        if (!Running(s)) return;
-        Fire(s->onStepComplete);
-        if (!Running(s)) return;
-        Finish(s);
-        return;
+        return EndLastLoop(s);
     }
     s->position += dt;
     const float eps = Slack(d);
@@ -537,12 +542,7 @@ void AdvanceTweener(TweenSlot* s, float dt) {
         if (s->loops >= 0 && s->completedLoops + 1 >= s->loops) {
             s->position = d;
             ApplyAt(s, s->completedLoops, d);
-            Fire(s->onUpdate);
-            if (!Running(s)) return;
-            Fire(s->onStepComplete);
-            if (!Running(s)) return;
-            Finish(s);
-            return;
+            return EndLastLoop(s);
         }
         ApplyAt(s, s->completedLoops, d);
         ++s->completedLoops;
@@ -560,12 +560,7 @@ void AdvanceSequence(TweenSlot* s, float dt) {
         if (!SeqMove(s, 0)) return KillSlot(s, false);
         if (!Running(s)) return;
         s->completedLoops = s->loops < 0 ? 0 : s->loops - 1;
-        Fire(s->onUpdate);
-        if (!Running(s)) return;
-        Fire(s->onStepComplete);
-        if (!Running(s)) return;
-        Finish(s);
-        return;
+        return EndLastLoop(s);
     }
     s->position += dt;
     const float eps = Slack(d);
@@ -575,12 +570,7 @@ void AdvanceSequence(TweenSlot* s, float dt) {
         if (!Running(s)) return;
         if (last) {
             s->position = d;
-            Fire(s->onUpdate);
-            if (!Running(s)) return;
-            Fire(s->onStepComplete);
-            if (!Running(s)) return;
-            Finish(s);
-            return;
+            return EndLastLoop(s);
         }
         ++s->completedLoops;
         s->position = std::max(0.0f, s->position - d);

@@ -30,34 +30,7 @@ constexpr float kFrame = 1.0f / 60.0f;
 const std::string kSound = "Assets/Resources/Game/Sound/";
 
 // A mono 16-bit PCM WAV of `seconds` at 8 kHz.
-std::vector<uint8_t> Wav(float seconds) {
-    const uint32_t frames = static_cast<uint32_t>(seconds * 8000);
-    const uint32_t data = frames * 2;
-    std::vector<uint8_t> v;
-    auto u32 = [&](uint32_t x) {
-        for (int i = 0; i < 4; ++i) v.push_back(static_cast<uint8_t>(x >> (8 * i)));
-    };
-    auto u16 = [&](uint16_t x) {
-        v.push_back(static_cast<uint8_t>(x));
-        v.push_back(static_cast<uint8_t>(x >> 8));
-    };
-    auto tag = [&](const char* t) { v.insert(v.end(), t, t + 4); };
-    tag("RIFF");
-    u32(36 + data);
-    tag("WAVE");
-    tag("fmt ");
-    u32(16);
-    u16(1);
-    u16(1);
-    u32(8000);
-    u32(16000);
-    u16(2);
-    u16(16);
-    tag("data");
-    u32(data);
-    v.resize(v.size() + data, 0);
-    return v;
-}
+std::vector<uint8_t> Wav(float seconds) { return engine::WavBytes(static_cast<int>(seconds * 8000), 1, 8000); }
 
 class AudioMgrTest : public ::testing::Test {
   protected:
