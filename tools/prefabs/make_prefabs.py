@@ -259,7 +259,7 @@ def bricks():
         doc = obj(key, layer="kuai", components=[
             comp("PolyObjectRes", anim="Glow"),
             # Kinematic until released, so a spawned brick never falls on its own.
-            comp("Rigidbody2D", bodyType=1, mass=1.0, angularDrag=4.0),
+            comp("Rigidbody2D", bodyType=1, mass=1.0, angularDrag=1.0),
             comp("PolygonCollider2D", points=pts(poly)),
         ], children=[
             obj("Shape", [comp("MeshFilter"),
