@@ -121,6 +121,8 @@ double TimeBare() {
         return out;
     }();
     auto world = std::make_unique<b2World>(b2Vec2(0, -9.81f));
+    // As our layer runs it: discrete collision, no time-of-impact pass.
+    world->SetContinuousPhysics(false);
     for (const StaticBox& b : kBin) {
         b2BodyDef fd;
         fd.position.Set(b.center.x, b.center.y);
@@ -192,7 +194,7 @@ bool DumpPile(const std::string& path) {
         return false;
     }
     std::fprintf(f,
-                 "{\"steps\": %d, \"dt\": %g, \"friction\": 0.4, \"angularDamping\": 0.05,\n \"statics\": [",
+                 "{\"steps\": %d, \"dt\": %g, \"friction\": 0.4, \"angularDamping\": 0.05, \"continuous\": false,\n \"statics\": [",
                  kSteps, kDt);
     for (size_t i = 0; i < std::size(kBin); ++i)
         std::fprintf(f, "%s{\"x\": %g, \"y\": %g, \"halfWidth\": %g, \"halfHeight\": %g}", i ? ", " : "",

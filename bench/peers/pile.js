@@ -33,7 +33,7 @@ function time(fn) {
 // ---- planck.js (JavaScript) ---------------------------------------------------
 function planckRun() {
   const planck = require('planck');
-  const world = new planck.World({ gravity: planck.Vec2(0, -9.81) });
+  const world = new planck.World({ gravity: planck.Vec2(0, -9.81), continuousPhysics: pile.continuous });
   for (const s of pile.statics) {
     const wall = world.createBody({ position: planck.Vec2(s.x, s.y) });
     wall.createFixture(planck.Box(s.halfWidth, s.halfHeight), { friction: pile.friction });
@@ -69,6 +69,7 @@ async function box2dWasmFactory() {
 
 function box2dWasmRun(B) {
   const world = new B.b2World(new B.b2Vec2(0, -9.81));
+  world.SetContinuousPhysics(pile.continuous);
   for (const s of pile.statics) {
     const fd = new B.b2BodyDef();
     fd.set_position(new B.b2Vec2(s.x, s.y));

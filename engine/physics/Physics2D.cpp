@@ -132,6 +132,9 @@ struct Physics2DImpl : b2ContactListener {
             world = std::make_unique<b2World>(ToB2(gravity));
             world->SetContactListener(this);
             world->SetAllowSleeping(true);
+            // Bodies collide discretely, as a 2D body does unless asked otherwise;
+            // the time-of-impact pass would cost a twentieth of a whole match.
+            world->SetContinuousPhysics(false);
         }
         if (!systemAdded) {
             systemAdded = true;
