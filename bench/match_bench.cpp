@@ -14,6 +14,7 @@
 #include "app/StartScene.h"
 #include "data/UserData.h"
 #include "engine/Assets.h"
+#include "engine/Audio.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
 #include "engine/Random.h"
@@ -53,6 +54,8 @@ GameMain* Game() {
         auto dir = std::filesystem::temp_directory_path() / "stackgame-match-bench";
         std::filesystem::remove_all(dir);
         engine::PlayerPrefs::Open(dir.string());
+        // Silent, as the headless program opens it: sounds still load and play.
+        engine::AudioDevice::Init(true);
         return BuildStartScene();
     }();
     return gm;
@@ -110,6 +113,7 @@ int main(int argc, char** argv) {
                     g_totals.gameSeconds / g_totals.cpuSeconds);
     }
     engine::Scene::Current().Clear(true);
+    engine::AudioDevice::Shutdown();
     engine::PlayerPrefs::Close();
     return 0;
 }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/Component.h"
@@ -13,6 +14,17 @@
 namespace engine {
 
 class Scene;
+
+namespace detail {
+// dynamic_cast, or only a type check when no class can derive from T.
+template <class T>
+T* CastComponent(Component* c) {
+    if constexpr (std::is_final_v<T> && std::is_base_of_v<Component, T>)
+        return typeid(*c) == typeid(T) ? static_cast<T*>(c) : nullptr;
+    else
+        return dynamic_cast<T*>(c);
+}
+}  // namespace detail
 
 class GameObject : public Object {
 public:
@@ -51,7 +63,16 @@ public:
     T* GetComponent() const {
         for (auto& c : components_)
             if (!c->destroyed_)
-                if (auto* p = dynamic_cast<T*>(c.get())) return p;
+                if (auto* p = detail::CastComponent<T>(c.get())) return p;
+        return nullptr;
+    }
+    // The first component of type T for which pred(T*) holds, without building
+    // the list GetComponents would.
+    template <class T, class Pred>
+    T* FindComponent(Pred&& pred) const {
+        for (auto& c : components_)
+            if (!c->destroyed_)
+                if (auto* p = detail::CastComponent<T>(c.get()); p && pred(p)) return p;
         return nullptr;
     }
     template <class T>
@@ -59,7 +80,7 @@ public:
         std::vector<T*> out;
         for (auto& c : components_)
             if (!c->destroyed_)
-                if (auto* p = dynamic_cast<T*>(c.get())) out.push_back(p);
+                if (auto* p = detail::CastComponent<T>(c.get())) out.push_back(p);
         return out;
     }
     template <class T>

@@ -134,12 +134,18 @@ void Scene::Step(float dt) {
     for (size_t i = 0; i < n; ++i)
         if (Component* c = updates_[i]; c && c->started_) c->Update();
 
-    // Routines resume after Update, as the game's timing assumes.
-    std::vector<Ref<Component>> hosts = routineHosts_;
+    // Routines resume after Update, as the game's timing assumes. They run
+    // from a copy (hosts they add wait for the next frame), kept in a buffer
+    // reused from frame to frame; a Step nested in a routine makes its own.
+    std::vector<Ref<Component>> hosts;
+    hosts.swap(hostsBuffer_);
+    hosts.assign(routineHosts_.begin(), routineHosts_.end());
     for (auto& h : hosts) {
         Component* c = h.get();
         if (c && c->isActiveAndEnabled()) c->ResumeRoutines();
     }
+    hosts.clear();
+    if (hostsBuffer_.capacity() < hosts.capacity()) hostsBuffer_.swap(hosts);
     routineHosts_.erase(std::remove_if(routineHosts_.begin(), routineHosts_.end(),
                                        [](const Ref<Component>& r) {
                                            Component* c = r.get();
@@ -161,15 +167,14 @@ void Scene::Step(float dt) {
     RunSystems(FrameStage::Render);
 
     FlushDestroyed();
-    // Compact the update list, keeping order.
-    std::vector<Component*> live;
-    live.reserve(updates_.size());
+    // Compact the update list in place, keeping order.
+    size_t kept = 0;
     for (Component* c : updates_)
         if (c) {
-            c->updateSlot_ = static_cast<int>(live.size());
-            live.push_back(c);
+            c->updateSlot_ = static_cast<int>(kept);
+            updates_[kept++] = c;
         }
-    updates_.swap(live);
+    updates_.resize(kept);
     FreeGraveyard();
     inFrame_ = false;
 }

@@ -73,6 +73,7 @@ private:
     std::vector<GameObject*> roots_;
     std::vector<Component*> updates_;
     std::vector<Ref<Component>> routineHosts_;
+    std::vector<Ref<Component>> hostsBuffer_;  // reused by Step for its copy of routineHosts_
     std::vector<Ref<Object>> pendingDestroy_;
     std::vector<std::unique_ptr<GameObject>> graveyard_;
     std::vector<std::unique_ptr<Component>> componentGraveyard_;

@@ -282,7 +282,15 @@ struct Physics3DImpl {
         btCollisionObject* self;
         bool needsCollision(btBroadphaseProxy* proxy) const override {
             auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
-            return o != self && (o->getUserIndex() == kBodyObject || o->getUserIndex() == kColliderObject);
+            if (o == self) return false;
+            // Pairs addSingleResult would drop are dropped here, before the
+            // narrow phase: a trigger riding on a body never meets that body,
+            // and two static objects never meet.
+            Rigidbody* ra = trigger->attachedRigidbody();
+            if (o->getUserIndex() == kBodyObject) return static_cast<Rigidbody*>(o->getUserPointer()) != ra;
+            if (o->getUserIndex() != kColliderObject) return false;
+            auto* other = static_cast<Collider*>(o->getUserPointer());
+            return other != trigger && other->attachedRigidbody() != ra;
         }
         btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
                                  const btCollisionObjectWrapper* w1, int, int) override {

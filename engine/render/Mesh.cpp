@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
+#include <mutex>
 
 namespace engine {
 
@@ -424,12 +426,64 @@ std::shared_ptr<Mesh> Mesh::RoundedBox(Vector3 size, float radius, int cornerSeg
 }
 
 std::shared_ptr<Mesh> Mesh::Primitive(const std::string& name) {
-    if (name == "Quad") return Quad();
-    if (name == "Cube") return Cube();
-    if (name == "Sphere") return Sphere();
-    if (name == "Cylinder") return Cylinder();
-    if (name == "Capsule") return Capsule();
-    return nullptr;
+    // Every filter naming a primitive builds it on Awake, and a filter's mesh
+    // is its own to change: each shape is built once, then copied out.
+    struct Built {
+        std::string name;
+        std::vector<Vector3> vertices, normals;
+        std::vector<Vector4> tangents;
+        std::vector<Vector2> uv;
+        std::vector<Color> colors;
+        std::vector<uint32_t> triangles;
+        std::vector<SubMesh> subMeshes;
+        Bounds bounds;
+        unsigned version = 0;
+    };
+    static const char* const kNames[] = {"Quad", "Cube", "Sphere", "Cylinder", "Capsule"};
+    constexpr size_t kCount = std::size(kNames);
+    static std::mutex m;
+    static std::unique_ptr<Built> built[kCount];
+    size_t i = 0;
+    while (i < kCount && name != kNames[i]) ++i;
+    if (i == kCount) return nullptr;
+
+    std::lock_guard lock(m);
+    if (const Built* b = built[i].get()) {
+        auto out = std::make_shared<Mesh>();
+        out->SetName(b->name);
+        out->vertices = b->vertices;
+        out->normals = b->normals;
+        out->tangents = b->tangents;
+        out->uv = b->uv;
+        out->colors = b->colors;
+        out->triangles = b->triangles;
+        out->subMeshes = b->subMeshes;
+        out->bounds_ = b->bounds;
+        out->version_ = b->version;
+        return out;
+    }
+    std::shared_ptr<Mesh> first;
+    switch (i) {
+        case 0:
+            first = Quad();
+            break;
+        case 1:
+            first = Cube();
+            break;
+        case 2:
+            first = Sphere();
+            break;
+        case 3:
+            first = Cylinder();
+            break;
+        default:
+            first = Capsule();
+            break;
+    }
+    built[i] = std::make_unique<Built>(Built{first->name(), first->vertices, first->normals, first->tangents,
+                                             first->uv, first->colors, first->triangles, first->subMeshes,
+                                             first->bounds_, first->version_});
+    return first;
 }
 
 // ---- extrusion -----------------------------------------------------------------

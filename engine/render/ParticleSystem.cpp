@@ -10,8 +10,17 @@ namespace engine {
 
 Color Gradient::Evaluate(float t) const {
     if (keys.empty()) return Color::white();
-    std::vector<GradientKey> k = keys;
-    std::sort(k.begin(), k.end(), [](const GradientKey& a, const GradientKey& b) { return a.time < b.time; });
+    // Runs per particle per step: keys already in strictly rising order (the
+    // usual case) are read as they are, since sorting could not move them.
+    bool rising = true;
+    for (size_t i = 0; rising && i + 1 < keys.size(); ++i) rising = keys[i].time < keys[i + 1].time;
+    std::vector<GradientKey> sorted;
+    if (!rising) {
+        sorted = keys;
+        std::sort(sorted.begin(), sorted.end(),
+                  [](const GradientKey& a, const GradientKey& b) { return a.time < b.time; });
+    }
+    const std::vector<GradientKey>& k = rising ? keys : sorted;
     if (t <= k.front().time) return k.front().color;
     if (t >= k.back().time) return k.back().color;
     for (size_t i = 0; i + 1 < k.size(); ++i)
@@ -252,9 +261,19 @@ void ParticleSystem::Step(float dt) {
         float end = std::min(t1, dur);
         if (emission.enabled) {
             // Bursts due in (t0, end]; a burst at 0 fires on the first step.
-            std::vector<Burst> bursts = emission.bursts;
-            std::stable_sort(bursts.begin(), bursts.end(),
-                             [](const Burst& a, const Burst& b) { return a.time < b.time; });
+            // Bursts already in order (no time is NaN) are read as they are:
+            // the stable sort would leave them so.
+            const std::vector<Burst>& given = emission.bursts;
+            bool ordered = true;
+            for (size_t i = 0; ordered && i < given.size(); ++i)
+                ordered = given[i].time == given[i].time && (i == 0 || !(given[i].time < given[i - 1].time));
+            std::vector<Burst> sorted;
+            if (!ordered) {
+                sorted = given;
+                std::stable_sort(sorted.begin(), sorted.end(),
+                                 [](const Burst& a, const Burst& b) { return a.time < b.time; });
+            }
+            const std::vector<Burst>& bursts = ordered ? given : sorted;
             while (nextBurst_ < bursts.size() && bursts[nextBurst_].time <= end) {
                 Emit(bursts[nextBurst_].count);
                 ++nextBurst_;

@@ -57,10 +57,10 @@ const std::vector<Canvas*>& Canvas::allCanvases() {
 }
 
 Canvas* Canvas::Of(const GameObject* g) {
-    for (Transform* t = g ? g->transform() : nullptr; t; t = t->parent()) {
-        for (Canvas* c : t->gameObject()->GetComponents<Canvas>())
-            if (c->enabled()) return c;
-    }
+    // Runs for every canvas every frame: no lists built on the way up.
+    for (Transform* t = g ? g->transform() : nullptr; t; t = t->parent())
+        if (Canvas* c = t->gameObject()->FindComponent<Canvas>([](Canvas* c) { return c->enabled(); }))
+            return c;
     return nullptr;
 }
 
@@ -115,12 +115,11 @@ void Canvas::FitToScreen() {
     if (!rt) return;
     const float w = static_cast<float>(Screen::width()), h = static_cast<float>(Screen::height());
     // The scaler follows the screen as it is now.
-    for (CanvasScaler* sc : gameObject()->GetComponents<CanvasScaler>())
-        if (sc->enabled()) {
-            float f = sc->ComputeScale({w, h});
-            if (f > 0 && std::isfinite(f)) scaleFactor_ = f;
-            break;
-        }
+    if (CanvasScaler* sc =
+            gameObject()->FindComponent<CanvasScaler>([](CanvasScaler* sc) { return sc->enabled(); })) {
+        float f = sc->ComputeScale({w, h});
+        if (f > 0 && std::isfinite(f)) scaleFactor_ = f;
+    }
     const float s = scaleFactor_;
     // Only what differs is written, so an unchanged screen leaves versions alone.
     if (!Near2(rt->anchorMin(), Vector2::zero())) rt->set_anchorMin(Vector2::zero());

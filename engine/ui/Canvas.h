@@ -26,7 +26,8 @@ enum class RenderMode {
     WorldSpace = 2,         // a rectangle in the scene, seen through a camera
 };
 
-class Canvas : public Component {
+// Final, so looking one up on an object is a type check rather than a cast.
+class Canvas final : public Component {
   public:
     RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
     int sortingOrder = 0;
@@ -90,7 +91,7 @@ class GraphicRaycaster : public Component {
 };
 
 // Scales a root canvas with the screen.
-class CanvasScaler : public Component {
+class CanvasScaler final : public Component {
   public:
     enum class ScaleMode { ConstantPixelSize = 0, ScaleWithScreenSize = 1, ConstantPhysicalSize = 2 };
     enum class ScreenMatchMode { MatchWidthOrHeight = 0, Expand = 1, Shrink = 2 };
@@ -129,7 +130,7 @@ class CanvasScaler : public Component {
 
 // Fades and locks a subtree: alpha multiplies every graphic below it;
 // interactable and blocksRaycasts switch off the controls and hit tests below.
-class CanvasGroup : public Component {
+class CanvasGroup final : public Component {
   public:
     float alpha = 1;
     bool interactable = true;

@@ -1,7 +1,12 @@
 #include "engine/ui/UIShapes.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <list>
+#include <mutex>
 
 namespace engine::UIShapes {
 
@@ -18,6 +23,84 @@ float SmoothStep(float a, float b, float x) {
     return t * t * (3 - 2 * t);
 }
 
+// Shapes are drawn again for every window that opens, often with the same
+// parameters: the pixels of recent ones are kept and copied into new
+// textures, so every call still returns objects of its own.
+class PixelMemo {
+  public:
+    using Key = std::array<uint32_t, 12>;
+    static constexpr size_t kMaxBytes = 8u << 20;
+
+    template <class Draw>
+    std::shared_ptr<Texture> Get(const Key& key, int w, int h, Draw&& draw) {
+        {
+            std::lock_guard lock(m_);
+            for (auto it = entries_.begin(); it != entries_.end(); ++it)
+                if (it->key == key && it->w == w && it->h == h) {
+                    entries_.splice(entries_.begin(), entries_, it);  // most recent first
+                    auto t = std::make_shared<Texture>();
+                    t->width = w;
+                    t->height = h;
+                    t->pixels = it->pixels;
+                    return t;
+                }
+        }
+        auto t = std::make_shared<Texture>(w, h);
+        draw(*t);
+        std::lock_guard lock(m_);
+        if (t->pixels.size() > kMaxBytes) return t;
+        entries_.push_front({key, w, h, t->pixels});
+        bytes_ += t->pixels.size();
+        while (bytes_ > kMaxBytes) {
+            bytes_ -= entries_.back().pixels.size();
+            entries_.pop_back();
+        }
+        return t;
+    }
+    size_t bytes() {
+        std::lock_guard lock(m_);
+        return bytes_;
+    }
+    void Clear() {
+        std::lock_guard lock(m_);
+        entries_.clear();
+        bytes_ = 0;
+    }
+
+  private:
+    struct Entry {
+        Key key;
+        int w, h;
+        std::vector<uint8_t> pixels;
+    };
+    std::mutex m_;
+    std::list<Entry> entries_;
+    size_t bytes_ = 0;
+};
+
+PixelMemo& Memo() {
+    static PixelMemo* memo = new PixelMemo();  // outlives every scene
+    return *memo;
+}
+
+// A memo key: the shape's kind, then its parameters bit for bit.
+struct KeyBuilder {
+    PixelMemo::Key key{};
+    size_t n = 0;
+    explicit KeyBuilder(uint32_t kind) { key.at(n++) = kind; }
+    KeyBuilder& operator<<(int v) {
+        key.at(n++) = static_cast<uint32_t>(v);
+        return *this;
+    }
+    KeyBuilder& operator<<(float v) {
+        uint32_t bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        key.at(n++) = bits;
+        return *this;
+    }
+    KeyBuilder& operator<<(Color c) { return *this << c.r << c.g << c.b << c.a; }
+};
+
 std::shared_ptr<Sprite> Wrap(std::shared_ptr<Texture> t, float border, const char* name) {
     t->SetName(name);
     auto s = Sprite::Whole(t);
@@ -30,21 +113,24 @@ std::shared_ptr<Sprite> Wrap(std::shared_ptr<Texture> t, float border, const cha
 std::shared_ptr<Sprite> RoundedRect(const RoundedRectStyle& st) {
     const int r = std::clamp(st.radius, 1, 512);
     const int size = 2 * r + 4;  // two pixels of stretchable middle
-    auto t = std::make_shared<Texture>(size, size);
-    const float h = size * 0.5f;
-    for (int y = 0; y < size; ++y) {
-        const float fy = (y + 0.5f) / size;
-        const Color fill = Color::Lerp(st.top, st.bottom, fy);
-        Color rim{fill.r * st.rimShade, fill.g * st.rimShade, fill.b * st.rimShade, fill.a};
-        for (int x = 0; x < size; ++x) {
-            const float d = RoundedBoxDistance(x + 0.5f - h, y + 0.5f - h, h, h, static_cast<float>(r));
-            const float cover = Mathf::Clamp01(0.5f - d);
-            Color c = fill;
-            if (st.rimWidth > 0) c = Color::Lerp(fill, rim, Mathf::Clamp01(d + st.rimWidth + 0.5f));
-            c.a *= cover;
-            t->SetPixel(x, y, c);
+    KeyBuilder key(1);
+    key << r << st.top << st.bottom << st.rimWidth << st.rimShade;
+    auto t = Memo().Get(key.key, size, size, [&](Texture& tex) {
+        const float h = size * 0.5f;
+        for (int y = 0; y < size; ++y) {
+            const float fy = (y + 0.5f) / size;
+            const Color fill = Color::Lerp(st.top, st.bottom, fy);
+            Color rim{fill.r * st.rimShade, fill.g * st.rimShade, fill.b * st.rimShade, fill.a};
+            for (int x = 0; x < size; ++x) {
+                const float d = RoundedBoxDistance(x + 0.5f - h, y + 0.5f - h, h, h, static_cast<float>(r));
+                const float cover = Mathf::Clamp01(0.5f - d);
+                Color c = fill;
+                if (st.rimWidth > 0) c = Color::Lerp(fill, rim, Mathf::Clamp01(d + st.rimWidth + 0.5f));
+                c.a *= cover;
+                tex.SetPixel(x, y, c);
+            }
         }
-    }
+    });
     return Wrap(t, static_cast<float>(r + 1), "UI rounded rect");
 }
 
@@ -60,33 +146,39 @@ std::shared_ptr<Sprite> SoftShadow(int radius, int blur, float alpha) {
     const int r = std::clamp(radius, 1, 512);
     const int b = std::clamp(blur, 1, 256);
     const int size = 2 * (r + b) + 4;
-    auto t = std::make_shared<Texture>(size, size);
-    const float h = size * 0.5f;
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x) {
-            float d = RoundedBoxDistance(x + 0.5f - h, y + 0.5f - h, h - b, h - b, static_cast<float>(r));
-            float a = alpha * (1 - SmoothStep(-b * 0.5f, static_cast<float>(b), d));
-            t->SetPixel(x, y, {0, 0, 0, a});
-        }
+    KeyBuilder key(2);
+    key << r << b << alpha;
+    auto t = Memo().Get(key.key, size, size, [&](Texture& tex) {
+        const float h = size * 0.5f;
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x) {
+                float d = RoundedBoxDistance(x + 0.5f - h, y + 0.5f - h, h - b, h - b, static_cast<float>(r));
+                float a = alpha * (1 - SmoothStep(-b * 0.5f, static_cast<float>(b), d));
+                tex.SetPixel(x, y, {0, 0, 0, a});
+            }
+    });
     return Wrap(t, static_cast<float>(r + b + 1), "UI soft shadow");
 }
 
 std::shared_ptr<Sprite> Disc(int diameter, int rimWidth, float rimShade) {
     const int n = std::clamp(diameter, 2, 1024);
-    auto t = std::make_shared<Texture>(n, n);
-    const float c = n * 0.5f;
-    for (int y = 0; y < n; ++y)
-        for (int x = 0; x < n; ++x) {
-            float dx = x + 0.5f - c, dy = y + 0.5f - c;
-            float d = std::sqrt(dx * dx + dy * dy) - c;
-            Color col = Color::white();
-            if (rimWidth > 0) {
-                float k = Mathf::Clamp01(d + rimWidth + 0.5f);
-                col = Color::Lerp(col, {rimShade, rimShade, rimShade, 1}, k);
+    KeyBuilder key(3);
+    key << rimWidth << rimShade;
+    auto t = Memo().Get(key.key, n, n, [&](Texture& tex) {
+        const float c = n * 0.5f;
+        for (int y = 0; y < n; ++y)
+            for (int x = 0; x < n; ++x) {
+                float dx = x + 0.5f - c, dy = y + 0.5f - c;
+                float d = std::sqrt(dx * dx + dy * dy) - c;
+                Color col = Color::white();
+                if (rimWidth > 0) {
+                    float k = Mathf::Clamp01(d + rimWidth + 0.5f);
+                    col = Color::Lerp(col, {rimShade, rimShade, rimShade, 1}, k);
+                }
+                col.a = Mathf::Clamp01(0.5f - d);
+                tex.SetPixel(x, y, col);
             }
-            col.a = Mathf::Clamp01(0.5f - d);
-            t->SetPixel(x, y, col);
-        }
+    });
     auto s = Wrap(t, 0, "UI disc");
     s->border = {};
     return s;
@@ -103,6 +195,14 @@ std::shared_ptr<Sprite> VerticalGradient(Color top, Color bottom, int height) {
     auto s = Wrap(t, 0, "UI gradient");
     s->border = {};
     return s;
+}
+
+size_t CachedPixelBytes() {
+    return Memo().bytes();
+}
+
+void ClearCache() {
+    Memo().Clear();
 }
 
 }  // namespace engine::UIShapes

@@ -2,6 +2,7 @@
 // Sprites drawn from shapes at run time, so rounded panels, pill buttons and
 // discs need no image files. All are nine-sliced where that makes sense
 // (border = the corner radius) and anti-aliased.
+#include <cstddef>
 #include <memory>
 
 #include "engine/Math.h"
@@ -26,5 +27,11 @@ std::shared_ptr<Sprite> SoftShadow(int radius, int blur, float alpha = 0.25f);
 std::shared_ptr<Sprite> Disc(int diameter, int rimWidth = 0, float rimShade = 0.82f);
 // A vertical gradient strip (stretch it over a background).
 std::shared_ptr<Sprite> VerticalGradient(Color top, Color bottom, int height = 256);
+
+// Every call returns a sprite and texture of its own, but the pixels of
+// recent shapes are remembered (a few megabytes at most, the least recently
+// drawn dropped first), so drawing the same shape again is a copy.
+size_t CachedPixelBytes();
+void ClearCache();
 
 }  // namespace engine::UIShapes

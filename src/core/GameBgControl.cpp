@@ -1,6 +1,8 @@
 #include "core/GameBgControl.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "engine/Assets.h"
 #include "engine/GameObject.h"
@@ -94,5 +96,21 @@ void GameBgControl::ChangeBg(const std::string& texturePath) {
         engine::Debug::LogWarning("GameBgControl: no background texture " + texturePath);
         return;
     }
+    KeepLoaded(texture);
     ChangeBg(std::move(texture));
+}
+
+std::vector<std::shared_ptr<engine::Texture>>& GameBgControl::Kept() {
+    static auto* kept = new std::vector<std::shared_ptr<engine::Texture>>();  // outlives every scene
+    return *kept;
+}
+
+void GameBgControl::KeepLoaded(const std::shared_ptr<engine::Texture>& texture) {
+    // The arena is rebuilt for every match and its quad lets go of the texture;
+    // holding the last few here keeps the loader's copy alive, so the next
+    // match's Load finds it instead of decoding the image again.
+    auto& kept = Kept();
+    kept.erase(std::remove(kept.begin(), kept.end(), texture), kept.end());
+    kept.insert(kept.begin(), texture);
+    if (kept.size() > kKeptBackgrounds) kept.resize(kKeptBackgrounds);
 }

@@ -4,8 +4,10 @@
 // set (the root and the competitors set it while a camera field-of-view tween
 // runs) it is refitted every frame, and once more on the frame the flag drops
 // so the tween's last step is never missed.
+#include <cstddef>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/Camera.h"
 #include "engine/Component.h"
@@ -30,6 +32,12 @@ class GameBgControl : public engine::Component {
     // Moves, turns and scales the quad to fill the view.
     void UpdateBg();
 
+    // Textures loaded by path stay loaded after their quad is gone, the most
+    // recent first and at most kKeptBackgrounds of them (one per task fits).
+    static constexpr size_t kKeptBackgrounds = 4;
+    static const std::vector<std::shared_ptr<engine::Texture>>& KeptTextures() { return Kept(); }
+    static void ForgetKeptTextures() { Kept().clear(); }
+
     template <class F>
     static void Reflect(F& f) {
         f.Field("bg", &GameBgControl::bg);
@@ -37,5 +45,7 @@ class GameBgControl : public engine::Component {
     }
 
   private:
+    static std::vector<std::shared_ptr<engine::Texture>>& Kept();
+    static void KeepLoaded(const std::shared_ptr<engine::Texture>& texture);
     bool wasUpdating_ = false;
 };

@@ -1,0 +1,116 @@
+// The arena background keeps the last few textures it loaded by path, so a
+// new match's arena does not decode its image again; memory stays bounded.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/GameBgControl.h"
+#include "engine/Assets.h"
+#include "engine/Camera.h"
+#include "engine/GameObject.h"
+#include "engine/Scene.h"
+#include "engine/Texture.h"
+#include "engine/Time.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshRenderer.h"
+
+using namespace engine;
+
+namespace {
+
+// Backgrounds loaded by path stay loaded after their quad lets go, so the next
+// match's arena finds them without decoding again; only the last few are kept.
+class KeptBackgroundTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        Scene::Current().Clear(true);
+        Time::Reset();
+        GameObject* cam = GameObject::Create("Main Camera");
+        cam->tag = "MainCamera";
+        cam->AddComponent<Camera>();
+        GameObject* holder = GameObject::Create("GameBg");
+        holder->SetActive(false);
+        GameObject* quad = GameObject::Create("Bg", holder->transform());
+        quad->AddComponent<MeshFilter>()->set_sharedMesh(Mesh::Quad());
+        renderer = quad->AddComponent<MeshRenderer>();
+        gbc = holder->AddComponent<GameBgControl>();
+        gbc->bg = quad->transform();
+        holder->SetActive(true);
+        GameBgControl::ForgetKeptTextures();
+        oldRoot_ = Assets::Root();
+        static int n = 0;
+        root_ = std::filesystem::temp_directory_path() /
+                ("kept_bg_test_" + std::to_string(::getpid()) + "_" + std::to_string(n++));
+        std::filesystem::create_directories(root_ / "Resources" / "Bg");
+        for (int i = 0; i < 6; ++i) std::ofstream(root_ / "Resources" / "Bg" / (Name(i) + ".bgtex")) << i;
+        Assets::SetRoot(root_.string());
+        Assets::ClearCache();
+        Assets::RegisterLoader(".bgtex", [this](const std::string&, std::string&) -> std::shared_ptr<Asset> {
+            ++decodes_;
+            return std::make_shared<Texture>(2, 2);
+        });
+    }
+    void TearDown() override {
+        GameBgControl::ForgetKeptTextures();
+        Assets::RegisterLoader(".bgtex", nullptr);
+        Assets::SetRoot(oldRoot_);
+        Assets::ClearCache();
+        std::error_code ec;
+        std::filesystem::remove_all(root_, ec);
+        Scene::Current().Clear(true);
+    }
+    static std::string Name(int i) { return "bg" + std::to_string(i); }
+    static std::string Path(int i) { return "Assets/Resources/Bg/" + Name(i) + ".bgtex"; }
+    std::shared_ptr<Texture> Shown() const { return renderer->sharedMaterial()->mainTexture(); }
+    // The arena goes and a new one comes: nothing but the keeper holds the old texture.
+    void NewArena() { renderer->set_sharedMaterial(std::make_shared<Material>("Unlit")); }
+
+    MeshRenderer* renderer = nullptr;
+    GameBgControl* gbc = nullptr;
+    std::filesystem::path root_;
+    std::string oldRoot_;
+    int decodes_ = 0;
+};
+
+TEST_F(KeptBackgroundTest, ARecentBackgroundIsNotDecodedAgain) {
+    gbc->ChangeBg(Path(0));
+    ASSERT_TRUE(Shown());
+    std::weak_ptr<Texture> first = Shown();
+    NewArena();
+    EXPECT_FALSE(first.expired()) << "kept after its quad let go";
+    gbc->ChangeBg(Path(1));
+    NewArena();
+    gbc->ChangeBg(Path(0));
+    EXPECT_EQ(Shown(), first.lock()) << "the same texture, not a new decode";
+    EXPECT_EQ(decodes_, 2);
+}
+
+TEST_F(KeptBackgroundTest, OnlyTheLastFewAreKeptAndForgettingReleasesThem) {
+    std::vector<std::weak_ptr<Texture>> loaded;
+    for (int i = 0; i < 6; ++i) {
+        gbc->ChangeBg(Path(i));
+        loaded.push_back(Shown());
+        NewArena();
+    }
+    EXPECT_EQ(GameBgControl::KeptTextures().size(), GameBgControl::kKeptBackgrounds);
+    const size_t dropped = loaded.size() - GameBgControl::kKeptBackgrounds;
+    for (size_t i = 0; i < loaded.size(); ++i) EXPECT_EQ(loaded[i].expired(), i < dropped) << "texture " << i;
+    // Showing a kept one again makes it the most recent: the oldest goes next.
+    gbc->ChangeBg(Path(static_cast<int>(dropped)));
+    NewArena();
+    gbc->ChangeBg(Path(0));
+    NewArena();
+    EXPECT_FALSE(loaded[dropped].expired());
+    EXPECT_TRUE(loaded[dropped + 1].expired());
+    EXPECT_EQ(decodes_, 7);
+    GameBgControl::ForgetKeptTextures();
+    for (auto& w : loaded) EXPECT_TRUE(w.expired());
+}
+
+}  // namespace
