@@ -39,12 +39,15 @@ while [[ -n $pid ]] && kill -0 "$pid" 2>/dev/null; do
 done
 wait "$timer"
 
-echo "resident memory by matches finished (sampled every 0.1 s):"
+echo "highest resident memory while the matches in each range were played (sampled every 0.1 s):"
 step=$((matches / 10 > 0 ? matches / 10 : 1))
-for n in $(printf '%s\n' "${!peak[@]}" | sort -n); do
-    if ((n < 5 || n % step == 0 || n == matches)); then
-        printf '  after %4d matches: %6d kB\n' "$n" "${peak[$n]}"
-    fi
+for ((lo = 0; lo < matches; lo += step)); do
+    hi=$((lo + step < matches ? lo + step : matches))
+    best=0
+    for n in "${!peak[@]}"; do
+        ((n >= lo && n < hi && peak[$n] > best)) && best=${peak[$n]}
+    done
+    ((best > 0)) && printf '  matches %4d-%-4d %6d kB\n' "$((lo + 1))" "$hi" "$best"
 done
 tail -n 1 "$tmp/out"
 grep -E 'Maximum resident|Elapsed|Exit status' "$tmp/time" | sed 's/^\t/  /'
