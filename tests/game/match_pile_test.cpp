@@ -111,6 +111,7 @@ TEST_F(MatchPileTest, ADropOnAnOverhangTipsItOffAndOutOfTheArena) {
     SetUpPile();
     KovPlayBase* bot = Seat(1);
     ASSERT_NE(bot, nullptr);
+    engine::Ref<KovPlayBase> botRef(bot);
     // A column near the right edge capped by a bar that rests balanced, its
     // end hanging out over the drop.
     for (int i = 0; i < 5; ++i) ASSERT_TRUE(Settle(Release("cube_1", 1.5f)));
@@ -125,7 +126,8 @@ TEST_F(MatchPileTest, ADropOnAnOverhangTipsItOffAndOutOfTheArena) {
     Release("cube_1", 2.3f);
     Seconds(6);
     EXPECT_TRUE(!barRef || barRef->transform()->position().y < -0.5f) << "the bar went off the arena";
-    EXPECT_TRUE(bot->eliminated) << "and took out the bot that dropped it";
+    EXPECT_TRUE(!botRef || botRef->eliminated) << "and took out the bot that dropped it";
+    EXPECT_EQ(Seat(1), nullptr);
 }
 
 TEST_F(MatchPileTest, ABalancedBarTakesAHitOnItsEnd) {
