@@ -5,6 +5,7 @@
 #include <iterator>
 #include <limits>
 #include <mutex>
+#include <utility>
 
 namespace engine {
 
@@ -428,62 +429,34 @@ std::shared_ptr<Mesh> Mesh::RoundedBox(Vector3 size, float radius, int cornerSeg
 std::shared_ptr<Mesh> Mesh::Primitive(const std::string& name) {
     // Every filter naming a primitive builds it on Awake, and a filter's mesh
     // is its own to change: each shape is built once, then copied out.
-    struct Built {
-        std::string name;
-        std::vector<Vector3> vertices, normals;
-        std::vector<Vector4> tangents;
-        std::vector<Vector2> uv;
-        std::vector<Color> colors;
-        std::vector<uint32_t> triangles;
-        std::vector<SubMesh> subMeshes;
-        Bounds bounds;
-        unsigned version = 0;
+    using Build = std::shared_ptr<Mesh> (*)();
+    static const std::pair<const char*, Build> kShapes[] = {
+        {"Quad", [] { return Quad(); }},       {"Cube", [] { return Cube(); }},
+        {"Sphere", [] { return Sphere(); }},   {"Cylinder", [] { return Cylinder(); }},
+        {"Capsule", [] { return Capsule(); }},
     };
-    static const char* const kNames[] = {"Quad", "Cube", "Sphere", "Cylinder", "Capsule"};
-    constexpr size_t kCount = std::size(kNames);
+    constexpr size_t kCount = std::size(kShapes);
     static std::mutex m;
-    static std::unique_ptr<Built> built[kCount];
+    static std::shared_ptr<const Mesh> built[kCount];  // never handed out
     size_t i = 0;
-    while (i < kCount && name != kNames[i]) ++i;
+    while (i < kCount && name != kShapes[i].first) ++i;
     if (i == kCount) return nullptr;
 
     std::lock_guard lock(m);
-    if (const Built* b = built[i].get()) {
-        auto out = std::make_shared<Mesh>();
-        out->SetName(b->name);
-        out->vertices = b->vertices;
-        out->normals = b->normals;
-        out->tangents = b->tangents;
-        out->uv = b->uv;
-        out->colors = b->colors;
-        out->triangles = b->triangles;
-        out->subMeshes = b->subMeshes;
-        out->bounds_ = b->bounds;
-        out->version_ = b->version;
-        return out;
-    }
-    std::shared_ptr<Mesh> first;
-    switch (i) {
-        case 0:
-            first = Quad();
-            break;
-        case 1:
-            first = Cube();
-            break;
-        case 2:
-            first = Sphere();
-            break;
-        case 3:
-            first = Cylinder();
-            break;
-        default:
-            first = Capsule();
-            break;
-    }
-    built[i] = std::make_unique<Built>(Built{first->name(), first->vertices, first->normals, first->tangents,
-                                             first->uv, first->colors, first->triangles, first->subMeshes,
-                                             first->bounds_, first->version_});
-    return first;
+    if (!built[i]) built[i] = kShapes[i].second();
+    const Mesh& b = *built[i];
+    auto out = std::make_shared<Mesh>();
+    out->SetName(b.name());
+    out->vertices = b.vertices;
+    out->normals = b.normals;
+    out->tangents = b.tangents;
+    out->uv = b.uv;
+    out->colors = b.colors;
+    out->triangles = b.triangles;
+    out->subMeshes = b.subMeshes;
+    out->bounds_ = b.bounds_;
+    out->version_ = b.version_;
+    return out;
 }
 
 // ---- extrusion -----------------------------------------------------------------

@@ -93,39 +93,30 @@ ITweenRect* GameTweenBase::Rect() const {
     return TweenTargets::FindRect(transform());
 }
 
-void GameTweenBase::SetStartPlacement(std::function<void()> place) {
+void GameTweenBase::SetStartPlacement(void (*place)(Transform*, Vector3)) {
     onStart.Remove(&placementToken_);
-    if (place) onStart.Add(&placementToken_, std::move(place));
+    if (itsLocation) return;
+    Ref<Transform> t(transform());
+    Vector3 at = startValue;
+    onStart.Add(&placementToken_, [t, at, place] {
+        if (Transform* tr = t.get()) place(tr, at);
+    });
 }
 
 // ---- the three components ---------------------------------------------------------
 
 void DoMove::InitTweener() {
     if (!Rect() || (space != Space::World && space != Space::Local)) return;
-    if (itsLocation) {
-        SetStartPlacement(nullptr);
-    } else {
-        Ref<Transform> t(transform());
-        Vector3 at = startValue;
-        SetStartPlacement([t, at] {
-            if (ITweenRect* r = TweenTargets::FindRect(t.get())) r->set_anchoredPosition3D(at);
-        });
-    }
+    SetStartPlacement([](Transform* t, Vector3 at) {
+        if (ITweenRect* r = TweenTargets::FindRect(t)) r->set_anchoredPosition3D(at);
+    });
     anim = space == Space::World ? engine::DOMove(transform(), endValue, time, false)
                                  : engine::DOLocalMove(transform(), endValue, time, false);
 }
 
 void DoRotation::InitTweener() {
     if (!Rect() || (space != Space::World && space != Space::Local)) return;
-    if (itsLocation) {
-        SetStartPlacement(nullptr);
-    } else {
-        Ref<Transform> t(transform());
-        Vector3 at = startValue;
-        SetStartPlacement([t, at] {
-            if (Transform* tr = t.get()) tr->set_rotation(Quaternion::Euler(at));
-        });
-    }
+    SetStartPlacement([](Transform* t, Vector3 at) { t->set_rotation(Quaternion::Euler(at)); });
     anim =
         engine::DORotate(transform(), endValue, time,
                          space == Space::World ? engine::RotateMode::Fast : engine::RotateMode::LocalAxisAdd);
@@ -133,15 +124,7 @@ void DoRotation::InitTweener() {
 
 void DoScale::InitTweener() {
     if (!Rect()) return;
-    if (itsLocation) {
-        SetStartPlacement(nullptr);
-    } else {
-        Ref<Transform> t(transform());
-        Vector3 at = startValue;
-        SetStartPlacement([t, at] {
-            if (Transform* tr = t.get()) tr->set_localScale(at);
-        });
-    }
+    SetStartPlacement([](Transform* t, Vector3 at) { t->set_localScale(at); });
     anim = engine::DOScale(transform(), endValue, time);
 }
 

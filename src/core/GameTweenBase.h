@@ -73,9 +73,10 @@ class GameTweenBase : public engine::Component {
   protected:
     // The object's UI rectangle, or nullptr.
     ITweenRect* Rect() const;
-    // Sets (or with an empty function, removes) the start placement, a listener
-    // of onStart; there is at most one per component, however often it builds.
-    void SetStartPlacement(std::function<void()> place);
+    // Sets the start placement, a listener of onStart that puts the object at
+    // startValue with `place`, or removes it when the object starts where it
+    // is (itsLocation); there is at most one per component, however often it builds.
+    void SetStartPlacement(void (*place)(engine::Transform*, engine::Vector3));
 
   private:
     char placementToken_ = 0;  // the placement listener's identity in onStart

@@ -1,9 +1,12 @@
 // Particle systems and line renderers simulate and hold their data with no GL:
 // emission (rate and bursts), lifetime, size, colour and rotation over life,
 // gravity, play/stop/activation, and the line's points, widths and colours.
+// Burst lists and gradient keys are read by time, whatever order they were
+// given in, and are left as they were given.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
@@ -294,6 +297,60 @@ TEST(LineRenderer, PointsWidthsAndColours) {
     EXPECT_FALSE(cl->useWorldSpace);
     EXPECT_FLOAT_EQ(cl->widthMultiplier, 2);
     Scene::Current().Clear(true);
+}
+
+// Bursts fire by time whatever order they are listed in.
+TEST_F(Particles, BurstsFireInTimeOrderHoweverTheyAreListed) {
+    const std::vector<std::vector<ParticleSystem::Burst>> orders = {
+        {{0, 12}, {0.25f, 5}, {0.25f, 2}, {0.4f, 1}},
+        {{0.4f, 1}, {0.25f, 5}, {0, 12}, {0.25f, 2}},
+        {{0.25f, 2}, {0.4f, 1}, {0.25f, 5}, {0, 12}},
+    };
+    for (size_t i = 0; i < orders.size(); ++i) {
+        SCOPED_TRACE(i);
+        auto* ps = Make();
+        ps->duration = 1;
+        ps->loop = false;
+        ps->startLifetime = 10;
+        ps->emission.bursts = orders[i];
+        ps->Play();
+        Frames(1);
+        EXPECT_EQ(ps->particleCount(), 12);
+        Frames(17);  // 0.3 s
+        EXPECT_EQ(ps->particleCount(), 12 + 5 + 2);
+        Frames(12);  // 0.5 s
+        EXPECT_EQ(ps->particleCount(), 12 + 5 + 2 + 1);
+        EXPECT_EQ(ps->emission.bursts.size(), orders[i].size()) << "the list itself is left alone";
+        EXPECT_EQ(ps->emission.bursts[0].time, orders[i][0].time);
+        Destroy(ps->gameObject());
+        Frames(1);
+    }
+}
+
+// A gradient reads its keys by time, in whatever order they were given.
+TEST(Gradient, KeysInAnyOrderGiveTheSameColours) {
+    const GradientKey red{0, Color(1, 0, 0, 1)}, green{0.5f, Color(0, 1, 0, 1)}, blue{1, Color(0, 0, 1, 1)};
+    const std::vector<std::vector<GradientKey>> orders = {
+        {red, green, blue}, {blue, green, red}, {green, red, blue}, {red, blue, green}};
+    struct Probe {
+        float t;
+        Color want;
+    } probes[] = {{-1, red.color},
+                  {0, red.color},
+                  {0.25f, Color(0.5f, 0.5f, 0, 1)},
+                  {0.5f, green.color},
+                  {0.75f, Color(0, 0.5f, 0.5f, 1)},
+                  {2, blue.color}};
+    for (size_t i = 0; i < orders.size(); ++i) {
+        Gradient g{orders[i]};
+        for (const Probe& p : probes) {
+            Color c = g.Evaluate(p.t);
+            EXPECT_NEAR(c.r, p.want.r, 1e-5f) << "order " << i << " at " << p.t;
+            EXPECT_NEAR(c.g, p.want.g, 1e-5f) << "order " << i << " at " << p.t;
+            EXPECT_NEAR(c.b, p.want.b, 1e-5f) << "order " << i << " at " << p.t;
+        }
+    }
+    EXPECT_EQ(Gradient{}.Evaluate(0.3f), Color::white());
 }
 
 }  // namespace

@@ -154,6 +154,22 @@ class MatchTest : public ::testing::Test {
         }
     }
 
+    // The player's turn, over the arena, with the bots still.
+    void PlayersTurn(int numGames = 2, const std::function<void()>& before = {}) {
+        Start(numGames, before);
+        Play();
+        Freeze();
+        Logic()->turnIndex = 0;
+        // A cube in hand, whatever the seating gave.
+        if (PolyObjectRes* held = Player()->throwPolyObject.get()) {
+            held->transform()->SetParent(nullptr, true);
+            Factory()->PolyResFactory.Recycle(held->ResPath, held);
+            Player()->throwPolyObject.reset();
+        }
+        Player()->SpawnPoly(0);
+        Player()->TurnOn();
+        ASSERT_TRUE(Until([&] { return Player()->status == PlayCtrStatus::TurnOn; }, 1));
+    }
     // A brick of `host` that the pile holds: dynamic, collider on, at `at`.
     PolyObjectRes* Drop(KovPlayBase* host, int row, Vector2 at) {
         PolyObjectRes* b = Factory()->CreatCurrentPoly(host, row);

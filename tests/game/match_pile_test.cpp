@@ -145,14 +145,8 @@ TEST_F(MatchPileTest, ABalancedBarTakesAHitOnItsEnd) {
 // The rope swings behind a moving body: a brick let go at once is off the
 // aim, one let go after the swing has died down is on it.
 TEST_F(MatchPileTest, TheRopeSwingsBehindTheBodyAndSettles) {
-    Start(2);
-    Play();
-    Freeze();
+    PlayersTurn();
     KovPlayer* p = Player();
-    Logic()->turnIndex = 0;
-    p->SpawnPoly(0);
-    p->TurnOn();
-    ASSERT_TRUE(Until([&] { return p->status == PlayCtrStatus::TurnOn; }, 1));
     EventDispatch::Dispatch<bool>(EventConst::UpdateJoySticksBegin, true);
     float x0 = p->bodyRig->position().x;
     // A third of a second's drag, one unit to the right.

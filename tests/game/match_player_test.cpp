@@ -14,22 +14,6 @@ void Drag(float offset) {
 
 class MatchPlayerTest : public MatchTest {
   protected:
-    // The player's turn, over the arena, with the bots still.
-    void PlayersTurn(int numGames = 2, const std::function<void()>& before = {}) {
-        Start(numGames, before);
-        Play();
-        Freeze();
-        Logic()->turnIndex = 0;
-        // A cube in hand, whatever the seating gave.
-        if (PolyObjectRes* held = Player()->throwPolyObject.get()) {
-            held->transform()->SetParent(nullptr, true);
-            Factory()->PolyResFactory.Recycle(held->ResPath, held);
-            Player()->throwPolyObject.reset();
-        }
-        Player()->SpawnPoly(0);
-        Player()->TurnOn();
-        ASSERT_TRUE(Until([&] { return Player()->status == PlayCtrStatus::TurnOn; }, 1));
-    }
     // The screen point of a world point, as a finger would touch it.
     static Vector2 ScreenOf(Vector3 world) {
         Vector3 s = engine::Camera::main()->WorldToScreenPoint(world);
