@@ -11,6 +11,7 @@
 #include "engine/Time.h"
 #include "engine/Tween.h"
 #include "engine/ui/Selectable.h"
+#include "fresh_start.h"
 #include "game/GameMain.h"
 #include "screens/UIDevHall.h"
 #include "screens/UIPlay.h"
@@ -23,17 +24,7 @@ namespace {
 class DevHallTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        engine::Debug::SetConsoleEnabled(false);
-        engine::Scene::Current().Clear(true);
-        engine::Tweens::Clear();
-        engine::Time::Reset();
-        engine::Input::Reset();
-        engine::PlayerPrefs::Close();
-        engine::PlayerPrefs::DeleteAll();
-        UserData::ResetInstance();
-        engine::Assets::ClearCache();
-        engine::Assets::SetRoot(STACKGAME_ASSET_DIR);
-        gm = BuildStartScene();
+        gm = FreshStartScene();
         ASSERT_TRUE(gm);
         mgr = dynamic_cast<KwBasic::UI::UIMgr*>(gm->UIMgr.get());
         ASSERT_TRUE(mgr);

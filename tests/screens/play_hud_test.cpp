@@ -19,6 +19,7 @@
 #include "engine/Tween.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/ui/Selectable.h"
+#include "fresh_start.h"
 #include "game/FactoryMgr.h"
 #include "game/GameLogic.h"
 #include "game/GameMain.h"
@@ -40,16 +41,7 @@ constexpr float kFrame = 1 / 60.0f;
 class PlayHudTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        engine::Debug::SetConsoleEnabled(false);
-        engine::Scene::Current().Clear(true);
-        engine::Tweens::Clear();
-        engine::Time::Reset();
-        engine::PlayerPrefs::Close();
-        engine::PlayerPrefs::DeleteAll();
-        UserData::ResetInstance();
-        engine::Assets::ClearCache();
-        engine::Assets::SetRoot(STACKGAME_ASSET_DIR);
-        gm = BuildStartScene();
+        gm = FreshStartScene();
         ASSERT_TRUE(gm);
     }
     void TearDown() override {
