@@ -35,12 +35,15 @@
 #include "game/PolyObjectRes.h"
 #include "game/StandIns.h"
 #include "platform/GameJumpIcon.h"
+#include "screens/FlyGold.h"
 #include "screens/UIDevHall.h"
+#include "screens/UIOver.h"
 #include "screens/UIPlay.h"
 #include "screens/UISimpleMsg.h"
 #include "screens/UI_Tip.h"
 #include "ui/UIBase.h"
 #include "ui/UIShapeSprite.h"
+#include "ui/UISpriteFile.h"
 
 using engine::GameObject;
 
@@ -86,6 +89,10 @@ void RegisterGameComponents() {
     engine::TypeRegistry::Register<UIPlay>("UIPlay");
     engine::TypeRegistry::Register<GameJumpIcon>("GameJumpIcon");
     engine::TypeRegistry::Register<UIShapeSprite>("UIShapeSprite");
+    engine::TypeRegistry::Register<UISpriteFile>("UISpriteFile");
+    engine::TypeRegistry::Register<UIOver>("UIOver");
+    engine::TypeRegistry::Register<UIConfetti>("UIConfetti");
+    engine::TypeRegistry::Register<FlyGold>("FlyGold");
 }
 
 namespace {
@@ -121,6 +128,17 @@ GameMain* BuildStartScene(const StartSceneOptions& options) {
 
     GameObject* gameScene = GameObject::Create("GameScene");
     GameObject* canvas = BuildUIRoot();
+    // The coin flights draw over every window layer.
+    GameObject* fly = GameObject::Create("FlyGold", canvas->transform());
+    fly->set_layer(5);
+    auto* flyRect = engine::RectTransform::Ensure(fly);
+    flyRect->set_anchorMin({0, 0});
+    flyRect->set_anchorMax({1, 1});
+    flyRect->set_sizeDelta({0, 0});
+    auto* flyCanvas = fly->AddComponent<engine::Canvas>();
+    flyCanvas->overrideSorting = true;
+    flyCanvas->sortingOrder = 700;
+    fly->AddComponent<FlyGold>();
     GameObject* cameraRoot = GameObject::Create("CameraRoot");
     GameObject* camera = GameObject::Create("Main Camera", cameraRoot->transform());
     camera->tag = "MainCamera";
