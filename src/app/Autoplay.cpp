@@ -44,8 +44,8 @@ void Autoplay::Finish(bool capped) {
     }
     // A capped match still counts as played.
     if (capped) gm_.SwitchToGameStatus(Status::OverLoading);
-    // The result screen's continue.
-    gm_.SwitchToGameStatus(Status::Over);
+    // The result screen's continue, tapped over the next frames.
+    leaving_ = !runner_.PressBack();
     playSince_ = -1;
     decidedAt_ = -1;
 }
@@ -55,6 +55,11 @@ void Autoplay::BeforeFrame() {
     // The frame just run was a hall frame if the hall was showing when it began.
     if (inHall_) ++hallFrames_;
     runner_.DrivePlayer();
+    if (leaving_) leaving_ = !runner_.PressBack();
+    if (leaving_) {
+        inHall_ = false;
+        return;
+    }
     switch (gm_.GameStatus) {
         case Status::Hall:
             if (hallFrames_ >= options_.hallFrames) {

@@ -157,9 +157,17 @@ void UIOver::Leave() {
 
 void UIConfetti::OnEnable() {
     if (pieces_.empty()) {
-        for (int i = 0; i < transform()->childCount(); ++i)
+        const int shapes = transform()->childCount();
+        for (int i = 0; i < shapes; ++i)
             if (auto* r = engine::RectTransform::Of(transform()->GetChild(i)->gameObject()))
                 pieces_.push_back({engine::Ref<engine::RectTransform>(r)});
+        for (int i = shapes; i < count && shapes > 0; ++i) {
+            engine::GameObject* copy = engine::Instantiate(transform()->GetChild(i % shapes)->gameObject(), transform());
+            pieces_.push_back({engine::Ref<engine::RectTransform>(engine::RectTransform::Of(copy))});
+        }
+        for (size_t i = 0; i < pieces_.size() && !colors.empty(); ++i)
+            if (auto* r = pieces_[i].rect.get())
+                if (auto* image = r->gameObject()->GetComponent<engine::Image>()) image->color = colors[i % colors.size()];
     }
     for (Piece& p : pieces_) Scatter(p, true);
 }

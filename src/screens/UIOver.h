@@ -88,11 +88,14 @@ class UIOver : public KovUIBase {
     bool left_ = false;
 };
 
-// Confetti pieces falling over the result of a win: the images under its
-// object drift down, sway and spin, and start again from the top.
+// Confetti falling over the result of a win: the piece images under its
+// object are copied up to `count`, tinted from `colors` in turn, and drift
+// down, sway and spin, starting again from the top.
 class UIConfetti : public engine::Component {
   public:
     float fallSpeed = 520;  // canvas units per second
+    int count = 40;
+    std::vector<engine::Color> colors;
 
     void OnEnable() override;
     void Update() override;
@@ -100,6 +103,8 @@ class UIConfetti : public engine::Component {
     template <class F>
     static void Reflect(F& f) {
         f.Field("fallSpeed", &UIConfetti::fallSpeed);
+        f.Field("count", &UIConfetti::count);
+        f.Field("colors", &UIConfetti::colors);
     }
 
   private:
