@@ -19,8 +19,11 @@ void TransformGroup::AddState(std::shared_ptr<TransformState> state) {
 
 void TransformGroup::GoNext() {
     ++cur;
-    if (cur < itemCount)
+    if (cur < itemCount) {
         m_SM.GoState(cur);
-    else
+    } else {
+        // Done: later updates step nothing and OnOver comes once.
+        m_SM.ResetState();
         OnOver();
+    }
 }
