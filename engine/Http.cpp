@@ -35,7 +35,9 @@ namespace {
 constexpr long kConnectLimitMs = 30000;
 
 // Process-wide transfer state. A plain static so that at exit it lets go of
-// whatever is still in flight and shuts libcurl down.
+// whatever is still in flight and shuts libcurl down. libcurl starts inside
+// the constructor, so the TLS library's own exit handler is registered first
+// and runs after ours: cached TLS connections close while it still works.
 struct Module {
     bool curlReady = false;
     CURLM* multi = nullptr;
@@ -43,14 +45,11 @@ struct Module {
     int systemToken = 0;
     Http::Settings settings;
 
-    bool Ready() {
-        if (!curlReady) {
-            if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) return false;
-            curlReady = true;
-        }
-        if (!multi) multi = curl_multi_init();
-        return multi != nullptr;
+    Module() {
+        curlReady = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+        if (curlReady) multi = curl_multi_init();
     }
+    bool Ready() const { return multi != nullptr; }
 
     // Stops `r`'s transfer without finishing it.
     void Detach(HttpRequest& r) {

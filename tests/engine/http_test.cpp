@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -285,6 +286,26 @@ TEST_F(HttpsTest, UntrustedOrMismatchedCertificateIsRefused) {
                     r->error.find("SSL") != std::string::npos)
             << r->error;
     }
+}
+
+// The process ends with a transfer in flight and a kept-alive TLS connection:
+// exit must neither crash nor leak (the sanitizer build fails the exit code).
+TEST_F(HttpsTest, ExitWithTransfersInFlightIsClean) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            Http::settings().caBundle = cert_;
+            auto done = Http::Get(tls_->url("/echo"));
+            bool finished = Drive(done);
+            auto pending = Http::Get(tls_->url("/slow?s=5"));
+            Http::Get(server_->url("/slow?s=5"));
+            for (int i = 0; i < 20; ++i) {
+                Http::Poll();
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            std::exit(finished && done->ok() && !pending->isDone && Http::Active() == 2 ? 0 : 3);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(HttpTest, TextureDownloadDecodesThroughTheFrameLoop) {
