@@ -35,9 +35,8 @@ namespace {
 constexpr long kConnectLimitMs = 30000;
 
 // Process-wide transfer state. A plain static so that at exit it lets go of
-// whatever is still in flight and shuts libcurl down. libcurl starts inside
-// the constructor, so the TLS library's own exit handler is registered first
-// and runs after ours: cached TLS connections close while it still works.
+// whatever is still in flight, closes kept-alive connections and shuts
+// libcurl down (it is started once, here).
 struct Module {
     bool curlReady = false;
     CURLM* multi = nullptr;
