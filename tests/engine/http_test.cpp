@@ -211,11 +211,12 @@ TEST_F(HttpTest, RepliesOverTheCapEndWithoutBufferingPastIt) {
     struct Case {
         std::string name, path;
         bool ok;
+        bool refusedBeforeBody;  // from the declared length
     };
-    for (auto& c : {Case{"exactly the cap", "/big?n=65536", true},
-                    Case{"declared length over the cap", "/big?n=3000000", false},
-                    Case{"chunked, no length", "/big?n=3000000&chunked=1", false},
-                    Case{"chunked at the cap", "/big?n=65536&chunked=1", true}}) {
+    for (auto& c : {Case{"exactly the cap", "/big?n=65536", true, false},
+                    Case{"declared length over the cap", "/big?n=3000000", false, true},
+                    Case{"chunked, no length", "/big?n=3000000&chunked=1", false, false},
+                    Case{"chunked at the cap", "/big?n=65536&chunked=1", true, false}}) {
         SCOPED_TRACE(c.name);
         Http::settings().maxBodyBytes = cap;
         auto r = Http::Get(Url(c.path));
@@ -227,6 +228,7 @@ TEST_F(HttpTest, RepliesOverTheCapEndWithoutBufferingPastIt) {
         } else {
             EXPECT_TRUE(r->isNetworkError);
             EXPECT_EQ(r->error, "reply larger than 65536 bytes");
+            if (c.refusedBeforeBody) EXPECT_TRUE(r->data.empty());
         }
     }
 }
