@@ -228,7 +228,9 @@ TEST_F(HttpTest, RepliesOverTheCapEndWithoutBufferingPastIt) {
         } else {
             EXPECT_TRUE(r->isNetworkError);
             EXPECT_EQ(r->error, "reply larger than 65536 bytes");
-            if (c.refusedBeforeBody) EXPECT_TRUE(r->data.empty());
+            if (c.refusedBeforeBody) {
+                EXPECT_TRUE(r->data.empty());
+            }
         }
     }
 }
