@@ -2,6 +2,8 @@
 // plain and TLS, errors, limits, redirects, pictures, aborts and the frame loop.
 #include "engine/Http.h"
 
+#include <SDL.h>
+#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -355,6 +357,29 @@ TEST_F(HttpTest, BodiesThatAreNoPictureLeaveTheTextureNull) {
     EXPECT_TRUE(missing->isHttpError);
     EXPECT_EQ(missing->error, "HTTP 404");
     EXPECT_FALSE(missing->texture);
+}
+
+TEST(TextureDecode, ReadsJpeg) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 24, 10, 32, SDL_PIXELFORMAT_RGBA32);
+    ASSERT_TRUE(s);
+    SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 40, 160, 220, 255));
+    std::vector<uint8_t> buf(64 * 1024);
+    SDL_RWops* rw = SDL_RWFromMem(buf.data(), static_cast<int>(buf.size()));
+    ASSERT_EQ(IMG_SaveJPG_RW(s, rw, 0, 95), 0) << IMG_GetError();
+    size_t size = static_cast<size_t>(SDL_RWtell(rw));
+    SDL_RWclose(rw);
+    SDL_FreeSurface(s);
+
+    std::string error;
+    auto t = Texture::Decode(buf.data(), size, error);
+    ASSERT_TRUE(t) << error;
+    EXPECT_EQ(t->width, 24);
+    EXPECT_EQ(t->height, 10);
+    const uint8_t* p = &t->pixels[(5 * 24 + 12) * 4];
+    EXPECT_NEAR(p[0], 40, 6);
+    EXPECT_NEAR(p[1], 160, 6);
+    EXPECT_NEAR(p[2], 220, 6);
+    EXPECT_EQ(p[3], 255);
 }
 
 TEST(TextureDecode, RefusesDamagedAndOversizedPictures) {
