@@ -58,6 +58,14 @@ std::vector<uint8_t> Bytes(const std::string& s) {
     return std::vector<uint8_t>(s.begin(), s.end());
 }
 
+// A 2 x 1 RGBA PNG: opaque red, then half-transparent blue.
+const std::vector<uint8_t> kTinyPng = {0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d,
+                                       0x49, 0x48, 0x44, 0x52, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x01,
+                                       0x08, 0x06, 0x00, 0x00, 0x00, 0xf4, 0x22, 0x7f, 0x8a, 0x00, 0x00, 0x00,
+                                       0x0e, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9c, 0x63, 0xf8, 0xcf, 0xc0, 0x00,
+                                       0x42, 0x0d, 0x00, 0x0f, 0x7a, 0x03, 0x7e, 0x77, 0xe9, 0x7f, 0x97, 0x00,
+                                       0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
+
 class HttpTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() { server_ = new TestServer(); }
@@ -383,13 +391,7 @@ TEST(TextureDecode, ReadsJpeg) {
 }
 
 TEST(TextureDecode, RefusesDamagedAndOversizedPictures) {
-    // A 2 x 1 RGBA PNG: opaque red, then half-transparent blue.
-    const std::vector<uint8_t> png = {0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d,
-                                      0x49, 0x48, 0x44, 0x52, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x01,
-                                      0x08, 0x06, 0x00, 0x00, 0x00, 0xf4, 0x22, 0x7f, 0x8a, 0x00, 0x00, 0x00,
-                                      0x0e, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9c, 0x63, 0xf8, 0xcf, 0xc0, 0x00,
-                                      0x42, 0x0d, 0x00, 0x0f, 0x7a, 0x03, 0x7e, 0x77, 0xe9, 0x7f, 0x97, 0x00,
-                                      0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
+    const std::vector<uint8_t>& png = kTinyPng;
     std::string error;
     auto t = Texture::Decode(png.data(), png.size(), error);
     ASSERT_TRUE(t) << error;
@@ -550,6 +552,49 @@ TEST_F(HttpTest, EscapeQueryValueRoundTrips) {
     ASSERT_TRUE(Drive(r));
     ASSERT_TRUE(r->ok()) << r->error;
     EXPECT_EQ(nlohmann::json::parse(r->text())["args"]["v"], value);
+}
+
+// The canned replies and picture file other tests serve through the server.
+TEST_F(HttpTest, ServerServesCannedRoutesAndAGivenPicture) {
+    std::string dir = testsupport::MakeTempDir("http-routes");
+    ASSERT_FALSE(dir.empty());
+    {
+        std::ofstream routes(dir + "/routes.json");
+        routes
+            << R"({"/config": {"status": 201, "body": "hello", "headers": [["X-One", "1"], ["Content-Type", "text/plain"]]},
+                      "/config?v=2": {"body": "second"},
+                      "/blob": {"body_base64": "AAEC/w=="},
+                      "/late": {"body": "late", "delay": 0.3}})";
+        std::ofstream pic(dir + "/pic.png", std::ios::binary);
+        pic.write(reinterpret_cast<const char*>(kTinyPng.data()),
+                  static_cast<std::streamsize>(kTinyPng.size()));
+    }
+    {
+        TestServer canned({"--routes", dir + "/routes.json", "--png", dir + "/pic.png"});
+        ASSERT_TRUE(canned.ok()) << canned.error();
+        auto config = Http::Get(canned.url("/config"));
+        auto second = Http::Get(canned.url("/config?v=2"));
+        auto other = Http::Get(canned.url("/config?v=3"));
+        auto blob = Http::Get(canned.url("/blob"));
+        auto late = Http::Get(canned.url("/late"));
+        auto picture = Http::GetTexture(canned.url("/image.png"));
+        auto start = Clock::now();
+        ASSERT_TRUE(Drive({config, second, other, blob, late, picture}));
+        EXPECT_GE(Seconds(start), 0.3);
+        EXPECT_EQ(config->responseCode, 201);
+        EXPECT_EQ(config->text(), "hello");
+        EXPECT_EQ(Header(*config, "X-One"), "1");
+        EXPECT_EQ(Header(*config, "Content-Type"), "text/plain");
+        EXPECT_EQ(second->text(), "second");
+        EXPECT_EQ(other->text(), "hello");
+        EXPECT_EQ(blob->data, (std::vector<uint8_t>{0, 1, 2, 255}));
+        EXPECT_EQ(late->text(), "late");
+        ASSERT_TRUE(picture->ok()) << picture->error;
+        EXPECT_EQ(picture->texture->width, 2);
+        EXPECT_EQ(picture->texture->height, 1);
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
 }
 
 }  // namespace
