@@ -240,6 +240,7 @@ TEST_F(ResultScreenTest, ContinueByATapGoesBackToTheHallWithAFreshMatch) {
         ++frames;
     }
     EventDispatch::UnRegisterReceiver<Status>(EventConst::UpGameStatus, &token);
+    EXPECT_GE(frames, 2) << "a tap: down before one frame, up before the next";
     EXPECT_LT(frames, 60) << "the button takes the tap once the panel is in";
     EXPECT_EQ(seen, (std::vector<Status>{Status::Over, Status::Hall}));
     EXPECT_EQ(gm->GameStatus, Status::Hall);
