@@ -4,6 +4,8 @@
 // each with the frame after it, where the new screens run their start steps.
 // Main-thread CPU time per step; median and max over the samples. A frame of
 // the game is 16.7 ms, so a switch plus its next frame should stay under 16.
+// Frames are drawn offscreen at the window's 540 x 960 (UI meshes, text
+// layout and new glyphs included); `--headless` leaves drawing out.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -22,6 +24,8 @@
 #include "engine/Random.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
+#include "engine/platform/Window.h"
+#include "engine/render/Render.h"
 #include "engine/ui/Selectable.h"
 #include "game/GameLogic.h"
 #include "game/GameMain.h"
@@ -63,6 +67,8 @@ void Frames(int n) {
 
 struct Samples {
     std::vector<double> toPlay, playFrame, back, hallFrame;
+    // Plain frames of each screen a while later, for what drawing costs anyway.
+    std::vector<double> playLater, hallLater;
 };
 Samples g_samples;
 
@@ -83,14 +89,20 @@ void BM_StatusSwitches(benchmark::State& state) {
     }
     for (auto _ : state) {
         // An open hall, settled.
-        Frames(30);
+        Frames(29);
+        double h0 = CpuMs();
+        Frames(1);
+        g_samples.hallLater.push_back(CpuMs() - h0);
         double c0 = CpuMs();
         gm->SwitchToGameStatus(Status::Play);
         double c1 = CpuMs();
         Frames(1);
         double c2 = CpuMs();
         // A decided match with its result window in (the panel with its buttons shown).
-        Frames(20);
+        Frames(19);
+        double p0 = CpuMs();
+        Frames(1);
+        g_samples.playLater.push_back(CpuMs() - p0);
         if (KovPlayer* p = GameLogic::Current() ? GameLogic::Current()->LivePlayer() : nullptr) p->OnBeDestory();
         Frames(40);
         engine::Button* back = BackButton(*gm);
@@ -134,6 +146,26 @@ std::vector<double> Sum(const std::vector<double>& a, const std::vector<double>&
 
 int main(int argc, char** argv) {
     engine::Debug::SetConsoleEnabled(false);
+    bool draw = true;
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]) == "--headless") {
+            draw = false;
+            for (int j = i; j + 1 < argc; ++j) argv[j] = argv[j + 1];
+            --argc;
+            break;
+        }
+    if (draw) {
+        engine::RegisterRenderComponents();
+        engine::WindowOptions o;
+        o.offscreen = true;
+        std::string error;
+        if (!engine::Window::Open(o, error)) {
+            std::fprintf(stderr, "status_switch_bench: no offscreen renderer (%s); frames are not drawn\n",
+                         error.c_str());
+            draw = false;
+        }
+    }
+    std::printf("status_switch_bench: frames %s\n", draw ? "drawn offscreen at 540x960" : "not drawn (headless)");
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
@@ -147,11 +179,14 @@ int main(int argc, char** argv) {
         row("hall -> play: switch", s.toPlay);
         row("hall -> play: next frame", s.playFrame);
         row("hall -> play: both", Sum(s.toPlay, s.playFrame));
+        row("play: a frame 20 frames in", s.playLater);
         row("result -> hall: BackBtn press", s.back);
         row("result -> hall: next frame", s.hallFrame);
         row("result -> hall: both", Sum(s.back, s.hallFrame));
+        row("hall: a frame 30 frames in", s.hallLater);
     }
     engine::Scene::Current().Clear(true);
+    if (draw) engine::Window::Close();
     engine::AudioDevice::Shutdown();
     engine::PlayerPrefs::Close();
     return 0;

@@ -7,9 +7,11 @@
 #include "engine/ui/Image.h"
 
 std::shared_ptr<engine::Sprite> UISpriteFile::Load(const std::string& path) {
-    static std::map<std::string, std::weak_ptr<engine::Sprite>> made;
+    // Kept for the whole run, so a window opened again neither decodes nor
+    // uploads its pictures again.
+    static std::map<std::string, std::shared_ptr<engine::Sprite>> made;
     if (path.empty()) return nullptr;
-    if (auto s = made[path].lock()) return s;
+    if (auto s = made[path]) return s;
     if (!engine::Assets::Exists(path)) return nullptr;
     auto tex = engine::Assets::Load<engine::Texture>(path);
     if (!tex) return nullptr;
