@@ -14,6 +14,7 @@
 
 #include "engine/Prefs.h"
 #include "engine/Random.h"
+#include "platform/KwSDK.h"
 
 namespace KwBasic::Common {
 
@@ -152,12 +153,12 @@ std::string CommonTool::GetOsVersion() {
     return std::string(u.sysname) + " " + u.release + " " + u.machine;
 }
 
-// The desktop build has no phone SDK; these are the answers its bridge gives.
+// Asked of the phone-side utility (which answers "pc" on the desktop).
 std::string CommonTool::GetPhoneBrand() {
-    return "pc";
+    return KwSDK::Ins()->GetPhoneBrand();
 }
 std::string CommonTool::GetOperators() {
-    return "pc";
+    return KwSDK::Ins()->GetOperators();
 }
 
 uint32_t CommonTool::LocalIPUInt() {

@@ -14,6 +14,7 @@
 #include "engine/Log.h"
 #include "game/GameLogic.h"
 #include "game/StandIns.h"
+#include "platform/OppoBridge.h"
 #include "screens/UI_Tip.h"
 #include "ui/UIMgr.h"
 
@@ -49,7 +50,7 @@ void GameMain::Awake() {
     if (!NetMgr) NetMgr = std::make_unique<StandInChannel>();
     if (!UIMgr) UIMgr = std::make_unique<KwBasic::UI::UIMgr>();
     if (!Tips) Tips = std::make_unique<UITipService>();
-    if (!Bridge) Bridge = std::make_unique<StandInBridge>();
+    if (!Bridge) Bridge = std::make_unique<OppoPlatformBridge>();
     if (!ICMgr) ICMgr = std::make_unique<StandInAnalytics>();
     if (!SoundPlayer) {
         audioMgr = engine::Ref<KwBasic::Common::AudioMgr>(

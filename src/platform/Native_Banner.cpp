@@ -1,0 +1,124 @@
+#include "platform/Native_Banner.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/Time.h"
+#include "game/GameMain.h"
+
+namespace {
+float Now() {
+    return static_cast<float>(engine::Time::time);
+}
+}  // namespace
+
+void Native_Banner::Awake() {
+    m_adid = ID;
+    if (btn_go) btn_go->onClick.Add(this, &Native_Banner::OnClickGo);
+    if (btn_close) btn_close->onClick.Add(this, &Native_Banner::OnClickClose);
+    isloading = false;
+    if (go_main) go_main->SetActive(false);
+    refreshtimer = Now() + 0.01f;
+}
+
+void Native_Banner::OnEnable() {
+    if (isOver) SDKLoad();
+}
+
+void Native_Banner::Update() {
+    bool allowed = isOver || (GameMain::Ins && GameMain::Ins->isShowAD);
+    if (allowed && Now() > refreshtimer) SDKLoad();
+}
+
+void Native_Banner::OnDisable() {
+    isloading = false;
+    StopAllCoroutines();
+    AbortDownloads();
+}
+
+void Native_Banner::OnDestroy() {
+    if (btn_go) btn_go->onClick.Remove(this, &Native_Banner::OnClickGo);
+    if (btn_close) btn_close->onClick.Remove(this, &Native_Banner::OnClickClose);
+    AbortDownloads();
+}
+
+void Native_Banner::SDKLoad() {
+    if (isloading) return;
+    isloading = true;
+    refreshtimer = std::numeric_limits<float>::max();  // no timed load while this one runs
+    int serial = ++loadSerial_;
+    engine::Ref<Native_Banner> self(this);
+    OppoSDK::Ins()->LoadNative(m_adid,
+                               [self, serial](const std::string& error, std::shared_ptr<NativeAdRes> res) {
+                                   Native_Banner* banner = self.get();
+                                   // Disabling cancels a load; its late answer is dropped.
+                                   if (!banner || banner->loadSerial_ != serial || !banner->isloading) return;
+                                   banner->OnNativeLoaded(error, std::move(res));
+                               });
+}
+
+void Native_Banner::OnNativeLoaded(const std::string& error, std::shared_ptr<NativeAdRes> res) {
+    if (!error.empty()) {
+        isloading = false;
+        refreshtimer = Now() + RefreshCD;
+        return;
+    }
+    // Kept aside until its picture is in: a failed load leaves the shown ad as it was.
+    pendingRes_ = std::move(res);
+    downloadCount_ = 1;
+    downloadFailed_ = false;
+    if (!pendingRes_ || pendingRes_->adList.empty()) {
+        LoadResOver(nullptr);
+        return;
+    }
+    const NativeAdItem& ad = pendingRes_->adList.front();
+    std::string url = isOver && !ad.imgUrlList.empty() ? ad.imgUrlList.front() : ad.icon;
+    if (url.empty()) {
+        LoadResOver(nullptr);
+        return;
+    }
+    StartCoroutine(Download(std::move(url)));
+}
+
+void Native_Banner::OnDownloaded(const engine::HttpRequestPtr& request) {
+    if (downloadFailed_) return;
+    if (!request || !request->ok() || !request->texture) {
+        downloadFailed_ = true;
+        if (request && !request->error.empty())
+            engine::Debug::Log("Native_Banner: picture failed: " + request->error);
+        LoadResOver(nullptr);
+        return;
+    }
+    std::shared_ptr<engine::Texture> texture = request->texture;
+    if (--downloadCount_ == 0) LoadResOver(std::move(texture));
+}
+
+void Native_Banner::LoadResOver(std::shared_ptr<engine::Texture> texture) {
+    isloading = false;
+    refreshtimer = Now() + RefreshCD;
+    std::shared_ptr<NativeAdRes> res = std::move(pendingRes_);
+    if (!texture || !res || res->adList.empty()) return;
+    // The picture shown before goes first.
+    if (img_icon) img_icon->texture.reset();
+    m_icontexture.reset();
+    m_icontexture = std::move(texture);
+    m_res = std::move(res);
+    const NativeAdItem& ad = m_res->adList.front();
+    if (go_main) go_main->SetActive(true);
+    if (img_icon) img_icon->texture = m_icontexture;
+    if (txt_title) txt_title->text = ad.title;
+    if (txt_des) txt_des->text = ad.desc;
+    if (txt_go) txt_go->text = ad.clickBtnTxt;
+    if (gameObject()->activeInHierarchy()) OppoSDK::Ins()->ReportNativeShow(m_adid, ad.adId);
+}
+
+void Native_Banner::OnClickGo() {
+    if (!m_res || m_res->adList.empty()) return;
+    OppoSDK::Ins()->ReportNativeClick(m_adid, m_res->adList.front().adId);
+}
+
+void Native_Banner::OnClickClose() {
+    gameObject()->SetActive(false);
+}
