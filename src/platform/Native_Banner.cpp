@@ -6,11 +6,33 @@
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
+#include "engine/ui/Font.h"
 #include "game/GameMain.h"
 
 namespace {
 float Now() {
     return static_cast<float>(engine::Time::time);
+}
+
+// Ad texts come from the network, so they may hold characters the game's own
+// font subset lacks; those labels use the system's full CJK face instead.
+void SetAdText(engine::Text* label, const std::string& text) {
+    if (!label) return;
+    label->text = text;
+    label->font = nullptr;
+    auto game = engine::Font::Default();
+    if (!game) return;
+    bool missing = false;
+    for (char32_t c : engine::DecodeUtf8(text))
+        if (c > 0x7F && !game->HasGlyph(c)) missing = true;
+    if (!missing) return;
+    static std::shared_ptr<engine::Font> full = [] {
+        int face = 0;
+        std::string path = engine::Font::SystemCjkPath(face);
+        std::string error;
+        return path.empty() ? nullptr : engine::Font::FromFile(path, face, error);
+    }();
+    if (full) label->font = full;
 }
 }  // namespace
 
@@ -108,9 +130,9 @@ void Native_Banner::LoadResOver(std::shared_ptr<engine::Texture> texture) {
     const NativeAdItem& ad = m_res->adList.front();
     if (go_main) go_main->SetActive(true);
     if (img_icon) img_icon->texture = m_icontexture;
-    if (txt_title) txt_title->text = ad.title;
-    if (txt_des) txt_des->text = ad.desc;
-    if (txt_go) txt_go->text = ad.clickBtnTxt;
+    SetAdText(txt_title.get(), ad.title);
+    SetAdText(txt_des.get(), ad.desc);
+    if (txt_go) SetAdText(txt_go.get(), ad.clickBtnTxt);
     if (gameObject()->activeInHierarchy()) OppoSDK::Ins()->ReportNativeShow(m_adid, ad.adId);
 }
 

@@ -3,6 +3,7 @@
 // waits for the receivers.
 #include <gtest/gtest.h>
 
+#include "app/Automation.h"
 #include "engine/GameObject.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
@@ -45,6 +46,19 @@ TEST_F(RewardedVideoTest, TheRootMakesTheBridgeAtStart) {
     sdk->_videoCallDic["123"] = [](const std::string&) {};
     EXPECT_TRUE(Send("OnVideoClose", "123_1"));
     EXPECT_TRUE(sdk->_videoCallDic.empty());
+}
+
+TEST_F(RewardedVideoTest, TheAutomationSdkCommandDrivesAPendingVideo) {
+    UseParking();
+    int rewards = 0;
+    OppoSDK::PlayRewardedVideo([&] { ++rewards; });
+    Automation automation;
+    EXPECT_EQ(automation.HandleLine(R"({"cmd":"sdk","object":"OppoSDK","method":"OnVideoLoad","arg":"456"})"),
+              R"({"ok":true})");
+    EXPECT_EQ(rewards, 0);
+    EXPECT_EQ(automation.HandleLine(R"({"cmd":"sdk","object":"OppoSDK","method":"OnVideoClose","arg":"456_1"})"),
+              R"({"ok":true})");
+    EXPECT_EQ(rewards, 1);
 }
 
 TEST_F(RewardedVideoTest, ImmediateFormRewardsWithinThePress) {
