@@ -1,6 +1,7 @@
 // The parts of the bridge and the native banner that talk to the network.
 // Until the engine's HTTP client is part of the build they log and give up.
 #include <algorithm>
+#include <nlohmann/json.hpp>
 
 #include "engine/Log.h"
 #include "platform/Native_Banner.h"
@@ -41,7 +42,9 @@ engine::Routine OppoSDK::UserInfoRoutine() {
                 Debug::Log("OppoSDK: the user-info request failed");
                 co_return;
             }
-            if (body.find("userInfo") != std::string::npos && OnUserInfoBack) OnUserInfoBack();
+            // A broken reply that happens to name the key is no answer.
+            bool hasUser = body.find("userInfo") != std::string::npos && nlohmann::json::accept(body);
+            if (hasUser && OnUserInfoBack) OnUserInfoBack();
             co_return;
         }
         co_await engine::NextFrame();

@@ -38,7 +38,8 @@ class NativeBannerTest : public PlatformTest {
     }
     // The panel prefab under the canvas, its unit id and flags set before it wakes.
     Native_Banner* MakePanel(bool isOver, float refreshCD = 15) {
-        GameObject* g = gm->CreateGameObjectPath(Native_Banner::PanelPath, GameObject::Find("Canvas")->transform());
+        GameObject* g =
+            gm->CreateGameObjectPath(Native_Banner::PanelPath, GameObject::Find("Canvas")->transform());
         if (!g) return nullptr;
         EXPECT_FALSE(g->activeSelf()) << "the panel comes inactive, to be set up first";
         auto* nb = g->GetComponent<Native_Banner>();

@@ -5,7 +5,9 @@
 #include <limits>
 #include <optional>
 
+#include "core/CommonTool.h"
 #include "engine/GameObject.h"
+#include "platform/KwSDK.h"
 #include "platform/OppoBridge.h"
 #include "platform_fixture.h"
 
@@ -303,6 +305,19 @@ TEST_F(OppoBridgeTest, TheRootsBridgeGoesToTheSdk) {
     EXPECT_EQ(p->inits, 1);
     EXPECT_EQ(p->vibrations, 2);
     EXPECT_NE(OppoSDK::Existing(), nullptr);
+}
+
+TEST_F(OppoBridgeTest, PhoneQueriesGoThroughThePersistentUtility) {
+    EXPECT_EQ(KwBasic::Common::CommonTool::GetPhoneBrand(), "pc");
+    EXPECT_EQ(KwBasic::Common::CommonTool::GetOperators(), "pc");
+    KwSDK* k = KwSDK::Ins();
+    ASSERT_NE(k, nullptr);
+    EXPECT_EQ(k->gameObject()->name(), "KwSDK");
+    EXPECT_EQ(KwSDK::Ins(), k);
+    engine::Scene::Current().Clear();
+    EXPECT_EQ(KwSDK::Ins(), k) << "it survives a scene change";
+    engine::DestroyImmediate(k->gameObject());
+    EXPECT_NE(KwSDK::Ins(), nullptr);
 }
 
 }  // namespace

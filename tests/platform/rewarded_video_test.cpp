@@ -56,8 +56,9 @@ TEST_F(RewardedVideoTest, TheAutomationSdkCommandDrivesAPendingVideo) {
     EXPECT_EQ(automation.HandleLine(R"({"cmd":"sdk","object":"OppoSDK","method":"OnVideoLoad","arg":"456"})"),
               R"({"ok":true})");
     EXPECT_EQ(rewards, 0);
-    EXPECT_EQ(automation.HandleLine(R"({"cmd":"sdk","object":"OppoSDK","method":"OnVideoClose","arg":"456_1"})"),
-              R"({"ok":true})");
+    EXPECT_EQ(
+        automation.HandleLine(R"({"cmd":"sdk","object":"OppoSDK","method":"OnVideoClose","arg":"456_1"})"),
+        R"({"ok":true})");
     EXPECT_EQ(rewards, 1);
 }
 
