@@ -34,6 +34,20 @@ void SetAdText(engine::Text* label, const std::string& text) {
     }();
     if (full) label->font = full;
 }
+// The middle of the picture at the frame's proportions, so no ad is squashed.
+engine::Rect CropToFrame(const engine::Texture& texture, engine::RectTransform* frame) {
+    if (!frame || texture.width <= 0 || texture.height <= 0) return {0, 0, 1, 1};
+    engine::Rect r = frame->rect();
+    if (r.width <= 0 || r.height <= 0) return {0, 0, 1, 1};
+    float picture = static_cast<float>(texture.width) / static_cast<float>(texture.height);
+    float wanted = r.width / r.height;
+    if (picture > wanted) {
+        float w = wanted / picture;
+        return {(1 - w) / 2, 0, w, 1};
+    }
+    float h = picture / wanted;
+    return {0, (1 - h) / 2, 1, h};
+}
 }  // namespace
 
 void Native_Banner::Awake() {
@@ -64,6 +78,21 @@ void Native_Banner::OnDestroy() {
     if (btn_go) btn_go->onClick.Remove(this, &Native_Banner::OnClickGo);
     if (btn_close) btn_close->onClick.Remove(this, &Native_Banner::OnClickClose);
     AbortDownloads();
+}
+
+void Native_Banner::AbortDownloads() {
+    for (auto& request : __listpool)
+        if (request && !request->isDone) request->Abort();
+    __listpool.clear();
+}
+
+engine::Routine Native_Banner::Download(std::string url) {
+    engine::HttpRequestPtr request = engine::Http::GetTexture(url);
+    __listpool.push_back(request);
+    engine::Http::Send(request);
+    while (!request->isDone) co_await engine::NextFrame();
+    OnDownloaded(request);
+    __listpool.erase(std::remove(__listpool.begin(), __listpool.end(), request), __listpool.end());
 }
 
 void Native_Banner::SDKLoad() {
@@ -129,7 +158,10 @@ void Native_Banner::LoadResOver(std::shared_ptr<engine::Texture> texture) {
     m_res = std::move(res);
     const NativeAdItem& ad = m_res->adList.front();
     if (go_main) go_main->SetActive(true);
-    if (img_icon) img_icon->texture = m_icontexture;
+    if (img_icon) {
+        img_icon->texture = m_icontexture;
+        img_icon->uvRect = CropToFrame(*m_icontexture, img_icon->rectTransform());
+    }
     SetAdText(txt_title.get(), ad.title);
     SetAdText(txt_des.get(), ad.desc);
     if (txt_go) SetAdText(txt_go.get(), ad.clickBtnTxt);

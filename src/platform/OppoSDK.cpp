@@ -432,6 +432,49 @@ std::string OppoSDK::Sign(const std::string& signText) {
     return hex;
 }
 
+std::string OppoSDK::UserInfoUrl(const std::string& timeStamp, const std::string& token,
+                                 const std::string& sign) {
+    auto esc = &engine::Http::EscapeQueryValue;
+    return "https://" + settings().UserInfoHost +
+           "/instant-game-open/userInfo?pkgName=" + esc(settings().ApkName) + "&timeStamp=" + esc(timeStamp) +
+           "&token=" + esc(token) + "&sign=" + esc(sign) + "&version=1.0.0";
+}
+
+engine::Routine OppoSDK::UserInfoRoutine() {
+    std::string stamp = TimeStampNow();
+    std::string token = m_token;
+    std::string url = UserInfoUrl(stamp, token, Sign(SignText(stamp, token)));
+    auto request = std::make_shared<engine::HttpRequest>();
+    request->url = url;
+    request->headers.emplace_back("Content-Type", "application/json");
+    // A silent server must not hold the routine for ever.
+    request->timeout = settings().UserInfoTimeout;
+    engine::Http::Send(request);
+    // Ending early (the bridge destroyed) stops the transfer too.
+    struct AbortOnExit {
+        engine::HttpRequestPtr& r;
+        ~AbortOnExit() {
+            if (r && !r->isDone) r->Abort();
+        }
+    } guard{request};
+    while (true) {
+        if (request->isDone) {
+            bool answered = request->ok();
+            std::string body = request->text();
+            request.reset();
+            if (!answered) {
+                Debug::Log("OppoSDK: the user-info request failed");
+                co_return;
+            }
+            // A broken reply that happens to name the key is no answer.
+            bool hasUser = body.find("userInfo") != std::string::npos && nlohmann::json::accept(body);
+            if (hasUser && OnUserInfoBack) OnUserInfoBack();
+            co_return;
+        }
+        co_await engine::NextFrame();
+    }
+}
+
 // ---- The game root's bridge ----------------------------------------------------------
 
 void OppoPlatformBridge::Init() {

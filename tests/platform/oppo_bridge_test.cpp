@@ -56,6 +56,10 @@ struct ReceiverCase {
     const char* logLine;                   // nullptr: nothing logged
 };
 
+void PrintTo(const ReceiverCase& c, std::ostream* os) {
+    *os << c.method << "(\"" << c.arg << "\")";
+}
+
 class ReceiverSplitting : public OppoBridgeTest, public ::testing::WithParamInterface<ReceiverCase> {};
 
 TEST_P(ReceiverSplitting, DeliversTheRightFieldToTheRightKey) {
@@ -237,6 +241,10 @@ struct ParseCase {
     const char* json;
     bool parses;
 };
+void PrintTo(const ParseCase& c, std::ostream* os) {
+    *os << c.json;
+}
+
 class NativeParse : public ::testing::TestWithParam<ParseCase> {};
 
 TEST_P(NativeParse, OnlyNativeRecordsParse) {

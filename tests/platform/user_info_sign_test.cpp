@@ -87,7 +87,6 @@ TEST_F(UserInfoSign, TimeStampIsWholeUtcMillisecondsWithoutLeadingZeros) {
 
 TEST_F(UserInfoSign, AddressCarriesTheEncodedValuesButNeitherKeyNorSecret) {
     std::string url = OppoSDK::UserInfoUrl("1700000000123", "a b&c=d/é", "ABCDEF");
-    if (url.empty()) GTEST_SKIP() << "no HTTP client in this build";
     EXPECT_EQ(
         url,
         "https://open.example.test/instant-game-open/userInfo?pkgName=com.stack.battle.nearme.gamecenter"
