@@ -41,7 +41,7 @@ Fields Split(const std::string& arg, bool whole = false) {
 // An error receiver must never read as success: a missing or empty text
 // becomes a reason of its own.
 std::string ErrorText(const std::optional<std::string>& value) {
-    return value && !value->empty() ? *value : std::string("unknown error");
+    return value && !value->empty() ? *value : std::string("未知错误");
 }
 
 template <class Map, class... Args>

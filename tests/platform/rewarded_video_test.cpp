@@ -117,6 +117,16 @@ TEST_F(RewardedVideoTest, ALoadErrorIsATipAndNothingIsShown) {
     EXPECT_EQ(TipText(), "无广告");
 }
 
+TEST_F(RewardedVideoTest, AnErrorWithoutATextIsStillNoReward) {
+    UseParking();
+    int rewards = 0;
+    OppoSDK::PlayRewardedVideo([&] { ++rewards; });
+    Send("OnVideoErro", "456");
+    Frames(2);
+    EXPECT_EQ(rewards, 0);
+    EXPECT_EQ(TipText(), "未知错误");
+}
+
 TEST_F(RewardedVideoTest, WithoutARootNothingHappens) {
     GameMain* saved = GameMain::Ins;
     GameMain::Ins = nullptr;
