@@ -87,9 +87,8 @@ void Native_Banner::AbortDownloads() {
 }
 
 engine::Routine Native_Banner::Download(std::string url) {
-    engine::HttpRequestPtr request = engine::Http::GetTexture(url);
+    engine::HttpRequestPtr request = engine::Http::GetTexture(url);  // already on its way
     __listpool.push_back(request);
-    engine::Http::Send(request);
     while (!request->isDone) co_await engine::NextFrame();
     OnDownloaded(request);
     __listpool.erase(std::remove(__listpool.begin(), __listpool.end(), request), __listpool.end());
