@@ -210,11 +210,6 @@ OppoSDK::Settings OppoSDK::ReadSettings(const std::string& file) {
     return s;
 }
 
-void OppoSDK::ReloadSettings() {
-    g_settingsLoaded = true;
-    settings() = ReadSettings(SettingsPath());
-}
-
 // ---- The bridge object ------------------------------------------------------------
 
 namespace {

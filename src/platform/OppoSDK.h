@@ -102,8 +102,6 @@ class OppoSDK : public engine::Component {
     static std::string SettingsPath();
     // The settings from that file (missing: defaults) with the environment on top.
     static Settings ReadSettings(const std::string& file);
-    // Reads settings() again (the game calls it once the data folder is known).
-    static void ReloadSettings();
 
     // The single bridge on the persistent object "OppoSDK"; made again if it was destroyed.
     static OppoSDK* Ins();
