@@ -5,13 +5,14 @@
 #include "core/AudioMgr.h"
 #include "core/EventDispatch.h"
 #include "core/GameBgControl.h"
+#include "core/Saturating.h"
 #include "core/Timer.h"
 #include "data/UserData.h"
 #include "engine/Assets.h"
 #include "engine/Camera.h"
-#include "engine/TweenShortcuts.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
+#include "engine/TweenShortcuts.h"
 #include "game/GameLogic.h"
 #include "game/StandIns.h"
 #include "screens/UI_Tip.h"
@@ -161,7 +162,7 @@ void GameMain::EnterPlay() {
 void GameMain::EnterOverLoading() {
     if (TimersCleared) TimersCleared();
     UserData& ud = UserData::Instance();
-    ud.SeveInfo(GameInfo::NumGames, ud.Get(GameInfo::NumGames) + 1, false);
+    ud.SeveInfo(GameInfo::NumGames, SaturatingAdd(ud.Get(GameInfo::NumGames), 1), false);
     UIMgr->OpenUI(" Assets/Resources/Game/UI/UIOver.prefab", true);
     if (playwindow) UIMgr->CloseUI(playwindow.get());
     playwindow.reset();
