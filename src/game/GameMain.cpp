@@ -133,7 +133,7 @@ void GameMain::EnterHall() {
         GameLogicComponent = engine::Ref<engine::Component>(asComponent);
     static const TaskStruct noTask;
     GameLogic->OnEnter(taskCfg ? taskCfg->GetCurrentTaskCfg() : noTask);
-    Debug::LogError("创建和初始化了GameLogic");
+    Debug::LogError("创建和初始化了GameLogic", Debug::Detail::Fine);
     GameLogic->CreatPlayer();
     GameLogic->CreatTask();
     InitData();
@@ -141,13 +141,13 @@ void GameMain::EnterHall() {
         if (p->childCount() > 0 && p->GetChild(0)->childCount() > 1)
             p->GetChild(0)->GetChild(1)->set_localEulerAngles({0, 270, 20});
     UnLockNewSkin.clear();
-    Debug::LogError("游戏初始化完成");
+    Debug::LogError("游戏初始化完成", Debug::Detail::Fine);
 }
 
 void GameMain::EnterPlay() {
     ICMgr->SendKeyEvent("play");
     playwindow = engine::Ref<engine::GameObject>(UIMgr->OpenUI("Assets/Resources/Game/UI/UIPlay.prefab", true));
-    Debug::LogError("开始游戏了");
+    Debug::LogError("开始游戏了", Debug::Detail::Fine);
     if (GameLogic && GameLogicComponent) {
         GameLogic->CreatBots();
         GameLogic->SetAllPlayerSeat();
