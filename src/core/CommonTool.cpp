@@ -137,10 +137,13 @@ std::string CommonTool::MakeDeviceId() {
 
 std::string CommonTool::GetMachineID() {
     if (__MachineID.empty()) {
-        std::string id = engine::PlayerPrefs::GetString(kDeviceIdKey);
+        // A store that cannot be read (locked) does not mean there is no id: a fresh one then
+        // lasts this run only and is never written over the stored one.
+        auto store = engine::PlayerPrefs::ReadAll();
+        std::string id = store ? store->GetString(kDeviceIdKey) : std::string();
         if (id.empty()) {
             id = MakeDeviceId();
-            engine::PlayerPrefs::SetString(kDeviceIdKey, id);
+            if (store) engine::PlayerPrefs::SetString(kDeviceIdKey, id);
         }
         __MachineID = GetMD5String(id);
     }
