@@ -12,14 +12,12 @@
 #include "game/GameLogic.h"
 #include "game/GameMain.h"
 #include "platform/GameJumpIcon.h"
+#include "platform/Native_Banner.h"
 #include "platform/OppoSDK.h"
 #include "screens/CrossPromotionIcon.h"
 #include "screens/Progression.h"
 #include "ui/UISpriteFile.h"
-#if __has_include("platform/Oppo_Banner.h")
 #include "platform/Oppo_Banner.h"
-#define STACKGAME_HAS_OPPO_BANNER 1
-#endif
 
 using Status = SBGameStatus::GameStatus;
 
@@ -54,12 +52,30 @@ void UIOver::Awake() {
     KovUIBase::Awake();
     sprites.clear();
     for (const std::string& file : spriteFiles) sprites.push_back(UISpriteFile::Load(file));
+    PlaceNativeAd();
+}
+
+void UIOver::PlaceNativeAd() {
+    if (!inativeAD || !GameMain::Ins) return;
+    engine::GameObject* panel = GameMain::Ins->CreateGameObjectPath(Native_Banner::PanelPath, inativeAD->transform());
+    if (!panel) return;
+    // The panel fills the slot; it stays hidden until an ad and its picture are in.
+    if (auto* r = engine::RectTransform::Of(panel)) {
+        r->set_anchorMin({0, 0});
+        r->set_anchorMax({1, 1});
+        r->set_sizeDelta({0, 0});
+        r->set_anchoredPosition({0, 0});
+    }
+    if (auto* ad = panel->GetComponent<Native_Banner>()) {
+        // The result screen shows the large-picture ad.
+        ad->isOver = true;
+        ad->ID = OppoSDK::settings().NATIVE_IMAGEID;
+    }
+    panel->SetActive(true);
 }
 
 void UIOver::Start() {
-#ifdef STACKGAME_HAS_OPPO_BANNER
     if (Oppo_Banner::Ins) Oppo_Banner::Ins->HideBanner();
-#endif
     SetActive(info, false);
     SetActive(sahua, false);
     SetActive(guang, false);

@@ -83,6 +83,8 @@ class UIOver : public KovUIBase {
     // Pays the win or loss reward and shows what it paid.
     void setInfo(bool win);
     void ShowInfo();
+    // Puts the native-ad panel into its slot.
+    void PlaceNativeAd();
     // Leaves the result: Over, then close. Only once.
     void Leave();
     bool left_ = false;
