@@ -25,8 +25,12 @@
 #include "game/KovPlayBase.h"
 #include "game/KovPlayer.h"
 #include "game/MatchRunner.h"
+#include "platform/Native_Banner.h"
+#include "platform/OppoSDK.h"
+#include "platform/Oppo_Banner.h"
 #include "screens/Progression.h"
 #include "screens/UIOver.h"
+#include "screens/UI_Tip.h"
 #include "ui/UIMgr.h"
 #include "ui/UISpriteFile.h"
 
@@ -250,6 +254,50 @@ TEST_F(ResultScreenTest, ContinueByATapGoesBackToTheHallWithAFreshMatch) {
     EXPECT_NE(GameLogic::Current(), finished);
     EXPECT_EQ(GameLogic::Current()->Competitors().size(), 1u) << "the player waits alone in the hall";
     EXPECT_EQ(Stored(GameInfo::NumGames), 1);
+}
+
+TEST_F(ResultScreenTest, ItHidesThePlatformBannerAndCarriesTheNativeAd) {
+    engine::GameObject* holder = engine::GameObject::Create("Banner");
+    auto* banner = holder->AddComponent<Oppo_Banner>();
+    banner->ID = "banner-unit";
+    banner->LoadAD();
+    ASSERT_FALSE(Oppo_Banner::LastClose) << "a banner is up";
+    UIOver* over = PlayTo(Finish::OutSecond);
+    ASSERT_TRUE(over);
+    EXPECT_TRUE(Oppo_Banner::LastClose) << "the result hides it";
+    auto ads = over->inativeAD->GetComponentsInChildren<Native_Banner>(true);
+    ASSERT_EQ(ads.size(), 1u);
+    EXPECT_TRUE(ads[0]->isOver);
+    EXPECT_EQ(ads[0]->ID, OppoSDK::settings().NATIVE_IMAGEID);
+    EXPECT_TRUE(ads[0]->gameObject()->activeInHierarchy());
+    EXPECT_FALSE(ads[0]->go_main->activeSelf()) << "no ad from the built-in bridge: the panel stays empty";
+}
+
+// A platform whose videos are never watched to the end.
+class UnwatchedVideos : public ImmediateOppoPlatform {
+  public:
+    void ShowVideo(OppoSDK&, const std::string&, OppoResult OnShowOver) override { OnShowOver("视频未看完"); }
+};
+
+TEST_F(ResultScreenTest, AVideoNotWatchedPaysNothingAndStays) {
+    ScriptRandom({99});
+    UIOver* over = PlayTo(Finish::OutFirst);
+    ASSERT_TRUE(over);
+    const int gold = Stored(GameInfo::Gold);
+    auto saved = std::move(OppoSDK::Platform());
+    OppoSDK::Platform() = std::make_unique<UnwatchedVideos>();
+    ButtonOf(over, "sp")->Press();
+    OppoSDK::Platform() = std::move(saved);
+    EXPECT_EQ(Stored(GameInfo::Gold), gold);
+    EXPECT_EQ(gm->goldNum, gold);
+    EXPECT_EQ(gm->GameStatus, Status::OverLoading) << "the result stays for another try or continue";
+    auto* mgr = dynamic_cast<KwBasic::UI::UIMgr*>(gm->UIMgr.get());
+    auto* tip = dynamic_cast<UI_Tip*>(mgr->GetUIByPath(UI_Tip::Path));
+    ASSERT_TRUE(tip);
+    EXPECT_EQ(tip->TipContent, "视频未看完");
+    EXPECT_FLOAT_EQ(tip->keepTime, 2);
+    ButtonOf(over, "BackBtn")->Press();
+    EXPECT_EQ(gm->GameStatus, Status::Hall);
 }
 
 TEST_F(ResultScreenTest, ButtonsAfterLeavingDoNothing) {
