@@ -172,9 +172,10 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     const Samples& s = g_samples;
     if (!s.toPlay.empty()) {
-        std::printf("main-thread cpu ms over %zu rounds   median    max\n", s.toPlay.size());
+        // The first round loads and uploads what later rounds find cached.
+        std::printf("main-thread cpu ms over %zu rounds   median    max  first\n", s.toPlay.size());
         auto row = [](const char* name, const std::vector<double>& v) {
-            std::printf("  %-34s %7.2f %7.2f\n", name, Median(v), Max(v));
+            std::printf("  %-34s %7.2f %7.2f %6.2f\n", name, Median(v), Max(v), v.front());
         };
         row("hall -> play: switch", s.toPlay);
         row("hall -> play: next frame", s.playFrame);
