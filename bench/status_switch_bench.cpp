@@ -103,7 +103,8 @@ void BM_StatusSwitches(benchmark::State& state) {
         double p0 = CpuMs();
         Frames(1);
         g_samples.playLater.push_back(CpuMs() - p0);
-        if (KovPlayer* p = GameLogic::Current() ? GameLogic::Current()->LivePlayer() : nullptr) p->OnBeDestory();
+        if (KovPlayer* p = GameLogic::Current() ? GameLogic::Current()->LivePlayer() : nullptr)
+            p->OnBeDestory();
         Frames(40);
         engine::Button* back = BackButton(*gm);
         if (!back || gm->GameStatus != Status::OverLoading) {
@@ -165,7 +166,8 @@ int main(int argc, char** argv) {
             draw = false;
         }
     }
-    std::printf("status_switch_bench: frames %s\n", draw ? "drawn offscreen at 540x960" : "not drawn (headless)");
+    std::printf("status_switch_bench: frames %s\n",
+                draw ? "drawn offscreen at 540x960" : "not drawn (headless)");
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

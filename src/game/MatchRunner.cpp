@@ -122,7 +122,8 @@ bool MatchRunner::PressBack() {
     // No result window to leave (the screens left out), or a tap that did not
     // take: continue without it rather than wait for ever.
     if (!button || back_.released || ++back_.waited > kBackWaitFrames) {
-        if (button) engine::Debug::LogWarning("match runner: the result screen's continue did not take a tap");
+        if (button)
+            engine::Debug::LogWarning("match runner: the result screen's continue did not take a tap");
         back_ = {};
         gm_.SwitchToGameStatus(Status::Over);
         return true;

@@ -11,7 +11,8 @@ namespace CrossPromotionIcon {
 std::vector<engine::Ref<GameJumpIcon>> Collect(engine::GameObject* container) {
     std::vector<engine::Ref<GameJumpIcon>> games;
     if (container)
-        for (GameJumpIcon* icon : container->GetComponentsInChildren<GameJumpIcon>(true)) games.emplace_back(icon);
+        for (GameJumpIcon* icon : container->GetComponentsInChildren<GameJumpIcon>(true))
+            games.emplace_back(icon);
     return games;
 }
 
@@ -30,7 +31,8 @@ void ShowRandom(const std::vector<engine::Ref<GameJumpIcon>>& games, engine::Gam
     shown->pkgname = from->pkgname;
 }
 
-void Update(const std::vector<engine::Ref<GameJumpIcon>>& games, engine::GameObject* shown, float& iconTimer) {
+void Update(const std::vector<engine::Ref<GameJumpIcon>>& games, engine::GameObject* shown,
+            float& iconTimer) {
     if (GameMain::Ins && GameMain::Ins->isShowAD) {
         if (shown) shown->SetActive(false);
         return;

@@ -31,7 +31,8 @@ class FlyGold : public engine::Component {
         bool IsOver = false;
         ItemType type = ItemType::jin_gold;
         bool isSound = false;  // carried along; nothing plays it
-        TFGroup(engine::Transform* tf, ItemType t, bool sound) : TransformGroup(tf), type(t), isSound(sound) {}
+        TFGroup(engine::Transform* tf, ItemType t, bool sound)
+            : TransformGroup(tf), type(t), isSound(sound) {}
         void OnOver() override { IsOver = true; }
     };
 
@@ -69,7 +70,8 @@ class FlyGold : public engine::Component {
     // Start and end are screen points (z ignored).
     static void Play(engine::Vector3 start, engine::Vector3 end, int count, ItemType type, bool isSound);
     // Each coin of a type drawn from `types`.
-    static void Play_Random(engine::Vector3 start, engine::Vector3 end, int count, const std::vector<ItemType>& types);
+    static void Play_Random(engine::Vector3 start, engine::Vector3 end, int count,
+                            const std::vector<ItemType>& types);
     static void ReleaseAll();
     static void ClearPool();
 

@@ -14,10 +14,10 @@
 #include "platform/GameJumpIcon.h"
 #include "platform/Native_Banner.h"
 #include "platform/OppoSDK.h"
+#include "platform/Oppo_Banner.h"
 #include "screens/CrossPromotionIcon.h"
 #include "screens/Progression.h"
 #include "ui/UISpriteFile.h"
-#include "platform/Oppo_Banner.h"
 
 using Status = SBGameStatus::GameStatus;
 
@@ -57,7 +57,8 @@ void UIOver::Awake() {
 
 void UIOver::PlaceNativeAd() {
     if (!inativeAD || !GameMain::Ins) return;
-    engine::GameObject* panel = GameMain::Ins->CreateGameObjectPath(Native_Banner::PanelPath, inativeAD->transform());
+    engine::GameObject* panel =
+        GameMain::Ins->CreateGameObjectPath(Native_Banner::PanelPath, inativeAD->transform());
     if (!panel) return;
     // The panel fills the slot; it stays hidden until an ad and its picture are in.
     if (auto* r = engine::RectTransform::Of(panel)) {
@@ -178,12 +179,14 @@ void UIConfetti::OnEnable() {
             if (auto* r = engine::RectTransform::Of(transform()->GetChild(i)->gameObject()))
                 pieces_.push_back({engine::Ref<engine::RectTransform>(r)});
         for (int i = shapes; i < count && shapes > 0; ++i) {
-            engine::GameObject* copy = engine::Instantiate(transform()->GetChild(i % shapes)->gameObject(), transform());
+            engine::GameObject* copy =
+                engine::Instantiate(transform()->GetChild(i % shapes)->gameObject(), transform());
             pieces_.push_back({engine::Ref<engine::RectTransform>(engine::RectTransform::Of(copy))});
         }
         for (size_t i = 0; i < pieces_.size() && !colors.empty(); ++i)
             if (auto* r = pieces_[i].rect.get())
-                if (auto* image = r->gameObject()->GetComponent<engine::Image>()) image->color = colors[i % colors.size()];
+                if (auto* image = r->gameObject()->GetComponent<engine::Image>())
+                    image->color = colors[i % colors.size()];
     }
     for (Piece& p : pieces_) Scatter(p, true);
 }

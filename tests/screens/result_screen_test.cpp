@@ -88,7 +88,10 @@ class ResultScreenTest : public ::testing::Test {
     UIOver* PlayTo(Finish how) {
         gm->SwitchToGameStatus(Status::Play);
         Frames(2);
-        const int botsOut = how == Finish::OutFirst ? 0 : how == Finish::OutSecond ? 1 : how == Finish::OutThird ? 2 : 3;
+        const int botsOut = how == Finish::OutFirst    ? 0
+                            : how == Finish::OutSecond ? 1
+                            : how == Finish::OutThird  ? 2
+                                                       : 3;
         for (int i = 0; i < botsOut; ++i) Bots().front()->OnBeDestory();
         if (how != Finish::Win) GameLogic::Current()->LivePlayer()->OnBeDestory();
         // A win first recolours the pile, then decides.
@@ -235,7 +238,8 @@ TEST_F(ResultScreenTest, ContinueByATapGoesBackToTheHallWithAFreshMatch) {
     GameLogic* finished = GameLogic::Current();
     std::vector<Status> seen;
     int token = 0;
-    EventDispatch::RegisterReceiver<Status>(EventConst::UpGameStatus, &token, [&](Status s) { seen.push_back(s); });
+    EventDispatch::RegisterReceiver<Status>(EventConst::UpGameStatus, &token,
+                                            [&](Status s) { seen.push_back(s); });
     // A tap at the button's centre through the UI event path, as the runner does it.
     MatchRunner runner(*gm, {});
     int frames = 0;
