@@ -35,7 +35,10 @@
 #include "game/PolyObjectRes.h"
 #include "game/StandIns.h"
 #include "platform/GameJumpIcon.h"
-#include "screens/UIDevHall.h"
+#include "screens/GetNewBox.h"
+#include "screens/MoveGold.h"
+#include "screens/UIHall.h"
+#include "screens/UIgetAward.h"
 #include "screens/UIPlay.h"
 #include "screens/UISimpleMsg.h"
 #include "screens/UI_Tip.h"
@@ -82,7 +85,10 @@ void RegisterGameComponents() {
     engine::TypeRegistry::Register<KwBasic::UI::UIBase>("UIBase");
     engine::TypeRegistry::Register<UI_Tip>("UI_Tip");
     engine::TypeRegistry::Register<UISimpleMsg>("UISimpleMsg");
-    engine::TypeRegistry::Register<UIDevHall>("UIDevHall");
+    engine::TypeRegistry::Register<UIHall>("UIHall");
+    engine::TypeRegistry::Register<GetNewBox>("GetNewBox");
+    engine::TypeRegistry::Register<MoveGold>("MoveGold");
+    engine::TypeRegistry::Register<UIgetAward>("UIgetAward");
     engine::TypeRegistry::Register<UIPlay>("UIPlay");
     engine::TypeRegistry::Register<GameJumpIcon>("GameJumpIcon");
     engine::TypeRegistry::Register<UIShapeSprite>("UIShapeSprite");
