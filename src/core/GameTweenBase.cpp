@@ -89,7 +89,7 @@ void GameTweenBase::SetTweener() {
         });
 }
 
-ITweenRect* GameTweenBase::Rect() const {
+engine::RectTransform* GameTweenBase::Rect() const {
     return TweenTargets::FindRect(transform());
 }
 
@@ -108,7 +108,7 @@ void GameTweenBase::SetStartPlacement(void (*place)(Transform*, Vector3)) {
 void DoMove::InitTweener() {
     if (!Rect() || (space != Space::World && space != Space::Local)) return;
     SetStartPlacement([](Transform* t, Vector3 at) {
-        if (ITweenRect* r = TweenTargets::FindRect(t)) r->set_anchoredPosition3D(at);
+        if (engine::RectTransform* r = TweenTargets::FindRect(t)) r->set_anchoredPosition3D(at);
     });
     anim = space == Space::World ? engine::DOMove(transform(), endValue, time, false)
                                  : engine::DOLocalMove(transform(), endValue, time, false);

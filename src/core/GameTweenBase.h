@@ -2,7 +2,7 @@
 // Editor-configured tweens on UI elements. DoMove, DoRotation and DoScale build
 // their tween when their object is enabled (playing it unless playOnAwake is
 // off) and kill it when the object is disabled. They act only on objects with
-// a UI rectangle (see TweenTargets); elsewhere they build nothing.
+// a UI rectangle (a RectTransform); elsewhere they build nothing.
 #include <functional>
 #include <vector>
 
@@ -72,7 +72,7 @@ class GameTweenBase : public engine::Component {
 
   protected:
     // The object's UI rectangle, or nullptr.
-    ITweenRect* Rect() const;
+    engine::RectTransform* Rect() const;
     // Sets the start placement, a listener of onStart that puts the object at
     // startValue with `place`, or removes it when the object starts where it
     // is (itsLocation); there is at most one per component, however often it builds.

@@ -12,69 +12,39 @@ using engine::Sequence;
 using engine::Transform;
 using engine::Vector3;
 
-TweenTargets::RectFinder TweenTargets::rectFinder;
-TweenTargets::GraphicFinder TweenTargets::graphicFinder;
-
-ITweenRect* TweenTargets::FindRect(Transform* t) {
+engine::RectTransform* TweenTargets::FindRect(Transform* t) {
     if (!t || !t->IsAlive()) return nullptr;
-    if (rectFinder) return rectFinder(t);
-    return t->gameObject() ? t->gameObject()->GetComponent<ITweenRect>() : nullptr;
+    return dynamic_cast<engine::RectTransform*>(t);
 }
 
-ITweenColor* TweenTargets::FindGraphic(Transform* t) {
-    if (!t || !t->IsAlive()) return nullptr;
-    if (graphicFinder) return graphicFinder(t);
-    return t->gameObject() ? t->gameObject()->GetComponent<ITweenColor>() : nullptr;
+engine::Text* TweenTargets::FindText(Transform* t) {
+    if (!t || !t->IsAlive() || !t->gameObject()) return nullptr;
+    return t->gameObject()->GetComponent<engine::Text>();
 }
 
 namespace {
 const std::string kTint = "_TintColor";
 
-// The anchored y of the object's rectangle, found afresh on each access.
-engine::Tween AnchorY(Transform* owner, float y, float duration) {
-    engine::Ref<Transform> t(owner);
-    return engine::To(
-               [t] {
-                   ITweenRect* r = TweenTargets::FindRect(t.get());
-                   return r ? r->anchoredPosition3D().y : 0.0f;
-               },
-               [t](float v) {
-                   if (ITweenRect* r = TweenTargets::FindRect(t.get())) {
-                       Vector3 p = r->anchoredPosition3D();
-                       p.y = v;
-                       r->set_anchoredPosition3D(p);
-                   }
-               },
-               y, duration)
-        .SetTarget(owner)
+// The anchored y of a UI rectangle (the library has no shortcut for it).
+engine::Tween AnchorY(engine::RectTransform* rect, float y, float duration) {
+    engine::Ref<engine::RectTransform> r(rect);
+    return engine::To([r] { return r ? r->anchoredPosition().y : 0.0f; },
+                      [r](float v) {
+                          if (engine::RectTransform* rt = r.get()) {
+                              Vector3 p = rt->anchoredPosition3D();
+                              p.y = v;
+                              rt->set_anchoredPosition3D(p);
+                          }
+                      },
+                      y, duration)
+        .SetTarget(rect)
         .SetSnapping(false);
 }
 
-// The alpha of the object's graphic, found afresh on each access. Its target is
-// the graphic when that is an engine object, so killing by it works.
-engine::Tween GraphicAlpha(Transform* owner, ITweenColor* graphic, float alpha, float duration) {
-    engine::Ref<Transform> t(owner);
-    engine::Tween tw = engine::To(
-        [t] {
-            ITweenColor* g = TweenTargets::FindGraphic(t.get());
-            return g ? g->color().a : 0.0f;
-        },
-        [t](float a) {
-            if (ITweenColor* g = TweenTargets::FindGraphic(t.get())) {
-                Color c = g->color();
-                c.a = a;
-                g->set_color(c);
-            }
-        },
-        alpha, duration);
-    if (auto* asObject = dynamic_cast<const engine::Object*>(graphic))
-        tw.SetTarget(asObject);
-    else
-        tw.SetTarget(owner);
-    return tw;
-}
-
-engine::Tween TintAlpha(ITweenMaterial* material, float alpha, float duration) {
+// The alpha of "_TintColor" on a renderer's material; the renderer is the
+// target, so the tween stops with it.
+engine::Tween TintAlpha(engine::Renderer* renderer, std::shared_ptr<engine::Material> material, float alpha,
+                        float duration) {
     return engine::To([material] { return material->GetColor(kTint).a; },
                       [material](float a) {
                           Color c = material->GetColor(kTint);
@@ -82,7 +52,7 @@ engine::Tween TintAlpha(ITweenMaterial* material, float alpha, float duration) {
                           material->SetColor(kTint, c);
                       },
                       alpha, duration)
-        .SetTarget(material);
+        .SetTarget(renderer);
 }
 }  // namespace
 
@@ -98,17 +68,17 @@ Sequence TweenManager::PlayKillInfoAnim(Transform* transform, float time, float 
 
 Sequence TweenManager::PlayTipTextAnim(Transform* transform, float time) {
     if (!transform) return {};
-    ITweenRect* rect = TweenTargets::FindRect(transform);
+    engine::RectTransform* rect = TweenTargets::FindRect(transform);
     if (!rect) {
         Tracelet::LogError("No RectTransform", kLogKey);
         return {};
     }
-    float raised = rect->anchoredPosition3D().y + 50;
+    float raised = rect->anchoredPosition().y + 50;
     Sequence s = engine::Tweens::Sequence();
-    s.Append(AnchorY(transform, raised, 0));
-    s.Append(AnchorY(transform, raised + 100, time));
+    s.Append(AnchorY(rect, raised, 0));
+    s.Append(AnchorY(rect, raised + 100, time));
     s.SetTarget(transform);
-    if (ITweenColor* text = TweenTargets::FindGraphic(transform)) GraphicAlpha(transform, text, 0, time);
+    if (engine::Text* text = TweenTargets::FindText(transform)) engine::DOFade(text, 0, time);
     return s;
 }
 
@@ -145,7 +115,7 @@ Sequence TweenManager::PlayBreatheAnim(Transform* transform, float bigFactor, fl
     return s;
 }
 
-Sequence TweenManager::PlayBreatheColor(ITweenColor* spriteRenderer, Color alphaOrgin, Color alphaAim,
+Sequence TweenManager::PlayBreatheColor(engine::Graphic* spriteRenderer, Color alphaOrgin, Color alphaAim,
                                         float timeAim, float timeOrgin, engine::TweenId ID) {
     if (!spriteRenderer) return {};
     Sequence s = engine::Tweens::Sequence();
@@ -153,25 +123,26 @@ Sequence TweenManager::PlayBreatheColor(ITweenColor* spriteRenderer, Color alpha
     s.Append(engine::DOColor(spriteRenderer, alphaOrgin, timeOrgin));
     s.SetId(ID);
     s.SetTarget(spriteRenderer);
-    // Completion only comes while the renderer is alive: a destroyed one stops the sequence.
+    // Completion only comes while the graphic is alive: a destroyed one stops the sequence.
     s.OnComplete([spriteRenderer, alphaOrgin, alphaAim, timeAim, timeOrgin, ID] {
         PlayBreatheColor(spriteRenderer, alphaOrgin, alphaAim, timeAim, timeOrgin, ID);
     });
     return s;
 }
 
-Sequence TweenManager::PlayBreatheAlpha(ITweenMaterial* trailRenderer, float alphaOrgin, float alphaAim,
+Sequence TweenManager::PlayBreatheAlpha(engine::Renderer* trailRenderer, float alphaOrgin, float alphaAim,
                                         float timeAim, float timeOrgin, engine::TweenId ID) {
     if (!trailRenderer) return {};
-    if (!trailRenderer->HasProperty(kTint)) {
+    std::shared_ptr<engine::Material> material = trailRenderer->material();
+    if (!material || !material->HasProperty(kTint)) {
         Tracelet::LogError("No _TintColor", kLogKey);
         return {};
     }
-    Color restore = trailRenderer->GetColor(kTint);
+    Color restore = material->GetColor(kTint);
     restore.a = 0.5f;
     Sequence s = engine::Tweens::Sequence();
-    s.Append(TintAlpha(trailRenderer, alphaAim, timeAim));
-    s.Append(TintAlpha(trailRenderer, alphaOrgin, timeOrgin));
+    s.Append(TintAlpha(trailRenderer, material, alphaAim, timeAim));
+    s.Append(TintAlpha(trailRenderer, material, alphaOrgin, timeOrgin));
     s.SetId(ID);
     s.SetTarget(trailRenderer);
     // A finished cycle hands over to the next one; only a kill before the end
@@ -181,8 +152,8 @@ Sequence TweenManager::PlayBreatheAlpha(ITweenMaterial* trailRenderer, float alp
         *finished = true;
         PlayBreatheAlpha(trailRenderer, alphaOrgin, alphaAim, timeAim, timeOrgin, ID);
     });
-    s.OnKill([finished, trailRenderer, restore] {
-        if (!*finished) trailRenderer->SetColor(kTint, restore);
+    s.OnKill([finished, material, restore] {
+        if (!*finished) material->SetColor(kTint, restore);
     });
     return s;
 }

@@ -2,10 +2,6 @@
 // Preset tween sequences for UI bits and effects: a pop-in/pop-out bar, a
 // rising fading tip text, the message bounce and endless breathing loops.
 // Each preset returns the sequence it built, which plays at once.
-//
-// The presets and the tween components reach UI rectangles, graphics and
-// materials through the small interfaces below, so the UI toolkit and the
-// renderers plug in by implementing them (or by installing finders).
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -13,46 +9,17 @@
 #include "engine/Math.h"
 #include "engine/Transform.h"
 #include "engine/Tween.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 
-// A UI rectangle: its position relative to its anchors.
-class ITweenRect {
-  public:
-    virtual ~ITweenRect() = default;
-    virtual engine::Vector3 anchoredPosition3D() const = 0;
-    virtual void set_anchoredPosition3D(engine::Vector3 p) = 0;
-};
-
-// The colour of a graphic: an image, a text, a sprite renderer.
-class ITweenColor {
-  public:
-    virtual ~ITweenColor() = default;
-    virtual engine::Color color() const = 0;
-    virtual void set_color(engine::Color c) = 0;
-};
-
-// A renderer's own material, with named colour properties ("_TintColor").
-class ITweenMaterial {
-  public:
-    virtual ~ITweenMaterial() = default;
-    virtual bool HasProperty(const std::string& name) const = 0;
-    virtual engine::Color GetColor(const std::string& name) const = 0;
-    virtual void SetColor(const std::string& name, engine::Color c) = 0;
-};
-
-// Where an object's rectangle and graphic are found. By default: the first
-// component of the object (its transform included) that implements the
-// interface. The UI toolkit may install finders for its own types. Tweens
-// look the rectangle or graphic up again on every access and never keep the
-// pointer, so a finder may return a view that stays valid only until its
-// next call.
+// What the presets and the tween components act on besides the transform.
 struct TweenTargets {
-    using RectFinder = std::function<ITweenRect*(engine::Transform*)>;
-    using GraphicFinder = std::function<ITweenColor*(engine::Transform*)>;
-    static RectFinder rectFinder;        // empty: the default search
-    static GraphicFinder graphicFinder;  // empty: the default search
-
-    static ITweenRect* FindRect(engine::Transform* t);
-    static ITweenColor* FindGraphic(engine::Transform* t);
+    // The object's UI rectangle: its transform when that is a RectTransform.
+    static engine::RectTransform* FindRect(engine::Transform* t);
+    // The object's text, or nullptr.
+    static engine::Text* FindText(engine::Transform* t);
 };
 
 class TweenManager {
@@ -78,14 +45,16 @@ class TweenManager {
     static engine::Sequence PlayBreatheAnim(engine::Transform* transform, float bigFactor, float bTime,
                                             float smallFactor, float sTime, bool isLoop);
     // Colour to alphaAim, then back to alphaOrgin; id ID; endless.
-    static engine::Sequence PlayBreatheColor(ITweenColor* spriteRenderer, engine::Color alphaOrgin,
+    static engine::Sequence PlayBreatheColor(engine::Graphic* spriteRenderer, engine::Color alphaOrgin,
                                              engine::Color alphaAim, float timeAim, float timeOrgin,
                                              engine::TweenId ID);
-    // The alpha of the material's "_TintColor" to alphaAim, then to alphaOrgin;
-    // id ID; endless. Killing it puts the tint back to its colour with alpha
-    // 0.5. No sequence (and a log line) when the material has no "_TintColor".
-    static engine::Sequence PlayBreatheAlpha(ITweenMaterial* trailRenderer, float alphaOrgin, float alphaAim,
-                                             float timeAim, float timeOrgin, engine::TweenId ID);
+    // The alpha of "_TintColor" on the renderer's own material (its instance,
+    // so a shared material is left alone) to alphaAim, then to alphaOrgin; id
+    // ID; endless. Killing it puts the tint back to its colour with alpha 0.5.
+    // No sequence (and a log line) when the material has no "_TintColor".
+    static engine::Sequence PlayBreatheAlpha(engine::Renderer* trailRenderer, float alphaOrgin,
+                                             float alphaAim, float timeAim, float timeOrgin,
+                                             engine::TweenId ID);
     // Scale to bigFactor over timeAim, then to smallFactor over timeOrgin; id ID.
     static engine::Sequence PlayScaleBigSmall(engine::Transform* transform, float bigFactor,
                                               float smallFactor, float timeAim, float timeOrgin,

@@ -86,13 +86,12 @@ void UserData::Init() {
 }
 
 void UserData::LoadPlayerValues() {
-    const auto& cfg = Configs();
-    if (PlayerPrefs::GetInt(KeyName(GameInfo::choosePlayerSkin), 0) == 0 && cfg.playerSkinCfg &&
-        !cfg.playerSkinCfg->playerSkin.empty())
-        SeveInfo(GameInfo::choosePlayerSkin, cfg.playerSkinCfg->playerSkin.front().key, false);
-    if (PlayerPrefs::GetInt(KeyName(GameInfo::chooseBrickSkin), 0) == 0 && cfg.brickSkinCfg &&
-        !cfg.brickSkinCfg->brickSkin.empty())
-        SeveInfo(GameInfo::chooseBrickSkin, cfg.brickSkinCfg->brickSkin.front().key, false);
+    auto skins = Configs().playerSkinCfg.lock();
+    auto bricks = Configs().brickSkinCfg.lock();
+    if (PlayerPrefs::GetInt(KeyName(GameInfo::choosePlayerSkin), 0) == 0 && skins && !skins->playerSkin.empty())
+        SeveInfo(GameInfo::choosePlayerSkin, skins->playerSkin.front().key, false);
+    if (PlayerPrefs::GetInt(KeyName(GameInfo::chooseBrickSkin), 0) == 0 && bricks && !bricks->brickSkin.empty())
+        SeveInfo(GameInfo::chooseBrickSkin, bricks->brickSkin.front().key, false);
     for (int i = 0; i < static_cast<int>(GameInfo::Count); ++i) {
         auto info = static_cast<GameInfo>(i);
         playerInfo_[info] = PlayerPrefs::GetInt(KeyName(info), 0);
@@ -118,15 +117,15 @@ void LoadSkinOwnership(const std::vector<Row>& rows, std::map<std::string, bool>
 }  // namespace
 
 void UserData::LoadPlayerSkins() {
-    if (const auto* cfg = Configs().playerSkinCfg) LoadSkinOwnership(cfg->playerSkin, MySkin, skinName);
+    if (auto cfg = Configs().playerSkinCfg.lock()) LoadSkinOwnership(cfg->playerSkin, MySkin, skinName);
 }
 
 void UserData::LoadBrickSkins() {
-    if (const auto* cfg = Configs().brickSkinCfg) LoadSkinOwnership(cfg->brickSkin, ownBrickSkin, brickSkinName);
+    if (auto cfg = Configs().brickSkinCfg.lock()) LoadSkinOwnership(cfg->brickSkin, ownBrickSkin, brickSkinName);
 }
 
 void UserData::LoadBoxes() {
-    const auto* cfg = Configs().polyPathCfg;
+    auto cfg = Configs().polyPathCfg.lock();
     if (!cfg) return;
     for (auto& row : cfg->polyStructs)
         ownBox[row.key] = !row.isNeedGet || PlayerPrefs::GetInt(OwnKey(boxName, row.key), 0) == 1;

@@ -4,6 +4,7 @@
 // save. The store's key names are the record's format.
 #include <array>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "core/Singletion.h"
@@ -49,11 +50,12 @@ const char* KeyName(GameInfo info);
 const char* KeyName(GameInfoStr info);
 
 // The configuration the record loads against; the game root fills it before
-// the first use of the record.
+// the first use of the record and empties it when it goes. The record only
+// watches the records: once they are gone a reload loads the values alone.
 struct UserDataConfigs {
-    PlayerSkinCfg* playerSkinCfg = nullptr;
-    BrickSkinCfg* brickSkinCfg = nullptr;
-    PolyPathCfg* polyPathCfg = nullptr;
+    std::weak_ptr<PlayerSkinCfg> playerSkinCfg;
+    std::weak_ptr<BrickSkinCfg> brickSkinCfg;
+    std::weak_ptr<PolyPathCfg> polyPathCfg;
 };
 
 class UserData : public Singletion<UserData> {

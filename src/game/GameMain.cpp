@@ -67,9 +67,9 @@ void GameMain::Awake() {
     playerCfg = engine::Assets::Load<PlayerCfg>("Assets/Resources/Game/Cfg/PlayerCfg.asset");
     playerSkinCfg = engine::Assets::Load<PlayerSkinCfg>("Assets/Resources/Game/Cfg/PlayerSkinCfg.asset");
     auto& cfg = UserData::Configs();
-    cfg.playerSkinCfg = playerSkinCfg.get();
-    cfg.brickSkinCfg = brickSkinCfg.get();
-    cfg.polyPathCfg = polyPathCfg.get();
+    cfg.playerSkinCfg = playerSkinCfg;
+    cfg.brickSkinCfg = brickSkinCfg;
+    cfg.polyPathCfg = polyPathCfg;
     Bridge->Init();
     lastGrade = -1;
     lastExperience = -1;
@@ -80,7 +80,10 @@ void GameMain::Awake() {
 }
 
 void GameMain::OnDestroy() {
-    if (Ins == this) Ins = nullptr;
+    if (Ins != this) return;
+    Ins = nullptr;
+    // The record's view of the configuration ends with the root that gave it.
+    UserData::Configs() = {};
 }
 
 engine::Routine GameMain::StartUpRoutine() {

@@ -17,10 +17,17 @@
 #include "engine/Scene.h"
 #include "engine/Time.h"
 #include "engine/TweenShortcuts.h"
+#include "engine/render/LineRenderer.h"
+#include "engine/render/Material.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UI.h"
 
 using engine::Color;
 using engine::GameObject;
 using engine::Quaternion;
+using engine::RectTransform;
 using engine::Transform;
 using engine::Tweens;
 using engine::Vector3;
@@ -28,35 +35,6 @@ using engine::Vector3;
 namespace {
 
 constexpr float kFrame = 1 / 60.f;
-
-// Stand-ins for the UI toolkit: a rectangle whose anchored position is the
-// local position, a text colour and a renderer's material.
-class TestRect : public engine::Component, public ITweenRect {
-  public:
-    bool WantsUpdates() const override { return false; }
-    Vector3 anchoredPosition3D() const override { return transform()->localPosition(); }
-    void set_anchoredPosition3D(Vector3 p) override { transform()->set_localPosition(p); }
-};
-
-class TestText : public engine::Component, public ITweenColor {
-  public:
-    Color c{1, 1, 1, 1};
-    bool WantsUpdates() const override { return false; }
-    Color color() const override { return c; }
-    void set_color(Color x) override { c = x; }
-};
-
-class TestMaterial : public engine::Component, public ITweenMaterial {
-  public:
-    std::map<std::string, Color> props;
-    bool WantsUpdates() const override { return false; }
-    bool HasProperty(const std::string& name) const override { return props.count(name) > 0; }
-    Color GetColor(const std::string& name) const override {
-        auto it = props.find(name);
-        return it == props.end() ? Color() : it->second;
-    }
-    void SetColor(const std::string& name, Color c) override { props[name] = c; }
-};
 
 // Collects the platform log lines.
 struct LogCapture {
@@ -129,18 +107,39 @@ TEST_F(TweenPresetsTest, KillInfoBarPopsInStaysAndPopsOut) {
 }
 
 TEST_F(TweenPresetsTest, TipTextRisesAndFades) {
-    GameObject* g = GameObject::Create("tip");
-    g->AddComponent<TestRect>();
-    TestText* text = g->AddComponent<TestText>();
-    g->transform()->set_localPosition({3, 10, 0});
+    // Under a panel, anchored to its lower left corner, so the anchored
+    // position and the local one differ.
+    RectTransform* panel = RectTransform::Ensure(GameObject::Create("panel"));
+    panel->set_sizeDelta({400, 200});
+    GameObject* g = GameObject::Create("tip", panel);
+    RectTransform* rect = RectTransform::Ensure(g);
+    rect->set_anchorMin({0, 0});
+    rect->set_anchorMax({0, 0});
+    rect->set_anchoredPosition({3, 10});
+    engine::Text* text = g->AddComponent<engine::Text>();
+    text->text = "+1";
+    text->color = Color{1, 0.5f, 0, 1};
     auto s = TweenManager::PlayTipTextAnim(g->transform(), 0.5f);
     EXPECT_TRUE(s.IsActive());
     Frames(1);
-    EXPECT_GE(g->transform()->localPosition().y, 60);  // up 50 at once
+    EXPECT_GE(rect->anchoredPosition().y, 60);  // up 50 at once
     Seconds(0.5f);
-    ExpectNear(g->transform()->localPosition(), {3, 160, 0});
-    EXPECT_FLOAT_EQ(text->c.a, 0);
-    EXPECT_FLOAT_EQ(text->c.r, 1);
+    EXPECT_FLOAT_EQ(rect->anchoredPosition().x, 3);
+    EXPECT_NEAR(rect->anchoredPosition().y, 160, 1e-3f);
+    ExpectNear(rect->localPosition(), {-197, 60, 0});  // the panel's corner + the anchored position
+    EXPECT_FLOAT_EQ(text->color.a, 0);
+    EXPECT_FLOAT_EQ(text->color.r, 1);
+    EXPECT_FLOAT_EQ(text->color.g, 0.5f);
+}
+
+TEST_F(TweenPresetsTest, TipTextWithoutATextStillRises) {
+    GameObject* g = GameObject::Create("tip");
+    RectTransform* rect = RectTransform::Ensure(g);
+    engine::Image* image = g->AddComponent<engine::Image>();
+    TweenManager::PlayTipTextAnim(g->transform(), 0.25f);
+    Seconds(0.25f);
+    EXPECT_NEAR(rect->anchoredPosition().y, 150, 1e-3f);
+    EXPECT_FLOAT_EQ(image->color.a, 1);  // only a text fades
 }
 
 TEST_F(TweenPresetsTest, TipTextWithoutARectangleBuildsNothing) {
@@ -220,68 +219,107 @@ TEST_F(TweenPresetsTest, BreathingWithoutLoopPlaysOnce) {
 }
 
 TEST_F(TweenPresetsTest, BreathingColourIsEndlessUntilKilled) {
-    GameObject* g = GameObject::Create("sprite");
-    TestText* sprite = g->AddComponent<TestText>();
     const Color orgin{1, 1, 1, 1}, aim{1, 0, 0, 0.25f};
-    TweenManager::PlayBreatheColor(sprite, orgin, aim, 0.5f, 0.5f, "glow");
-    for (int cycle = 0; cycle < 3; ++cycle) {
-        SCOPED_TRACE(cycle);
-        Seconds(0.5f);
-        EXPECT_NEAR(sprite->c.g, 0, 1e-3f);
-        EXPECT_NEAR(sprite->c.a, 0.25f, 1e-3f);
-        Seconds(0.5f);
-        EXPECT_NEAR(sprite->c.g, 1, 1e-3f);
-        EXPECT_NEAR(sprite->c.a, 1, 1e-3f);
+    for (bool onText : {false, true}) {
+        SCOPED_TRACE(onText ? "text" : "image");
+        GameObject* g = GameObject::Create("sprite");
+        engine::Graphic* sprite = onText ? static_cast<engine::Graphic*>(g->AddComponent<engine::Text>())
+                                         : g->AddComponent<engine::Image>();
+        TweenManager::PlayBreatheColor(sprite, orgin, aim, 0.5f, 0.5f, "glow");
+        for (int cycle = 0; cycle < 3; ++cycle) {
+            SCOPED_TRACE(cycle);
+            Seconds(0.5f);
+            EXPECT_NEAR(sprite->color.g, 0, 1e-3f);
+            EXPECT_NEAR(sprite->color.a, 0.25f, 1e-3f);
+            Seconds(0.5f);
+            EXPECT_NEAR(sprite->color.g, 1, 1e-3f);
+            EXPECT_NEAR(sprite->color.a, 1, 1e-3f);
+        }
+        EXPECT_TRUE(Tweens::IsTweening("glow"));
+        Tweens::Kill("glow");
+        Seconds(1);
+        EXPECT_FALSE(Tweens::IsTweening("glow"));
+        engine::DestroyImmediate(g);  // a stopped preset holds nothing that reaches the graphic
+        Seconds(1);
     }
-    EXPECT_TRUE(Tweens::IsTweening("glow"));
-    Tweens::Kill("glow");
-    Seconds(1);
-    EXPECT_FALSE(Tweens::IsTweening("glow"));
-    engine::DestroyImmediate(g);  // a stopped preset holds nothing that reaches the sprite
-    Seconds(1);
 }
 
+TEST_F(TweenPresetsTest, BreathingColourStopsWithItsGraphic) {
+    GameObject* g = GameObject::Create("sprite");
+    engine::Image* sprite = g->AddComponent<engine::Image>();
+    TweenManager::PlayBreatheColor(sprite, Color{1, 1, 1, 1}, Color{0, 0, 0, 0}, 0.3f, 0.3f, "glow");
+    Seconds(0.4f);
+    engine::DestroyImmediate(g);
+    Seconds(1);
+    EXPECT_FALSE(Tweens::IsTweening("glow"));
+}
+
+// A trail: a line renderer on a shared material of the shader (none for "").
+struct Trail {
+    std::shared_ptr<engine::Material> shared;
+    engine::LineRenderer* renderer = nullptr;
+    explicit Trail(const std::string& shader = "Particles") {
+        renderer = GameObject::Create("trail")->AddComponent<engine::LineRenderer>();
+        if (shader.empty()) return;
+        shared = std::make_shared<engine::Material>(shader);
+        if (shared->HasProperty("_TintColor")) shared->SetColor("_TintColor", Color{0.2f, 0.4f, 0.6f, 1});
+        renderer->set_sharedMaterial(shared);
+    }
+    Color Tint() const { return renderer->material()->GetColor("_TintColor"); }
+};
+
 TEST_F(TweenPresetsTest, BreathingAlphaCyclesAndRestoresHalfAlphaWhenKilled) {
-    GameObject* g = GameObject::Create("trail");
-    TestMaterial* mat = g->AddComponent<TestMaterial>();
-    mat->props["_TintColor"] = Color{0.2f, 0.4f, 0.6f, 1};
-    auto first = TweenManager::PlayBreatheAlpha(mat, 1, 0.2f, 0.5f, 0.5f, 42);
+    Trail trail;
+    auto first = TweenManager::PlayBreatheAlpha(trail.renderer, 1, 0.2f, 0.5f, 0.5f, 42);
     ASSERT_TRUE(first.IsActive());
+    // The renderer's own instance breathes; the shared material is left alone.
+    ASSERT_NE(trail.renderer->material(), trail.shared);
     for (int cycle = 0; cycle < 3; ++cycle) {
         SCOPED_TRACE(cycle);
         Seconds(0.5f);
-        EXPECT_NEAR(mat->props["_TintColor"].a, 0.2f, 1e-3f);
-        EXPECT_FLOAT_EQ(mat->props["_TintColor"].b, 0.6f);
+        EXPECT_NEAR(trail.Tint().a, 0.2f, 1e-3f);
+        EXPECT_FLOAT_EQ(trail.Tint().b, 0.6f);
         Seconds(0.5f);
-        EXPECT_NEAR(mat->props["_TintColor"].a, 1, 1e-3f);
+        EXPECT_NEAR(trail.Tint().a, 1, 1e-3f);
     }
+    EXPECT_FLOAT_EQ(trail.shared->GetColor("_TintColor").a, 1);
     EXPECT_FALSE(first.IsActive());  // each cycle is a fresh sequence
     Frames(1);
     // The next cycle takes over where the last one ended: no jump to the restore colour.
-    EXPECT_GT(mat->props["_TintColor"].a, 0.9f);
-    EXPECT_LT(mat->props["_TintColor"].a, 1);
+    EXPECT_GT(trail.Tint().a, 0.9f);
+    EXPECT_LT(trail.Tint().a, 1);
     Seconds(0.25f);
     EXPECT_EQ(Tweens::Kill(42), 1);
-    Color c = mat->props["_TintColor"];
+    Color c = trail.Tint();
     EXPECT_FLOAT_EQ(c.r, 0.2f);
     EXPECT_FLOAT_EQ(c.g, 0.4f);
     EXPECT_FLOAT_EQ(c.b, 0.6f);
     EXPECT_FLOAT_EQ(c.a, 0.5f);
     Seconds(1);
-    EXPECT_FLOAT_EQ(mat->props["_TintColor"].a, 0.5f);
+    EXPECT_FLOAT_EQ(trail.Tint().a, 0.5f);
     EXPECT_EQ(Tweens::Count(42), 0);
+}
+
+TEST_F(TweenPresetsTest, BreathingAlphaStopsWithItsRenderer) {
+    Trail trail;
+    TweenManager::PlayBreatheAlpha(trail.renderer, 1, 0.2f, 0.5f, 0.5f, 43);
+    Seconds(0.7f);
+    engine::DestroyImmediate(trail.renderer->gameObject());
+    Seconds(1.5f);
+    EXPECT_EQ(Tweens::Count(43), 0);
 }
 
 TEST_F(TweenPresetsTest, BreathingAlphaNeedsATintColour) {
     Tracelet::SetLogActive(LogHelper::ALLLOG);
-    LogCapture log;
-    GameObject* g = GameObject::Create("trail");
-    TestMaterial* mat = g->AddComponent<TestMaterial>();
-    mat->props["_Color"] = Color{1, 1, 1, 1};
-    auto s = TweenManager::PlayBreatheAlpha(mat, 1, 0.2f, 0.5f, 0.5f, 7);
-    EXPECT_FALSE(s.IsActive());
-    EXPECT_TRUE(log.Saw("No _TintColor"));
-    EXPECT_EQ(Tweens::ActiveCount(), 0);
+    for (const char* shader : {"Standard", ""}) {
+        SCOPED_TRACE(shader);
+        LogCapture log;
+        Trail trail(shader);
+        auto s = TweenManager::PlayBreatheAlpha(trail.renderer, 1, 0.2f, 0.5f, 0.5f, 7);
+        EXPECT_FALSE(s.IsActive());
+        EXPECT_TRUE(log.Saw("No _TintColor"));
+        EXPECT_EQ(Tweens::ActiveCount(), 0);
+    }
 }
 
 TEST_F(TweenPresetsTest, ScaleBigSmallPlaysOnceWithItsId) {
@@ -326,7 +364,7 @@ class TweenComponentTest : public TweenPresetsTest {
     static T* Make(F configure, bool withRect = true, Transform* parent = nullptr) {
         GameObject* g = GameObject::Create("tweened", parent);
         g->SetActive(false);
-        if (withRect) g->AddComponent<TestRect>();
+        if (withRect) RectTransform::Ensure(g);
         T* c = g->AddComponent<T>();
         c->curveType = CurveType::TweenCurve;
         c->tweenCurve = engine::Ease::Linear;
@@ -398,6 +436,32 @@ TEST_F(TweenComponentTest, StartPlacementAndDelay) {
     m->Stop();
     m->Play();
     EXPECT_EQ(m->onStart.size(), 1u);
+}
+
+// On a real rectangle under a panel: the start placement is the anchored
+// position, the Local move the local one.
+TEST_F(TweenComponentTest, StartPlacementIsAnchoredTheMoveLocal) {
+    RectTransform* panel = RectTransform::Ensure(GameObject::Create("panel"));
+    panel->set_sizeDelta({200, 100});
+    DoMove* m = Make<DoMove>(
+        [](DoMove* c) {
+            auto* rect = static_cast<RectTransform*>(c->transform());
+            rect->set_anchorMin({0, 0});  // the panel's lower left corner, (-100, -50)
+            rect->set_anchorMax({0, 0});
+            c->time = 1;
+            c->itsLocation = false;
+            c->startValue = {30, 20, 0};
+            c->endValue = {0, 0, 0};
+        },
+        true, panel);
+    auto* rect = static_cast<RectTransform*>(m->transform());
+    EXPECT_FLOAT_EQ(rect->anchoredPosition().x, 30);
+    EXPECT_FLOAT_EQ(rect->anchoredPosition().y, 20);
+    ExpectNear(rect->localPosition(), {-70, -30, 0});
+    Seconds(1);
+    ExpectNear(rect->localPosition(), {0, 0, 0});
+    EXPECT_FLOAT_EQ(rect->anchoredPosition().x, 100);
+    EXPECT_FLOAT_EQ(rect->anchoredPosition().y, 50);
 }
 
 TEST_F(TweenComponentTest, LoopCountZeroLoopsForever) {
@@ -570,13 +634,13 @@ TEST_F(TweenComponentTest, ExtensionsFindTheComponents) {
 }
 
 TEST_F(TweenComponentTest, PrefabsCarryTheComponents) {
-    engine::TypeRegistry::Register<TestRect>("TestRect");
+    engine::RegisterUIComponents();
     for (const char* name : {"DoMove", "DoRotation", "DoScale"})
         ASSERT_NE(engine::TypeRegistry::Find(name), nullptr);
     auto doc = engine::Json::parse(R"({
         "name": "Banner",
+        "transform": {"type": "RectTransform", "sizeDelta": [300, 80]},
         "components": [
-            {"type": "TestRect"},
             {"type": "DoMove", "fields": {
                 "time": 0.5, "delay": 0.25, "playOnAwake": true, "loop": false, "loopCount": 1, "loopType": 1,
                 "space": 1, "itsLocation": false, "startValue": [0, -20, 0], "endValue": [0, 20, 0],
@@ -592,6 +656,7 @@ TEST_F(TweenComponentTest, PrefabsCarryTheComponents) {
     EXPECT_EQ(m->loopType, engine::LoopType::Yoyo);
     EXPECT_EQ(m->curveType, CurveType::AnimationCurve);
     EXPECT_EQ(m->animCurve.length(), 2);
+    ASSERT_NE(RectTransform::Of(banner), nullptr);
     ExpectNear(banner->transform()->localPosition(), {0, -20, 0});  // placed as it was enabled
     Seconds(0.5f);
     ExpectNear(banner->transform()->localPosition(), {0, 0, 0});  // linear curve

@@ -1,6 +1,8 @@
 // The player record over the preference store.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "data/UserData.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
@@ -16,14 +18,14 @@ protected:
         PlayerPrefs::Close();  // a fresh in-memory store
         PlayerPrefs::DeleteAll();
         UserData::ResetInstance();
-        skins.playerSkin = {Skin(7, false), Skin(8, true), Skin(9, true)};
-        bricks.brickSkin = {Brick(3, false), Brick(4, true)};
+        skins->playerSkin = {Skin(7, false), Skin(8, true), Skin(9, true)};
+        bricks->brickSkin = {Brick(3, false), Brick(4, true)};
         PolyStruct a, b;
         a.key = "cube_1";
         b.key = "cross_1";
         b.isNeedGet = true;
-        polys.polyStructs = {a, b};
-        UserData::Configs() = {&skins, &bricks, &polys};
+        polys->polyStructs = {a, b};
+        UserData::Configs() = {skins, bricks, polys};
     }
     void TearDown() override {
         UserData::ResetInstance();
@@ -41,9 +43,9 @@ protected:
         s.isNeedUnLock = locked;
         return s;
     }
-    PlayerSkinCfg skins;
-    BrickSkinCfg bricks;
-    PolyPathCfg polys;
+    std::shared_ptr<PlayerSkinCfg> skins = std::make_shared<PlayerSkinCfg>();
+    std::shared_ptr<BrickSkinCfg> bricks = std::make_shared<BrickSkinCfg>();
+    std::shared_ptr<PolyPathCfg> polys = std::make_shared<PolyPathCfg>();
 };
 
 TEST_F(UserDataTest, FirstStartSelectsTheFirstSkinsAndOwnsOnlyFreeRows) {
@@ -76,7 +78,7 @@ TEST_F(UserDataTest, KeyNamesAreTheEnumerationNames) {
 }
 
 TEST_F(UserDataTest, FirstRowWithKeyZeroIsRewrittenEveryStart) {
-    skins.playerSkin[0].key = 0;
+    skins->playerSkin[0].key = 0;
     UserData::Instance();
     EXPECT_EQ(PlayerPrefs::GetInt("choosePlayerSkin", -1), 0);
     PlayerPrefs::DeleteKey("choosePlayerSkin");
