@@ -44,6 +44,7 @@
 #include "screens/UI_Tip.h"
 #include "ui/UIBase.h"
 #include "ui/UIShapeSprite.h"
+#include "ui/UITextureSprite.h"
 
 using engine::GameObject;
 
@@ -92,6 +93,7 @@ void RegisterGameComponents() {
     engine::TypeRegistry::Register<UIPlay>("UIPlay");
     engine::TypeRegistry::Register<GameJumpIcon>("GameJumpIcon");
     engine::TypeRegistry::Register<UIShapeSprite>("UIShapeSprite");
+    engine::TypeRegistry::Register<UITextureSprite>("UITextureSprite");
 }
 
 namespace {

@@ -9,6 +9,7 @@
 #include "game/GameMain.h"
 #include "platform/OppoSDK.h"
 #include "screens/UI_Tip.h"
+#include "ui/UITextureSprite.h"
 #include "screens/UIgetAward.h"
 
 namespace {
@@ -19,10 +20,6 @@ const BirckSkin* SkinOf(const std::string& key) {
     return it == info.end() ? nullptr : &it->second;
 }
 
-std::shared_ptr<engine::Sprite> LoadSprite(const std::string& path) {
-    if (path.empty() || !engine::Assets::Exists(path)) return nullptr;
-    return engine::Assets::Load<engine::Sprite>(path);
-}
 }  // namespace
 
 void GetNewBox::Init() {
@@ -30,7 +27,7 @@ void GetNewBox::Init() {
     if (key.empty()) return CloseUnLock();
     if (engine::Image* img = info.get()) {
         const BirckSkin* skin = SkinOf(key);
-        img->sprite = skin ? LoadSprite(skin->skinIcon) : nullptr;
+        img->sprite = skin ? UITextureSprite::Load(skin->skinIcon) : nullptr;
         if (img->sprite) img->SetNativeSize();
     }
     if (engine::Button* btn = adBtn.get()) {
@@ -67,7 +64,7 @@ void GetNewBox::SetJindu(int jd) {
     const std::string key = UserData::Instance().GetStr(GameInfoStr::toUnLockBrickSkin);
     if (!key.empty()) UserData::Instance().SeveBrickSkin(key);
     const BirckSkin* skin = SkinOf(key);
-    UIgetAward::ShowNewAward(UIgetAward::awardType::newBrickSkin, skin ? LoadSprite(skin->showSkinIcon) : nullptr,
+    UIgetAward::ShowNewAward(UIgetAward::awardType::newBrickSkin, skin ? UITextureSprite::Load(skin->showSkinIcon) : nullptr,
                              nullptr);
     UI_Tip::Create("皮肤解锁成功！", 2);
     MonoBehavierExRoutines::Wait(this, kCloseDelay, [this] { CloseUnLock(); });

@@ -22,14 +22,11 @@
 #include "screens/MoveGold.h"
 #include "screens/Progression.h"
 #include "screens/UI_Tip.h"
+#include "ui/UITextureSprite.h"
 
 namespace {
 constexpr float kTipSeconds = 2;
 
-std::shared_ptr<engine::Sprite> LoadSprite(const std::string& path) {
-    if (path.empty() || !engine::Assets::Exists(path)) return nullptr;
-    return engine::Assets::Load<engine::Sprite>(path);
-}
 
 GameInfo PropInfo(int kind) {
     switch (kind) {
@@ -231,7 +228,7 @@ void UIHall::ChangePlayerGradeAndExperience() {
         const PolyStruct* box = gm->polyPathCfg && !gm->lastShowPolyKey.empty()
                                     ? gm->polyPathCfg->getBoxcfg(gm->lastShowPolyKey)
                                     : nullptr;
-        if (box) nextUnLockBrick->sprite = LoadSprite(box->iconPoly);
+        if (box) nextUnLockBrick->sprite = UITextureSprite::Load(box->iconPoly);
         SetNextBoxShown(box != nullptr);
     }
     const int gradeNow = ud.Get(GameInfo::Grade);
@@ -358,7 +355,7 @@ void UIHall::updateNextBrick(int type) {
         return;
     }
     if (img) {
-        auto icon = LoadSprite(next->iconPoly);
+        auto icon = UITextureSprite::Load(next->iconPoly);
         if (type == 1 && next->key != gm->lastShowPolyKey) {
             SetNextBoxShown(true);
             engine::Ref<engine::Image> ref(img);
@@ -391,7 +388,7 @@ void UIHall::getProp(int Index, int num) {
         return;
     }
     pendingProps_[static_cast<size_t>(Index)] += num;
-    img->sprite = propIcon[static_cast<size_t>(Index)];
+    img->sprite = UITextureSprite::Of(propIcon[static_cast<size_t>(Index)]);
     img->gameObject()->SetActive(true);
     engine::Transform* t = img->transform();
     const engine::Vector3 to = target->position();

@@ -43,7 +43,7 @@ class UIHall : public KovUIBase {
     std::array<engine::Ref<engine::Text>, 3> propsNum;
     engine::Ref<engine::Text> countDownShow;  // its parent is the double-gold badge
     engine::Ref<engine::Image> propImage;
-    std::array<std::shared_ptr<engine::Sprite>, 3> propIcon;
+    std::array<std::shared_ptr<engine::Texture>, 3> propIcon;
     std::array<engine::Ref<engine::RectTransform>, 3> moveTarget;
     engine::AnimationCurve moveAnimCurve;
     engine::Ref<GetNewBox> GetBox;

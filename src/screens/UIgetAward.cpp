@@ -1,9 +1,8 @@
 #include "screens/UIgetAward.h"
 
-#include "engine/Assets.h"
 #include "engine/GameObject.h"
-#include "engine/Log.h"
 #include "game/GameMain.h"
+#include "ui/UITextureSprite.h"
 
 UIgetAward* UIgetAward::ShowNewAward(awardType type, std::shared_ptr<engine::Sprite> picture,
                                      std::function<void()> callback) {
@@ -19,12 +18,7 @@ UIgetAward* UIgetAward::ShowNewAward(awardType type, std::shared_ptr<engine::Spr
 }
 
 UIgetAward* UIgetAward::ShowNewAward(awardType type, const std::string& picturePath, std::function<void()> callback) {
-    std::shared_ptr<engine::Sprite> picture;
-    if (!picturePath.empty() && engine::Assets::Exists(picturePath))
-        picture = engine::Assets::Load<engine::Sprite>(picturePath);
-    else if (!picturePath.empty())
-        engine::Debug::LogWarning("UIgetAward: no picture " + picturePath);
-    return ShowNewAward(type, std::move(picture), std::move(callback));
+    return ShowNewAward(type, UITextureSprite::Load(picturePath), std::move(callback));
 }
 
 void UIgetAward::Show(awardType type, std::shared_ptr<engine::Sprite> picture) {

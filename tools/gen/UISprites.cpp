@@ -445,6 +445,26 @@ Image GlowRing(int size) {
     return img;
 }
 
+// The lucky dial's icon: six coloured sectors in a gold rim, a hub and a pointer.
+Image DialIcon() {
+    Image img(128, 128);
+    const Vec2 c{64, 68};
+    const float R = 50;
+    const RGBA sectors[6] = {Hex("#FF6B5A"), Hex("#FFC531"), Hex("#3FA9F5"),
+                             Hex("#4CC36A"), Hex("#FF8A3D"), Hex("#9B7FE6")};
+    DropShadow(img, [=](Vec2 p) { return SdCircle(p, c, R + 6); }, 5, {0, 3}, WithAlpha(kShadow, 0.3f));
+    img.Fill([=](Vec2 p) { return SdCircle(p, c, R + 6); }, kGoldRim);
+    img.Paint([=](Vec2 p) { return SdCircle(p, c, R); },
+              [=](Vec2 p, float) {
+                  float a = std::atan2(p.y - c.y, p.x - c.x) / (2 * kPi) + 0.5f;
+                  int k = static_cast<int>(a * 6) % 6;
+                  return sectors[k];
+              });
+    img.Fill([=](Vec2 p) { return SdCircle(p, c, 12); }, kWhite);
+    img.Fill([=](Vec2 p) { return SdPolygon(p, {{64, 4}, {52, 24}, {76, 24}}) - 2; }, kRed);
+    return img;
+}
+
 // The "watch a video" mark: a white camera with an orange play triangle, to sit
 // on coloured buttons.
 Image VideoIcon() {
@@ -533,6 +553,7 @@ void MakeUISprites(Output& out) {
     for (int k = 0; k < 5; ++k) out.Png("Textures/UI/confetti_" + std::to_string(k) + ".png", Confetti(k));
     out.Png("Textures/UI/glow_ring.png", GlowRing(256));
     out.Png("Textures/UI/video.png", VideoIcon());
+    out.Png("Textures/UI/dial.png", DialIcon());
     out.Png("Textures/UI/stage.png", Stage(512, 200));
     out.Text("Textures/UI/slices.json", SlicesJson(slices));
 }
