@@ -47,6 +47,10 @@ class MatchRunner {
     // ago may leave its result screen.
     void DrivePlayer();
     bool Settled(double secondsSinceDecided) const;
+    // Presses the hall's start button when it shows one, so the hall closes
+    // as it would for a player (a hall left open behind the match would run
+    // on); the bare status switch otherwise.
+    static void PressStart(GameMain& gm);
 
   private:
     struct Aim {

@@ -71,7 +71,9 @@ void GetNewBox::SetJindu(int jd) {
 }
 
 void GetNewBox::CloseUnLock() {
-    UserData::Instance().SeveInfoStr(GameInfoStr::toUnLockBrickSkin, "");
-    UserData::Instance().SeveInfo(GameInfo::unlockProgress, 0);
+    UserData& ud = UserData::Instance();
+    // Only what changes is written: an ordinary hall opening leaves the store alone.
+    if (!ud.GetStr(GameInfoStr::toUnLockBrickSkin).empty()) ud.SeveInfoStr(GameInfoStr::toUnLockBrickSkin, "");
+    if (ud.Get(GameInfo::unlockProgress) != 0) ud.SeveInfo(GameInfo::unlockProgress, 0);
     if (Obj) Obj->SetActive(false);
 }

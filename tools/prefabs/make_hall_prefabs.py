@@ -168,8 +168,8 @@ def double_gold():
 
 
 def side_buttons():
-    return [round_button("skin", (130, -480), "Assets/Resources/Game/Textures/Skins/p1001.png", "皮肤", 0.1),
-            round_button("dial", (130, -720), "dial.png", "转盘", 0.18)]
+    return [round_button("skin", (130, -440), "Assets/Resources/Game/Textures/Skins/p1001.png", "皮肤", 0.1),
+            round_button("dial", (130, -650), "dial.png", "转盘", 0.18)]
 
 
 def cross_promotion():
@@ -182,8 +182,8 @@ def cross_promotion():
                     [image(color, raycast=True), shape("rounded", 32, 5), button(),
                      {"type": "GameJumpIcon", "fields": {"pkgname": pkg}}],
                     [node("Letter", stretch(), [text(letter, 56, "#FFFFFF", outline="#00000055")])])
-    more = node("MoreGame", rect((1, 1), (130, 130), (-130, -480)), [], [icon(*g) for g in games], active=False)
-    shown = node("ShowOtherGame", rect((1, 1), (176, 210), (-130, -500)), [grow_in(delay=0.14)],
+    more = node("MoreGame", rect((1, 1), (130, 130), (-130, -440)), [], [icon(*g) for g in games], active=False)
+    shown = node("ShowOtherGame", rect((1, 1), (176, 210), (-130, -457)), [grow_in(delay=0.14)],
                  [node("Back", rect((0.5, 1), (176, 176), (0, -88)), [image("#FFFFFFF0"), shape("disc", 88, 6)]),
                   node("Holder", rect((0.5, 1), (120, 120), (0, -88)), [],
                        [icon("Icon", "#8F7CF0", "方", "com.quickgame.blockparty")]),
@@ -197,7 +197,7 @@ def stage():
 
 
 def next_box():
-    card = node("NextBox", rect((1, 0), (270, 330), (-170, 930)),
+    card = node("NextBox", rect((1, 0), (270, 330), (-170, 915)),
                 [image("#FFFFFFEB"), shape("rounded", 36, 6), grow_in(delay=0.2)],
                 [node("Title", rect((0.5, 1), (250, 60), (0, -42)), [text("升级解锁", 36, TEXT)]),
                  node("Glow", rect((0.5, 0.5), (200, 200), (0, -16)), [image("#FFD23F99", sprite="glow_ring.png")]),
@@ -211,24 +211,24 @@ def unlock_panel():
     marks = []
     for i in range(3):
         x = (i - 1) * 64
-        marks.append(node(f"Slot{i + 1}", rect((0.5, 0), (52, 52), (x, 152)),
-                          [image("#4A3B6B33"), shape("disc", 26, 0)],
-                          [node("Mark", stretch((-10, -10)), [image("#FF8A3D"), shape("disc", 21, 4, 0.75)],
+        marks.append(node(f"Slot{i + 1}", rect((0.5, 0), (48, 48), (x, 124)),
+                          [image("#4A3B6B33"), shape("disc", 24, 0)],
+                          [node("Mark", stretch((-10, -10)), [image("#FF8A3D"), shape("disc", 19, 4, 0.75)],
                                 active=False)]))
     panel = node("Panel", stretch(), [image("#FFFFFFEB"), shape("rounded", 36, 6), grow_in(delay=0.2)],
                  [node("Title", rect((0.5, 1), (270, 60), (0, -42)), [text("连胜得皮肤", 36, TEXT)]),
-                  node("show", rect((0.5, 1), (150, 150), (0, -160)),
+                  node("show", rect((0.5, 1), (140, 140), (0, -150)),
                        [image("#FFFFFF00", raycast=True), button()],
                        [node("Glow", stretch((40, 40)), [image("#FFD23F99", sprite="glow_ring.png")]),
                         node("Skin", rect((0.5, 0.5), (128, 128)), [image()])]),
                   *marks,
-                  node("Count", rect((0.5, 0), (200, 50), (0, 208)), [text("0/3", 36, TEXT)]),
-                  pill_button("Video", (0.5, 0), (236, 84), (0, 60), "直接领取", 32,
+                  node("Count", rect((0.5, 0), (200, 50), (0, 180)), [text("0/3", 36, TEXT)]),
+                  pill_button("Video", (0.5, 0), (236, 78), (0, 50), "直接领取", 32,
                               extra_children=[video_mark(52, (36, 0))], caption_inset=(-60, 0),
                               components=[])])
     # The caption sits right of the video mark.
     panel["children"][-1]["children"][-1]["transform"] = inset(62, 0, 10, 0)
-    return node("UnlockSlot", rect((0, 0), (280, 440), (170, 960)),
+    return node("UnlockSlot", rect((0, 0), (280, 420), (170, 900)),
                 [{"type": "GetNewBox", "fields": {
                     "Obj": "UnlockSlot/Panel", "info": "UnlockSlot/Panel/show/Skin",
                     "jinDu": [f"UnlockSlot/Panel/Slot{i + 1}/Mark" for i in range(3)],
