@@ -53,7 +53,8 @@ class Use {
 struct Connection {
     Db db;             // declared first so the statements are finalized before it closes
     std::string path;  // "" for the in-memory store
-    Stmt get, upsert, erase, eraseAll, keys, begin, commit, rollback;
+    bool readOnly = false;  // the file refuses writes: changes stay pending, in memory
+    Stmt get, all, upsert, erase, eraseAll, keys, begin, commit, rollback;
 };
 
 struct State {
@@ -63,6 +64,7 @@ struct State {
     // and every later write tries them again, so a full disk loses nothing while the game runs.
     std::map<std::string, std::optional<Value>> pending;
     bool pendingClearAll = false;
+    PlayerPrefs::Options options;
 };
 
 State& GetState() {
@@ -77,17 +79,19 @@ class Session {
     Session() : st(GetState()), lock_(st.mutex) {}
     ~Session() {
         lock_.unlock();
+        for (const auto& m : warnings_) Debug::LogWarning(m);
         for (const auto& m : errors_) Debug::LogError(m);
     }
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
     void Error(const std::string& m) { errors_.push_back("PlayerPrefs: " + m); }
+    void Warning(const std::string& m) { warnings_.push_back("PlayerPrefs: " + m); }
 
     State& st;
 
   private:
     std::unique_lock<std::mutex> lock_;
-    std::vector<std::string> errors_;
+    std::vector<std::string> errors_, warnings_;
 };
 
 std::string ErrorText(sqlite3* db, int rc) {
@@ -125,9 +129,11 @@ struct Attempt {
 };
 
 // Errors that say nothing about the file itself: moving a store aside for these would throw a
-// good store away (a locked file, a full disk, no memory).
+// good store away (a locked file, a full disk, no memory, no right to write).
 bool IsTransient(int rc) {
     switch (rc & 0xff) {
+        case SQLITE_READONLY:
+        case SQLITE_PERM:
         case SQLITE_BUSY:
         case SQLITE_LOCKED:
         case SQLITE_NOMEM:
@@ -217,14 +223,18 @@ Attempt Connect(const std::string& path, sqlite3* seed) {
     c->path = path;
     const bool memory = path.empty();
     sqlite3* raw = nullptr;
-    int rc = sqlite3_open_v2(memory ? ":memory:" : path.c_str(), &raw,
-                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const PlayerPrefs::Options& options = GetState().options;  // the caller holds the state's lock
+    const int flags =
+        !memory && options.readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    int rc = sqlite3_open_v2(memory ? ":memory:" : path.c_str(), &raw, flags, nullptr);
     c->db.reset(raw);
     if (rc != SQLITE_OK) return Failed(rc, ErrorText(raw, rc));
     sqlite3* db = raw;
     sqlite3_extended_result_codes(db, 1);
-    sqlite3_busy_timeout(db, 2000);
-    if (sqlite3_db_readonly(db, "main") == 1) return Damaged("the file cannot be written");
+    sqlite3_busy_timeout(db, options.busyTimeoutMs);
+    // A file without write permission opens read-only: still the player's record, so it is read
+    // and never moved aside.
+    c->readOnly = sqlite3_db_readonly(db, "main") == 1;
 
     // Reading the first page is where a file that is not a database shows up.
     std::string check;
@@ -238,7 +248,7 @@ Attempt Connect(const std::string& path, sqlite3* seed) {
     if (rc != SQLITE_OK) return Failed(rc, ErrorText(db, rc));
     if (!mismatch.empty()) return Damaged(mismatch);
 
-    if (!memory) {
+    if (!memory && !c->readOnly) {
         // A rollback journal with full syncs: a set that has returned survives a kill or a power
         // cut, a killed write is rolled back on the next open, and the store is one file at rest.
         rc = sqlite3_exec(db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL", nullptr, nullptr,
@@ -252,6 +262,7 @@ Attempt Connect(const std::string& path, sqlite3* seed) {
 
     const std::pair<Stmt*, const char*> statements[] = {
         {&c->get, "SELECT type, value FROM prefs WHERE key = ?1"},
+        {&c->all, "SELECT key, type, value FROM prefs"},
         {&c->upsert,
          "INSERT INTO prefs(key, type, value) VALUES(?1, ?2, ?3) "
          "ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value"},
@@ -302,6 +313,11 @@ std::string MoveAside(const std::string& path, std::error_code& ec) {
 // one made in its place.
 std::unique_ptr<Connection> OpenStore(Session& s, const std::string& path, sqlite3* seed) {
     Attempt a = Connect(path, seed);
+    if (a.conn && a.conn->readOnly) {
+        s.Warning(
+            "the store " + path +
+            " cannot be written; playing from what it holds, and changes last only until the game ends");
+    }
     if (a.conn) return std::move(a.conn);
     if (a.outcome == Outcome::Transient || !Exists(path)) {
         s.Error("cannot open " + path + ": " + a.why);
@@ -392,6 +408,8 @@ bool Flush(Session& s, const std::string& what) {
         c = Rehome(s) ? st.conn.get() : nullptr;
         why = "the file is gone and could not be made again";
     }
+    // Said once at open; the changes live in memory.
+    if (c && c->readOnly) return false;
     if (c) rc = WritePending(*c, st, why);
     if (rc == SQLITE_OK) {
         st.pending.clear();
@@ -410,7 +428,7 @@ std::string Describe(const State& st, const std::string& change) {
 
 // A set (T given) or a delete (no T) of one key, queued and written at once.
 template <typename... T>
-void Change(const std::string& key, const T&... value) {
+bool Change(const std::string& key, const T&... value) {
     Session s;
     auto& slot = s.st.pending[key];
     if constexpr (sizeof...(T) == 0) {
@@ -418,12 +436,12 @@ void Change(const std::string& key, const T&... value) {
     } else {
         slot.emplace(std::in_place_type<T...>, value...);
     }
-    Flush(s, Describe(s.st, "'" + key + "'"));
+    return Flush(s, Describe(s.st, "'" + key + "'"));
 }
 
 void CloseLocked(Session& s) {
     State& st = s.st;
-    if (st.conn && !Flush(s, "the unsaved changes")) {
+    if (st.conn && !Flush(s, "the unsaved changes") && !st.conn->readOnly) {
         s.Error(std::to_string(st.pending.size() + (st.pendingClearAll ? 1 : 0)) +
                 " change(s) could not be written and are lost");
     }
@@ -439,6 +457,25 @@ struct Found {
     bool present = false;
     std::optional<Value> value;
 };
+
+// A row's value from its type column and the value column after it; none when they disagree.
+std::optional<Value> Decode(sqlite3_stmt* q, int typeColumn) {
+    const std::string type = ColumnText(q, typeColumn);
+    const int column = typeColumn + 1;
+    const int stored = sqlite3_column_type(q, column);
+    if (type == kTypeNames[0] && stored == SQLITE_INTEGER) {
+        const sqlite3_int64 v = sqlite3_column_int64(q, column);
+        if (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max())
+            return static_cast<int>(v);
+    } else if (type == kTypeNames[1] && (stored == SQLITE_FLOAT || stored == SQLITE_INTEGER)) {
+        return static_cast<float>(sqlite3_column_double(q, column));
+    } else if (type == kTypeNames[1] && stored == SQLITE_NULL) {
+        return std::numeric_limits<float>::quiet_NaN();  // SQLite stores NaN as NULL
+    } else if (type == kTypeNames[2] && stored == SQLITE_TEXT) {
+        return ColumnText(q, column);
+    }
+    return std::nullopt;
+}
 
 Found Lookup(Session& s, const std::string& key) {
     const State& st = s.st;
@@ -456,22 +493,7 @@ Found Lookup(Session& s, const std::string& key) {
         s.Error("cannot read '" + key + "': " + ErrorText(c->db.get(), rc));
         return {};
     }
-    Found found{true, std::nullopt};
-    const std::string type = ColumnText(*q, 0);
-    const int stored = sqlite3_column_type(*q, 1);
-    if (type == kTypeNames[0] && stored == SQLITE_INTEGER) {
-        const sqlite3_int64 v = sqlite3_column_int64(*q, 1);
-        if (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max()) {
-            found.value = static_cast<int>(v);
-        }
-    } else if (type == kTypeNames[1] && (stored == SQLITE_FLOAT || stored == SQLITE_INTEGER)) {
-        found.value = static_cast<float>(sqlite3_column_double(*q, 1));
-    } else if (type == kTypeNames[1] && stored == SQLITE_NULL) {
-        found.value = std::numeric_limits<float>::quiet_NaN();  // SQLite stores NaN as NULL
-    } else if (type == kTypeNames[2] && stored == SQLITE_TEXT) {
-        found.value = ColumnText(*q, 1);
-    }
-    return found;
+    return Found{true, Decode(*q, 0)};
 }
 
 template <typename T>
@@ -484,7 +506,75 @@ T Get(const std::string& key, const T& defaultValue) {
     return defaultValue;
 }
 
+template <typename T>
+T FromSnapshot(const std::map<std::string, std::variant<std::monostate, int, float, std::string>>& values,
+               const std::string& key, const T& defaultValue) {
+    auto it = values.find(key);
+    if (it == values.end()) return defaultValue;
+    const T* v = std::get_if<T>(&it->second);
+    return v ? *v : defaultValue;
+}
+
 }  // namespace
+
+int PrefsSnapshot::GetInt(const std::string& key, int defaultValue) const {
+    return FromSnapshot(values_, key, defaultValue);
+}
+float PrefsSnapshot::GetFloat(const std::string& key, float defaultValue) const {
+    return FromSnapshot(values_, key, defaultValue);
+}
+std::string PrefsSnapshot::GetString(const std::string& key, const std::string& defaultValue) const {
+    return FromSnapshot(values_, key, defaultValue);
+}
+bool PrefsSnapshot::HasKey(const std::string& key) const {
+    return values_.count(key) != 0;
+}
+std::optional<std::string> PrefsSnapshot::TypeOf(const std::string& key) const {
+    auto it = values_.find(key);
+    if (it == values_.end() || it->second.index() == 0) return std::nullopt;
+    return std::string(kTypeNames[it->second.index() - 1]);
+}
+
+std::optional<PrefsSnapshot> PlayerPrefs::ReadAll() {
+    Session s;
+    const State& st = s.st;
+    PrefsSnapshot snap;
+    Connection* c = st.pendingClearAll ? nullptr : Current(s);
+    if (!st.pendingClearAll && !c) return std::nullopt;
+    if (c) {
+        Use q(c->all.get());
+        int rc;
+        while ((rc = sqlite3_step(*q)) == SQLITE_ROW) {
+            std::optional<Value> v = Decode(*q, 1);
+            auto& slot = snap.values_[ColumnText(*q, 0)];
+            if (v) std::visit([&slot](const auto& x) { slot = x; }, *v);
+        }
+        if (rc != SQLITE_DONE) {
+            const std::string where = c->path.empty() ? "the store" : c->path;
+            s.Error("cannot read " + where + ": " + ErrorText(c->db.get(), rc));
+            return std::nullopt;
+        }
+    }
+    for (const auto& [key, value] : st.pending) {
+        if (value) {
+            std::visit([&](const auto& x) { snap.values_[key] = x; }, *value);
+        } else {
+            snap.values_.erase(key);
+        }
+    }
+    return snap;
+}
+
+bool PlayerPrefs::IsWritable() {
+    Session s;
+    return !s.st.conn || !s.st.conn->readOnly;
+}
+
+void PlayerPrefs::SetOptions(const Options& options) {
+    Session s;
+    s.st.options = options;
+    if (s.st.conn) sqlite3_busy_timeout(s.st.conn->db.get(), options.busyTimeoutMs);
+}
 
 bool PlayerPrefs::Open(const std::string& dataDir) {
     Session s;
@@ -538,16 +628,16 @@ std::string PlayerPrefs::GetString(const std::string& key, const std::string& de
     return Get<std::string>(key, defaultValue);
 }
 
-void PlayerPrefs::SetInt(const std::string& key, int value) {
-    Change(key, value);
+bool PlayerPrefs::SetInt(const std::string& key, int value) {
+    return Change(key, value);
 }
 
-void PlayerPrefs::SetFloat(const std::string& key, float value) {
-    Change(key, value);
+bool PlayerPrefs::SetFloat(const std::string& key, float value) {
+    return Change(key, value);
 }
 
-void PlayerPrefs::SetString(const std::string& key, const std::string& value) {
-    Change(key, value);
+bool PlayerPrefs::SetString(const std::string& key, const std::string& value) {
+    return Change(key, value);
 }
 
 bool PlayerPrefs::HasKey(const std::string& key) {

@@ -1,11 +1,29 @@
 #pragma once
 // The preference store: integers, floats and strings by key, in one SQLite
 // table. Every set is committed before it returns, so there is nothing to save.
+#include <map>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace engine {
+
+// Every key of the store at one moment, changes not yet written included. Gets follow the
+// store's rules: a missing key, or one stored with another type, gives the default.
+class PrefsSnapshot {
+  public:
+    int GetInt(const std::string& key, int defaultValue = 0) const;
+    float GetFloat(const std::string& key, float defaultValue = 0.0f) const;
+    std::string GetString(const std::string& key, const std::string& defaultValue = "") const;
+    bool HasKey(const std::string& key) const;
+    std::optional<std::string> TypeOf(const std::string& key) const;
+
+  private:
+    friend class PlayerPrefs;
+    // monostate: the key exists but holds something unreadable.
+    std::map<std::string, std::variant<std::monostate, int, float, std::string>> values_;
+};
 
 class PlayerPrefs {
   public:
@@ -21,6 +39,20 @@ class PlayerPrefs {
     static void Close();
     static bool IsOpen();
     static std::string Path();  // full path of the open file, "" for the in-memory store
+    // False while the open file refuses writes (read-only): sets are then kept in memory only.
+    static bool IsWritable();
+
+    struct Options {
+        int busyTimeoutMs = 2000;  // how long a read or write waits for another process's lock
+        bool readOnly = false;     // open the file read-only (tools, tests)
+    };
+    // Takes effect at the next Open (the busy time-out at once).
+    static void SetOptions(const Options& options);
+
+    // The whole table in one read, so a store locked by another process costs one busy wait.
+    // None when the store cannot be read (logged): a caller must then keep what it has rather
+    // than take defaults for the player's values.
+    static std::optional<PrefsSnapshot> ReadAll();
 
     // Before Open (tests, tools) the store is an in-memory database, created on first use.
     // A Get of a missing key, or of a key stored with another type, returns the default.
@@ -28,10 +60,11 @@ class PlayerPrefs {
     static float GetFloat(const std::string& key, float defaultValue = 0.0f);
     static std::string GetString(const std::string& key, const std::string& defaultValue = "");
     // Each set is one committed transaction. A set the disk refuses is logged as an error, kept
-    // in memory (reads see it) and written again with the next change or on Close.
-    static void SetInt(const std::string& key, int value);
-    static void SetFloat(const std::string& key, float value);
-    static void SetString(const std::string& key, const std::string& value);
+    // in memory (reads see it) and written again with the next change or on Close. True when the
+    // value is written (or the store is the in-memory one).
+    static bool SetInt(const std::string& key, int value);
+    static bool SetFloat(const std::string& key, float value);
+    static bool SetString(const std::string& key, const std::string& value);
     static bool HasKey(const std::string& key);
     // "int", "float" or "string"; none for an absent or unreadable key.
     static std::optional<std::string> TypeOf(const std::string& key);

@@ -16,6 +16,7 @@
 #include "app/Autoplay.h"
 #include "app/StartScene.h"
 #include "app/UIDemo.h"
+#include "core/DevKeys.h"
 #include "engine/Assets.h"
 #include "engine/Audio.h"
 #include "engine/Log.h"
@@ -51,6 +52,7 @@ const char* kUsage =
     "                      in the window, with --screenshot, or with --headless --frames N\n"
     "  --quiet             no log lines on standard error\n"
     "  --ui-demo           show the UI toolkit's test canvas instead of the game\n"
+    "  --dev-keys          turn on the development keys (on by default in debug builds)\n"
     "  --help              this text\n";
 
 struct Options {
@@ -179,6 +181,8 @@ int main(int argc, char** argv) {
             o.quiet = true;
         } else if (a == "--ui-demo") {
             o.uiDemo = true;
+        } else if (a == "--dev-keys") {
+            DevKeys::Enabled() = true;
         } else if (a == "--debug-overlay") {
             o.debugOverlay = true;
         } else if (a == "--no-debug-overlay") {

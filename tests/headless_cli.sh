@@ -46,4 +46,14 @@ check "sdk unknown receiver" bash -c "[[ '$(line 8)' == *'\"ok\":false'* ]]"
 check "seconds advance" bash -c "[[ '$(line 9)' == *'\"frame\":90'* ]]"
 gold="$(sqlite3 "$tmp/a/prefs.db" "select value from prefs where key='Gold'")"
 check "prefs set reached the store" test "$gold" = "77"
+
+# --dev-keys: N in a match drops a brick of every shape for every seat.
+"$BIN" --help | grep -q -- "--dev-keys"
+check "help lists --dev-keys" test $? -eq 0
+out="$(printf '%s\n' '{"cmd":"click","name":"StartBtn"}' '{"cmd":"frames","n":5}' '{"cmd":"state"}' \
+    '{"cmd":"key","key":"n","phase":"down"}' '{"cmd":"frames","n":1}' '{"cmd":"key","key":"n","phase":"up"}' \
+    '{"cmd":"frames","n":1}' '{"cmd":"state"}' '{"cmd":"quit"}' |
+    "$BIN" --headless --automation --dev-keys --data-dir "$tmp/k" --assets "$ASSETS" --quiet)"
+bricks() { printf '%s\n' "$out" | sed -n "$1p" | grep -o '"host"' | wc -l; }
+check "--dev-keys: N drops bricks" test "$(bricks 8)" -gt "$(($(bricks 3) + 10))"
 exit $fail

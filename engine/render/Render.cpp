@@ -1,9 +1,5 @@
 #include "engine/render/Render.h"
 
-#include <SDL.h>
-#include <SDL_image.h>
-
-#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -22,28 +18,8 @@ namespace engine {
 
 namespace {
 
-// PNG and JPEG through SDL2_image, converted to RGBA8 rows top to bottom.
 std::shared_ptr<Asset> LoadImage(const std::string& file, std::string& error) {
-    SDL_Surface* s = IMG_Load(file.c_str());
-    if (!s) {
-        error = std::string("cannot decode the image: ") + IMG_GetError();
-        return nullptr;
-    }
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(s);
-    if (!rgba) {
-        error = std::string("cannot convert the image: ") + SDL_GetError();
-        return nullptr;
-    }
-    auto t = std::make_shared<Texture>(rgba->w, rgba->h);
-    SDL_LockSurface(rgba);
-    for (int y = 0; y < rgba->h; ++y)
-        std::memcpy(&t->pixels[static_cast<size_t>(y) * rgba->w * 4],
-                    static_cast<const uint8_t*>(rgba->pixels) + static_cast<size_t>(y) * rgba->pitch,
-                    static_cast<size_t>(rgba->w) * 4);
-    SDL_UnlockSurface(rgba);
-    SDL_FreeSurface(rgba);
-    return t;
+    return Texture::LoadFile(file, error);
 }
 
 std::shared_ptr<Asset> LoadMeshFile(const std::string& file, std::string& error) {

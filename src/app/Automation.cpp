@@ -1,5 +1,7 @@
 #include "app/Automation.h"
 
+#include <cfloat>
+#include <climits>
 #include <cmath>
 
 #include "app/AutomationUI.h"
@@ -151,23 +153,42 @@ Json Automation::Prefs(const Json& c) {
     if (c.contains("get")) {
         if (!c["get"].is_string()) return Error("'get' must be a key string");
         std::string key = c["get"].get<std::string>();
+        auto store = PlayerPrefs::ReadAll();
+        if (!store) return Error("the store cannot be read");
         Json a{{"ok", true}, {"key", key}};
-        auto type = PlayerPrefs::TypeOf(key);
+        auto type = store->TypeOf(key);
         if (!type) a["exists"] = false;
-        else if (*type == "int") a["int"] = PlayerPrefs::GetInt(key);
-        else if (*type == "float") a["float"] = PlayerPrefs::GetFloat(key);
-        else a["string"] = PlayerPrefs::GetString(key);
+        else if (*type == "int")
+            a["int"] = store->GetInt(key);
+        else if (*type == "float")
+            a["float"] = store->GetFloat(key);
+        else
+            a["string"] = store->GetString(key);
         return a;
     }
     if (c.contains("set")) {
         if (!c["set"].is_string()) return Error("'set' must be a key string");
         std::string key = c["set"].get<std::string>();
-        if (c.contains("int") && c["int"].is_number_integer()) PlayerPrefs::SetInt(key, c["int"].get<int>());
-        else if (c.contains("float") && c["float"].is_number()) PlayerPrefs::SetFloat(key, c["float"].get<float>());
-        else if (c.contains("string") && c["string"].is_string())
-            PlayerPrefs::SetString(key, c["string"].get<std::string>());
-        else return Error("a set needs one of 'int' (whole number), 'float' (number) or 'string'");
+        bool saved = false;
+        if (c.contains("int") && c["int"].is_number_integer()) {
+            const Json& v = c["int"];
+            const bool fits = v.is_number_unsigned()
+                                  ? v.get<unsigned long long>() <= static_cast<unsigned long long>(INT_MAX)
+                                  : v.get<long long>() >= INT_MIN && v.get<long long>() <= INT_MAX;
+            if (!fits) return Error("'int' must be a whole number from -2147483648 to 2147483647");
+            saved = PlayerPrefs::SetInt(key, v.get<int>());
+        } else if (c.contains("float") && c["float"].is_number()) {
+            const double v = c["float"].get<double>();
+            if (!std::isfinite(v) || std::fabs(v) > FLT_MAX)
+                return Error("'float' must be a finite number within the range of a float");
+            saved = PlayerPrefs::SetFloat(key, static_cast<float>(v));
+        } else if (c.contains("string") && c["string"].is_string()) {
+            saved = PlayerPrefs::SetString(key, c["string"].get<std::string>());
+        } else {
+            return Error("a set needs one of 'int' (whole number), 'float' (number) or 'string'");
+        }
         if (GameMain::Ins) UserData::Instance().Reload();
+        if (!saved) return Error("could not write '" + key + "' to the store; it is kept in memory for now");
         return Json{{"ok", true}, {"key", key}};
     }
     return Error("prefs needs 'get' or 'set'");

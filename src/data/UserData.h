@@ -3,12 +3,14 @@
 // that game code reads, and in the preference store, written through on every
 // save. The store's key names are the record's format.
 #include <array>
+#include <chrono>
 #include <map>
 #include <memory>
 #include <string>
 
 #include "core/Singletion.h"
 #include "data/GameConfigs.h"
+#include "engine/Prefs.h"
 
 enum class GameInfo : int {
     IsAgainGame = 0,
@@ -96,10 +98,14 @@ protected:
     void Init() override;
 
 private:
-    void LoadPlayerValues();
-    void LoadTextValues();
-    void LoadPlayerSkins();
-    void LoadBrickSkins();
-    void LoadBoxes();
-    std::map<GameInfo, int> playerInfo_;
+  void LoadPlayerValues(const engine::PrefsSnapshot& store);
+  void LoadTextValues(const engine::PrefsSnapshot& store);
+  void LoadPlayerSkins(const engine::PrefsSnapshot& store);
+  void LoadBrickSkins(const engine::PrefsSnapshot& store);
+  void LoadBoxes(const engine::PrefsSnapshot& store);
+  enum class SaveTo { Both, MemoryOnly, Nothing };
+  SaveTo SaveTarget();
+  std::map<GameInfo, int> playerInfo_;
+  bool unread_ = false;  // no load has succeeded: the values are defaults, not the player's
+  std::chrono::steady_clock::time_point lastTry_{};
 };

@@ -150,6 +150,10 @@ void GameMain::EnterPlay() {
     ICMgr->SendKeyEvent("play");
     playwindow = engine::Ref<engine::GameObject>(UIMgr->OpenUI("Assets/Resources/Game/UI/UIPlay.prefab", true));
     Debug::LogError("开始游戏了");
+    // A start pressed while the camera is still on its way home: the seating's
+    // widenings add to the current view, so it must be home first.
+    cameraHomeRig_.Complete();
+    cameraHomeFov_.Complete();
     if (GameLogic && GameLogicComponent) {
         GameLogic->CreatBots();
         GameLogic->SetAllPlayerSeat();
@@ -268,10 +272,14 @@ void GameMain::ClearStatusGameObjectList() {
 void GameMain::TweenCameraHome() {
     engine::Camera* cam = engine::Camera::main();
     if (cam) {
-        if (engine::Transform* holder = cam->transform()->parent())
-            engine::DOMove(holder, engine::Vector3{0, 0, 0}, 0.2f);
+        // Widenings of the last match still under way would outlast the way home.
+        engine::Tweens::Kill(cam);
+        if (engine::Transform* holder = cam->transform()->parent()) {
+            engine::Tweens::Kill(holder);
+            cameraHomeRig_ = engine::DOMove(holder, engine::Vector3{0, 0, 0}, 0.2f);
+        }
         engine::Ref<GameBgControl> bg = gbc;
-        engine::DOFieldOfView(cam, 30.0f, 0.2f).OnComplete([bg] {
+        cameraHomeFov_ = engine::DOFieldOfView(cam, 30.0f, 0.2f).OnComplete([bg] {
             if (bg) bg->isUpdate = false;
         });
     }

@@ -13,6 +13,7 @@
 #include "data/SBGameStatus.h"
 #include "engine/Component.h"
 #include "engine/Delegate.h"
+#include "engine/Tween.h"
 #include "engine/render/Material.h"
 #include "game/GameServices.h"
 
@@ -148,4 +149,7 @@ private:
     void EnterOverLoading();
     void EnterOver();
     void TweenCameraHome();
+    // The hall's camera-home tweens. Play finishes them before the seating
+    // widens the view, which starts from the home values.
+    engine::Tween cameraHomeFov_, cameraHomeRig_;
 };

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numeric>
 
+#include "core/DevKeys.h"
 #include "core/GameBgControl.h"
 #include "data/UserData.h"
 #include "engine/Camera.h"
@@ -87,8 +88,8 @@ void KovPlayBase::Awake() {
 }
 
 void KovPlayBase::Update() {
-    // Development aid: one brick of every shape.
-    if (engine::Input::GetKeyDown("n"))
+    // Development aid: one brick of every shape (a cheat outside development).
+    if (DevKeys::Enabled() && engine::Input::GetKeyDown("n"))
         if (FactoryMgr* f = Factory()) f->test();
 }
 

@@ -22,11 +22,19 @@ std::function<int(int lo, int hi)> Progression::RandomRange = [](int lo, int hi)
 
 namespace {
 
-UserData& Record() { return UserData::Instance(); }
+UserData& Record() {
+    return UserData::Instance();
+}
 
-int Value(GameInfo info) { return Record().Get(info); }
-void Save(GameInfo info, int value) { Record().SeveInfo(info, value, false); }
-void AddTo(GameInfo info, int delta) { Save(info, Value(info) + delta); }
+int Value(GameInfo info) {
+    return Record().Get(info);
+}
+void Save(GameInfo info, int value) {
+    Record().SeveInfo(info, value, false);
+}
+void AddTo(GameInfo info, int delta) {
+    Save(info, Value(info) + delta);
+}
 
 void Tip(const std::string& text) {
     if (GameMain::Ins && GameMain::Ins->Tips) GameMain::Ins->Tips->ShowTip(text, 2);
@@ -80,7 +88,8 @@ Progression::MatchReward Progression::PayMatchReward(bool won) {
     int r = RandomRange(0, 99);
     if (cfg.P_prop >= static_cast<float>(r)) {
         // The result screen's picture order, not the hall's prop index.
-        static constexpr GameInfo kByPicture[3] = {GameInfo::changeBrick, GameInfo::chooseBrick, GameInfo::deleBrick};
+        static constexpr GameInfo kByPicture[3] = {GameInfo::changeBrick, GameInfo::chooseBrick,
+                                                   GameInfo::deleBrick};
         int k = std::clamp(RandomRange(0, 2), 0, 2);
         AddTo(kByPicture[k], 1);
         reward.propPicture = k;
@@ -108,14 +117,18 @@ int Progression::NeedOf(int grade) {
     return (*table)[static_cast<size_t>(grade)];
 }
 
-int Progression::CurrentNeed() { return NeedOf(Value(GameInfo::Grade)); }
+int Progression::CurrentNeed() {
+    return NeedOf(Value(GameInfo::Grade));
+}
 
 std::string Progression::GradeText(int grade) {
     if (ExperienceTable() && grade >= GradeTableLength()) return "MAX";
     return std::to_string(grade);
 }
 
-std::string Progression::GradeText() { return GradeText(Value(GameInfo::Grade)); }
+std::string Progression::GradeText() {
+    return GradeText(Value(GameInfo::Grade));
+}
 
 void Progression::AwardExperience(int gain) {
     GameMain* gm = GameMain::Ins;
@@ -156,8 +169,9 @@ std::string Progression::NextBoxToUnlock() {
     if (!gm || !gm->polyPathCfg) return "";
     std::vector<const PolyStruct*> rows;
     for (const PolyStruct& row : gm->polyPathCfg->polyStructs) rows.push_back(&row);
-    std::stable_sort(rows.begin(), rows.end(),
-                     [](const PolyStruct* a, const PolyStruct* b) { return a->unLockLevel < b->unLockLevel; });
+    std::stable_sort(rows.begin(), rows.end(), [](const PolyStruct* a, const PolyStruct* b) {
+        return a->unLockLevel < b->unLockLevel;
+    });
     const UserData& ud = Record();
     for (const PolyStruct* row : rows)
         if (row->isNeedGet && !Owned(ud.ownBox, row->key)) return row->key;
@@ -190,15 +204,16 @@ void Progression::WinUnlockOnResult(bool won) {
 
 std::string Progression::FormatDateTime(std::time_t t) {
     std::tm tm = LocalTime(t);
-    return fmt::format("{}/{}/{} {}:{:02}:{:02}", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min,
-                       tm.tm_sec);
+    return fmt::format("{}/{}/{} {}:{:02}:{:02}", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour,
+                       tm.tm_min, tm.tm_sec);
 }
 
 bool Progression::ParseDateTime(const std::string& text, std::time_t& out) {
     int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0, used = 0;
     if (std::sscanf(text.c_str(), "%d/%d/%d %d:%d:%d%n", &y, &mo, &d, &h, &mi, &s, &used) != 6) return false;
     if (used != static_cast<int>(text.size())) return false;
-    if (y < 1900 || mo < 1 || mo > 12 || d < 1 || d > 31 || h < 0 || h > 23 || mi < 0 || mi > 59 || s < 0 || s > 60)
+    if (y < 1900 || mo < 1 || mo > 12 || d < 1 || d > 31 || h < 0 || h > 23 || mi < 0 || mi > 59 || s < 0 ||
+        s > 60)
         return false;
     std::tm tm{};
     tm.tm_year = y - 1900;
@@ -333,16 +348,23 @@ Progression::DialAward Progression::ApplyDialAward(int sector) {
 namespace {
 bool PropKey(int kind, GameInfo& out) {
     switch (kind) {
-        case Progression::Delete: out = GameInfo::deleBrick; return true;
-        case Progression::Change: out = GameInfo::changeBrick; return true;
-        case Progression::Choose: out = GameInfo::chooseBrick; return true;
-        default: return false;
+        case Progression::Delete:
+            out = GameInfo::deleBrick;
+            return true;
+        case Progression::Change:
+            out = GameInfo::changeBrick;
+            return true;
+        case Progression::Choose:
+            out = GameInfo::chooseBrick;
+            return true;
+        default:
+            return false;
     }
 }
 
 // Already owned: selected again, nothing charged. Short of gold: refused with the tip.
-bool BuyWithGold(std::map<std::string, bool>& owned, int key, int price, void (UserData::*seve)(const std::string&, bool),
-                 GameInfo selection) {
+bool BuyWithGold(std::map<std::string, bool>& owned, int key, int price,
+                 void (UserData::*seve)(const std::string&, bool), GameInfo selection) {
     UserData& ud = Record();
     std::string keyText = std::to_string(key);
     if (Owned(owned, keyText)) {
@@ -375,5 +397,6 @@ bool Progression::BuyPlayerSkinWithGold(int key, int price) {
 }
 
 bool Progression::BuyBrickSkinWithGold(int key, int price) {
-    return BuyWithGold(Record().ownBrickSkin, key, price, &UserData::SeveBrickSkin, GameInfo::chooseBrickSkin);
+    return BuyWithGold(Record().ownBrickSkin, key, price, &UserData::SeveBrickSkin,
+                       GameInfo::chooseBrickSkin);
 }

@@ -243,18 +243,24 @@ UIBase* UIMgr::GetUIByPath(const std::string& uiPath) const {
 void UIMgr::Close(int64_t uiGUID, bool force) {
     auto it = m_UIOpening.find(uiGUID);
     if (it == m_UIOpening.end()) return;
+    // A Close of the same id from inside its OnClose does nothing.
+    if (!closing_.insert(uiGUID).second) return;
     engine::Ref<UIBase> w = it->second;
-    // Out of the table first, so a Close of the same id from OnClose does nothing.
-    m_UIOpening.erase(it);
-    if (!w) return;
-    w->OnClose();
-    if (!w) return;  // OnClose destroyed it
-    if (w->CloseType() == 0 || force) {
-        engine::Destroy(w->gameObject());
-    } else if (w->CloseType() == 1) {
-        w->gameObject()->SetActive(false);
-        m_UIClose[w->UIPath].push_back(w);
+    // The window stays in the table while OnClose runs, so its handler still
+    // sees it open; the id goes once the window is put away.
+    if (w) {
+        w->OnClose();
+        if (w) {  // OnClose may have destroyed it
+            if (w->CloseType() == 0 || force) {
+                engine::Destroy(w->gameObject());
+            } else if (w->CloseType() == 1) {
+                w->gameObject()->SetActive(false);
+                m_UIClose[w->UIPath].push_back(w);
+            }
+        }
     }
+    m_UIOpening.erase(uiGUID);
+    closing_.erase(uiGUID);
 }
 
 void UIMgr::CloseAll(bool force) {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -123,6 +124,8 @@ class UIMgr : public IWindowManager {
     void BuildLayers(engine::Transform* root);
 
     engine::Ref<engine::GameObject> root_;
+    // Ids whose OnClose is running.
+    std::set<int64_t> closing_;
     // Async completions run after the manager may be gone.
     std::shared_ptr<UIMgr*> self_ = std::make_shared<UIMgr*>(this);
 };

@@ -14,7 +14,7 @@
 namespace {
 
 class UserDataLifetimeTest : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override {
         engine::Scene::Current().Clear(true);
         engine::Tweens::Clear();

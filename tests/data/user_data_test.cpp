@@ -1,5 +1,9 @@
 // The player record over the preference store.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <stdlib.h>
+
+#include <filesystem>
 
 #include <memory>
 
@@ -143,6 +147,93 @@ TEST_F(UserDataTest, InstanceInsideInitIsTheSameObject) {
     // The record is stored before it loads, so reentry sees it rather than a second one.
     UserData* a = &UserData::Instance();
     EXPECT_EQ(a, &UserData::Instance());
+}
+
+// A record over a store on disk that another process may lock (`sqlite3 prefs.db 'begin exclusive'`).
+class LockedStoreTest : public UserDataTest {
+  protected:
+    void SetUp() override {
+        UserDataTest::SetUp();
+        std::string pattern = (std::filesystem::temp_directory_path() / "user_data_lock_XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+        ASSERT_TRUE(PlayerPrefs::Open(dir_));
+        PlayerPrefs::SetInt("NumGames", 40);
+        PlayerPrefs::SetInt("choosePlayerSkin", 9);
+        PlayerPrefs::SetInt("ZelmoraPlayerSkin9", 1);
+        PlayerPrefs::SetString("MyNickName", "kai");
+        PlayerPrefs::SetOptions({.busyTimeoutMs = 20});
+    }
+    void TearDown() override {
+        Unlock();
+        PlayerPrefs::Close();
+        PlayerPrefs::SetOptions({});
+        std::filesystem::remove_all(dir_);
+        UserDataTest::TearDown();
+    }
+    void Lock() {
+        ASSERT_EQ(sqlite3_open((dir_ + "/prefs.db").c_str(), &other_), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(other_, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    }
+    void Unlock() {
+        if (!other_) return;
+        sqlite3_exec(other_, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(other_);
+        other_ = nullptr;
+    }
+    // What is on disk, read by a connection of its own.
+    int Stored(const char* key) {
+        sqlite3* db = nullptr;
+        sqlite3_open((dir_ + "/prefs.db").c_str(), &db);
+        sqlite3_stmt* q = nullptr;
+        sqlite3_prepare_v2(db, "SELECT value FROM prefs WHERE key = ?1", -1, &q, nullptr);
+        sqlite3_bind_text(q, 1, key, -1, SQLITE_STATIC);
+        int v = sqlite3_step(q) == SQLITE_ROW ? sqlite3_column_int(q, 0) : -1;
+        sqlite3_finalize(q);
+        sqlite3_close(db);
+        return v;
+    }
+    std::string dir_;
+    sqlite3* other_ = nullptr;
+};
+
+TEST_F(LockedStoreTest, ReloadWhileLockedKeepsTheLoadedRecordAndSavesCatchUp) {
+    UserData& ud = UserData::Instance();
+    ASSERT_EQ(ud.Get(GameInfo::NumGames), 40);
+    Lock();
+    ud.Reload();
+    EXPECT_EQ(ud.Get(GameInfo::NumGames), 40);
+    EXPECT_EQ(ud.Get(GameInfo::choosePlayerSkin), 9);
+    EXPECT_TRUE(ud.MySkin.at("9"));
+    EXPECT_EQ(ud.GetStr(GameInfoStr::MyNickName), "kai");
+    ud.SeveInfo(GameInfo::NumGames, ud.Get(GameInfo::NumGames) + 1);
+    EXPECT_EQ(ud.Get(GameInfo::NumGames), 41);
+    Unlock();
+    EXPECT_EQ(Stored("NumGames"), 40) << "the lock refused the save";
+    ud.Reload();
+    EXPECT_EQ(ud.Get(GameInfo::NumGames), 41) << "the refused save is kept";
+    PlayerPrefs::Close();
+    EXPECT_EQ(Stored("NumGames"), 41);
+    EXPECT_EQ(Stored("choosePlayerSkin"), 9);
+}
+
+TEST_F(LockedStoreTest, RecordFirstLoadedWhileLockedNeverWritesItsDefaults) {
+    Lock();
+    UserData& ud = UserData::Instance();
+    EXPECT_EQ(ud.Get(GameInfo::NumGames), 0) << "plays on defaults";
+    ud.SeveInfo(GameInfo::NumGames, ud.Get(GameInfo::NumGames) + 1);
+    ud.SeveSkin("8");
+    EXPECT_EQ(ud.Get(GameInfo::NumGames), 1);
+    Unlock();
+    PlayerPrefs::Close();
+    EXPECT_EQ(Stored("NumGames"), 40);
+    EXPECT_EQ(Stored("choosePlayerSkin"), 9);
+    EXPECT_EQ(Stored("ZelmoraPlayerSkin8"), -1);
+
+    ASSERT_TRUE(PlayerPrefs::Open(dir_));
+    ud.Reload();
+    EXPECT_EQ(ud.Get(GameInfo::NumGames), 40) << "the store's values come back once it reads";
+    EXPECT_EQ(ud.Get(GameInfo::choosePlayerSkin), 9);
 }
 
 }  // namespace

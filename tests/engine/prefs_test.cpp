@@ -84,11 +84,13 @@ class PrefsTest : public ::testing::Test {
         token_ = Debug::AddLogHandler([this](const std::string& message, const std::string&, LogType type) {
             std::lock_guard lock(mutex_);
             if (type == LogType::Error) errors_.push_back(message);
+            if (type == LogType::Warning) warnings_.push_back(message);
         });
     }
 
     void TearDown() override {
         PlayerPrefs::Close();
+        PlayerPrefs::SetOptions({});
         Debug::RemoveLogHandler(token_);
         Debug::SetConsoleEnabled(true);
         std::error_code ec;
@@ -116,7 +118,26 @@ class PrefsTest : public ::testing::Test {
     fs::path root_, dir_;
     int token_ = 0;
     std::mutex mutex_;
-    std::vector<std::string> errors_;
+    std::vector<std::string> errors_, warnings_;
+};
+
+// Another connection holding the store's file, the way `sqlite3 prefs.db 'begin exclusive'` does.
+class OtherLock {
+  public:
+    explicit OtherLock(const fs::path& file) {
+        EXPECT_EQ(sqlite3_open(file.c_str(), &db_), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db_, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    }
+    ~OtherLock() { Release(); }
+    void Release() {
+        if (!db_) return;
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(db_);
+        db_ = nullptr;
+    }
+
+  private:
+    sqlite3* db_ = nullptr;
 };
 
 // ---- values --------------------------------------------------------------------------------
@@ -525,6 +546,84 @@ TEST_F(PrefsTest, LockedStoreIsLeftInPlace) {
 
     ASSERT_TRUE(PlayerPrefs::Open(dir_.string()));
     EXPECT_EQ(PlayerPrefs::GetInt("Gold"), 50);
+}
+
+// While another process holds the store, a read fails as a whole (never a record of defaults) and
+// a set reports that it is not saved; everything comes through once the lock goes.
+TEST_F(PrefsTest, StoreLockedWhileOpenFailsReadsAndKeepsSetsUntilItIsFree) {
+    ASSERT_TRUE(PlayerPrefs::Open(dir_.string()));
+    PlayerPrefs::SetInt("NumGames", 40);
+    PlayerPrefs::SetInt("choosePlayerSkin", 1005);
+    PlayerPrefs::SetOptions({.busyTimeoutMs = 20});
+    ClearErrors();
+    {
+        OtherLock lock(StoreFile());
+        EXPECT_FALSE(PlayerPrefs::ReadAll().has_value());
+        EXPECT_EQ(Errors().size(), 1u) << "one read, one error";
+        EXPECT_TRUE(ErrorMentions("locked"));
+        EXPECT_FALSE(PlayerPrefs::SetInt("NumGames", 41));
+        EXPECT_FALSE(PlayerPrefs::SetString("MyNickName", "k"));
+        EXPECT_TRUE(ErrorMentions("will retry"));
+    }
+    EXPECT_EQ(Sql(StoreFile(), "SELECT key, value FROM prefs ORDER BY key"),
+              (std::vector<std::string>{"NumGames|40", "choosePlayerSkin|1005"}))
+        << "nothing written while locked";
+    auto snap = PlayerPrefs::ReadAll();
+    ASSERT_TRUE(snap.has_value());
+    EXPECT_EQ(snap->GetInt("NumGames"), 41) << "the refused set is still seen";
+    EXPECT_EQ(snap->GetInt("choosePlayerSkin"), 1005);
+    EXPECT_EQ(snap->GetString("MyNickName"), "k");
+    EXPECT_EQ(snap->TypeOf("MyNickName"), "string");
+    EXPECT_FALSE(snap->HasKey("Gold"));
+    EXPECT_EQ(snap->GetInt("Gold", 7), 7);
+    EXPECT_EQ(snap->GetFloat("NumGames", 2.5f), 2.5f) << "another type gives the default";
+    EXPECT_TRUE(PlayerPrefs::SetInt("Gold", 3)) << "the next set carries the earlier ones";
+    EXPECT_EQ(Sql(StoreFile(), "SELECT key, value FROM prefs ORDER BY key"),
+              (std::vector<std::string>{"Gold|3", "MyNickName|k", "NumGames|41", "choosePlayerSkin|1005"}));
+}
+
+// A sound store that only refuses writes is the player's record: read it, never move it aside,
+// say so once, and keep changes in memory.
+TEST_F(PrefsTest, ReadOnlyStoreIsReadAndLeftInPlace) {
+    struct Case {
+        const char* name;
+        bool byMode;  // chmod 444, else the read-only open setting
+    };
+    for (const Case c : {Case{"file mode 444", true}, Case{"read-only open", false}}) {
+        SCOPED_TRACE(c.name);
+        if (c.byMode && geteuid() == 0) continue;  // root writes whatever the mode says
+        PlayerPrefs::Close();
+        fs::remove_all(dir_);
+        ASSERT_TRUE(PlayerPrefs::Open(dir_.string()));
+        PlayerPrefs::SetInt("Gold", 500);
+        PlayerPrefs::Close();
+        const std::string before = ReadFile(StoreFile());
+        if (c.byMode)
+            fs::permissions(StoreFile(),
+                            fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        PlayerPrefs::SetOptions({.readOnly = !c.byMode});
+        ClearErrors();
+        warnings_.clear();
+
+        EXPECT_TRUE(PlayerPrefs::Open(dir_.string()));
+        EXPECT_FALSE(fs::exists(Broken(1)));
+        EXPECT_FALSE(PlayerPrefs::IsWritable());
+        EXPECT_EQ(PlayerPrefs::GetInt("Gold"), 500);
+        EXPECT_FALSE(PlayerPrefs::SetInt("Gold", 600));
+        EXPECT_FALSE(PlayerPrefs::SetInt("Grade", 2));
+        EXPECT_EQ(PlayerPrefs::GetInt("Gold"), 600) << "played from memory";
+        EXPECT_EQ(PlayerPrefs::ReadAll()->GetInt("Grade"), 2);
+        EXPECT_TRUE(Errors().empty()) << Errors()[0];
+        EXPECT_EQ(warnings_.size(), 1u) << "said once";
+        PlayerPrefs::Close();
+        EXPECT_EQ(ReadFile(StoreFile()), before);
+
+        if (c.byMode) fs::permissions(StoreFile(), fs::perms::owner_read | fs::perms::owner_write);
+        PlayerPrefs::SetOptions({});
+        ASSERT_TRUE(PlayerPrefs::Open(dir_.string()));
+        EXPECT_TRUE(PlayerPrefs::IsWritable());
+        EXPECT_EQ(PlayerPrefs::GetInt("Gold"), 500);
+    }
 }
 
 TEST_F(PrefsTest, UnusableDataDirFallsBackToMemoryWithAnError) {

@@ -104,10 +104,12 @@ TEST_F(GameMainTest, HallTweensTheCameraHomeThenStopsBackgroundRefits) {
     GameMain* gm = Start();
     engine::Camera* cam = engine::Camera::main();
     ASSERT_NE(cam, nullptr);
-    cam->transform()->parent()->set_position({3, 2, 1});
-    cam->fieldOfView = 45;
     gm->SwitchToGameStatus(Status::Play);
     gm->SwitchToGameStatus(Status::OverLoading);
+    // Where a match left the camera, the seating's widenings still under way:
+    // the hall takes over from them.
+    cam->transform()->parent()->set_position({3, 2, 1});
+    cam->fieldOfView = 45;
     gm->SwitchToGameStatus(Status::Over);
     EXPECT_TRUE(gm->gbc->isUpdate);
     for (int i = 0; i < 6; ++i) engine::Scene::Current().Step(1 / 60.0f);

@@ -1,5 +1,6 @@
 // Bricks: the elimination rule, settling, impacts, the shape draws, colours
 // and the pools.
+#include "core/DevKeys.h"
 #include "match_fixture.h"
 
 namespace match_test {
@@ -251,6 +252,28 @@ TEST_F(MatchBricksTest, LeavingTheMatchClearsBricksEffectsAndCompetitors) {
     EXPECT_EQ(gm->GameStatus, Status::Hall);
     ASSERT_TRUE(Player()) << "the next match's player";
     EXPECT_EQ(Seats().size(), 1u);
+}
+
+// The N key drops a brick of every shape for every seat: a development aid
+// that only works while the development keys are on.
+TEST_F(MatchBricksTest, TheNKeyDropsBricksOnlyWithTheDevelopmentKeysOn) {
+    const bool was = DevKeys::Enabled();
+    for (bool on : {false, true}) {
+        SCOPED_TRACE(on ? "on" : "off");
+        SetUp();
+        DevKeys::Enabled() = on;
+        Quiet();
+        const int before = ActiveBricks();
+        const int shapes = static_cast<int>(gm->polyPathCfg->polyStructs.size());
+        const int seats = static_cast<int>(Seats().size());
+        engine::Input::QueueKey("n", true);
+        Frames(1);
+        engine::Input::QueueKey("n", false);
+        Frames(1);
+        EXPECT_EQ(ActiveBricks(), before + (on ? shapes * seats : 0));
+        TearDown();
+    }
+    DevKeys::Enabled() = was;
 }
 
 }  // namespace

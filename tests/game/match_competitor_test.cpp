@@ -115,6 +115,46 @@ TEST_F(MatchCompetitorTest, EveryTurnOffWidensTheView) {
     }
 }
 
+// The hall's camera-home tween and the seating's widenings must not overlap:
+// a start pressed at once ends in the same view as one pressed later, and so
+// does a match started again while the last one's widenings still run.
+TEST_F(MatchCompetitorTest, StartingAtOnceEndsInTheSameViewAsLater) {
+    struct View {
+        float fov;
+        Vector3 rig, camera;
+    };
+    auto viewAfterStart = [&](int hallFrames, bool rematch) {
+        SetUp();
+        Start(2);
+        Frames(hallFrames);
+        if (rematch) {
+            gm->SwitchToGameStatus(Status::Play);
+            gm->SwitchToGameStatus(Status::OverLoading);
+            gm->SwitchToGameStatus(Status::Over);  // back in the hall
+        }
+        gm->SwitchToGameStatus(Status::Play);
+        Frames(90);
+        engine::Camera* cam = engine::Camera::main();
+        View v{cam->fieldOfView, cam->transform()->parent()->position(), cam->transform()->position()};
+        TearDown();
+        return v;
+    };
+    const View later = viewAfterStart(60, false);
+    EXPECT_NEAR(later.fov, 30 + 3 * 0.8f, 1e-3);
+    EXPECT_NEAR(later.rig.y, 3 * 0.15f, 1e-4);
+    const struct {
+        int hallFrames;
+        bool rematch;
+    } cases[] = {{1, false}, {6, false}, {60, true}};
+    for (auto c : cases) {
+        SCOPED_TRACE(testing::Message() << c.hallFrames << (c.rematch ? " rematch" : ""));
+        const View v = viewAfterStart(c.hallFrames, c.rematch);
+        EXPECT_NEAR(v.fov, later.fov, 1e-3);
+        EXPECT_NEAR((v.rig - later.rig).magnitude(), 0, 1e-4);
+        EXPECT_NEAR((v.camera - later.camera).magnitude(), 0, 1e-4);
+    }
+}
+
 TEST_F(MatchCompetitorTest, NoWideningPastTwoHundredDegrees) {
     Start(2);
     Play();

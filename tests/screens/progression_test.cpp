@@ -1,5 +1,7 @@
 // The economy rules on the real game root and its configuration records, with
 // the clock and the dice fixed; every value is read back from the store too.
+#include "screens/Progression.h"
+
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -15,7 +17,6 @@
 #include "engine/Tween.h"
 #include "fresh_start.h"
 #include "game/GameMain.h"
-#include "screens/Progression.h"
 #include "screens/UI_Tip.h"
 #include "ui/UIMgr.h"
 
@@ -42,7 +43,7 @@ std::time_t Local(int y, int mo, int d, int h, int mi, int s) {
 }
 
 class ProgressionTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         savedNow = Progression::Now;
         savedRandom = Progression::RandomRange;
@@ -251,6 +252,7 @@ INSTANTIATE_TEST_SUITE_P(Table, MatchRewardGold,
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct PropCase {
+    const char* name;
     float chance;
     int r;
     int k;  // -1: no second draw
@@ -278,14 +280,16 @@ TEST_P(MatchRewardProp, ChanceIsAtLeastTheDrawAndThePictureOrderPicksTheProp) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, MatchRewardProp,
-                         ::testing::Values(PropCase{30, 30, 0, GameInfo::changeBrick},
-                                           PropCase{30, 31, -1, GameInfo::Count},
-                                           PropCase{30.5f, 30, 1, GameInfo::chooseBrick},
-                                           PropCase{0, 0, 2, GameInfo::deleBrick},
-                                           PropCase{0, 1, -1, GameInfo::Count},
-                                           PropCase{99, 99, 1, GameInfo::chooseBrick},
-                                           PropCase{29.9f, 30, -1, GameInfo::Count}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, MatchRewardProp,
+    ::testing::Values(PropCase{"EqualHitsGivesChange", 30, 30, 0, GameInfo::changeBrick},
+                      PropCase{"AboveMisses", 30, 31, -1, GameInfo::Count},
+                      PropCase{"FractionalChanceGivesChoose", 30.5f, 30, 1, GameInfo::chooseBrick},
+                      PropCase{"ZeroChanceStillHitsZeroGivesDelete", 0, 0, 2, GameInfo::deleBrick},
+                      PropCase{"ZeroChanceMissesOne", 0, 1, -1, GameInfo::Count},
+                      PropCase{"NinetyNineIsCertain", 99, 99, 1, GameInfo::chooseBrick},
+                      PropCase{"JustBelowMisses", 29.9f, 30, -1, GameInfo::Count}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ProgressionTest, ResultVideoMakesTheDoubledWinTenFold) {
     task->winCfg = {20, 0, 0};
@@ -354,13 +358,30 @@ INSTANTIATE_TEST_SUITE_P(
     Table, WinUnlockResult,
     ::testing::Values(
         UnlockCase{"OfferWonStartsTheAttempt", true, "2004", 1, "", 0, "2004", 0, 0, {"连胜3局获得新皮肤"}},
-        UnlockCase{"OfferWonRestartsOverAnEndedOne", true, "2006", 1, "2004", -1, "2006", 0, 0, {"连胜3局获得新皮肤"}},
+        UnlockCase{"OfferWonRestartsOverAnEndedOne",
+                   true,
+                   "2006",
+                   1,
+                   "2004",
+                   -1,
+                   "2006",
+                   0,
+                   0,
+                   {"连胜3局获得新皮肤"}},
         UnlockCase{"RunningAttemptGrowsTheOfferIsIgnored", true, "2006", 0, "2004", 1, "2004", 2, 0, {}},
         UnlockCase{"RunningAttemptGrowsWithoutOffer", true, "", 0, "2004", 2, "2004", 3, 0, {}},
         UnlockCase{"WinWithNothingChangesNothing", true, "", 0, "", 0, "", 0, 0, {}},
         UnlockCase{"LossOfTheOfferMatch", false, "2004", 1, "", 0, "", 0, 1, {"皮肤解锁开启失败"}},
         UnlockCase{"LossEndsTheAttempt", false, "", 0, "2004", 2, "2004", -1, 0, {}},
-        UnlockCase{"LossInAnOfferMatchDuringAnAttempt", false, "2006", 0, "2004", 1, "2004", -1, 0,
+        UnlockCase{"LossInAnOfferMatchDuringAnAttempt",
+                   false,
+                   "2006",
+                   0,
+                   "2004",
+                   1,
+                   "2004",
+                   -1,
+                   0,
                    {"皮肤解锁开启失败"}},
         UnlockCase{"LossWithNothingChangesNothing", false, "", 0, "", 0, "", 0, 0, {}}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -432,9 +453,10 @@ TEST_F(ProgressionTest, NoPeriodStoredMeansNoDoubleGold) {
 
 TEST_F(ProgressionTest, AnUnreadableStartIsNoPeriodLoggedOnce) {
     int warnings = 0;
-    int token = engine::Debug::AddLogHandler([&](const std::string& text, const std::string&, engine::LogType type) {
-        if (type == engine::LogType::Warning && text.find("double gold") != std::string::npos) ++warnings;
-    });
+    int token =
+        engine::Debug::AddLogHandler([&](const std::string& text, const std::string&, engine::LogType type) {
+            if (type == engine::LogType::Warning && text.find("double gold") != std::string::npos) ++warnings;
+        });
     ud().SeveInfoStr(GameInfoStr::doubleGoldAllTime, "600");
     ud().SeveInfoStr(GameInfoStr::StartDoubleGoldTime, "07.03.2024 14:05");
     gm->isCountDown = true;
@@ -483,6 +505,7 @@ TEST_F(ProgressionTest, TheDialOnANewDayStartsAtZero) {
 }
 
 struct DialCase {
+    const char* name;
     int sector;
     std::vector<int> dice;
     int wantGold;
@@ -516,11 +539,13 @@ TEST_P(DialAwards, BySector) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, DialAwards,
-                         ::testing::Values(DialCase{0, {2, 3}, 0, 2, 3, 0, "恭喜获得3个道具"},
-                                           DialCase{1, {}, 200, -1, 0, 0, "恭喜获得200金币"},
-                                           DialCase{2, {0, 1}, 0, 0, 1, 0, "恭喜获得1个道具"},
-                                           DialCase{3, {}, 500, -1, 0, 0, "恭喜获得500金币"},
-                                           DialCase{4, {}, 0, -1, 0, 600, "恭喜获得10分钟收益翻倍"}));
+                         ::testing::Values(DialCase{"Props", 0, {2, 3}, 0, 2, 3, 0, "恭喜获得3个道具"},
+                                           DialCase{"Gold200", 1, {}, 200, -1, 0, 0, "恭喜获得200金币"},
+                                           DialCase{"PropsAgain", 2, {0, 1}, 0, 0, 1, 0, "恭喜获得1个道具"},
+                                           DialCase{"Gold500", 3, {}, 500, -1, 0, 0, "恭喜获得500金币"},
+                                           DialCase{
+                                               "DoubleGold", 4, {}, 0, -1, 0, 600, "恭喜获得10分钟收益翻倍"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ProgressionTest, DialPropDrawsKindThenCount) {
     dice = {1, 2};

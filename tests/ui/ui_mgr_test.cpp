@@ -423,6 +423,45 @@ TEST_F(UIMgrTest, CloseAllLeavesAWindowOpenedDuringTheLoop) {
     EXPECT_EQ(Mgr().m_UIOpening.begin()->second->UIPath, "Late");
 }
 
+// OnClose runs while the window is still registered: its handler finds it
+// open, and may close or open other windows (or itself again: no effect).
+TEST_F(UIMgrTest, OnCloseSeesItsOwnWindowOpen) {
+    for (int closeType : {0, 1}) {
+        SCOPED_TRACE(closeType);
+        loader.Add("A", "A")->closeType = closeType;
+        loader.Add("B", "B");
+        loader.Add("C", "C");
+        GameObject* a = Mgr().CreateUIByPath("A", true);
+        GameObject* b = Mgr().CreateUIByPath("B", true);
+        const int64_t idA = IdOf(a), idB = IdOf(b);
+        std::map<std::string, bool> sawItselfOpen;
+        TestWindow::onClose = [&](TestWindow* w) {
+            const std::string name = w->gameObject()->name();
+            sawItselfOpen[name] = Mgr().GetUIByPath(name) == w && Mgr().m_UIOpening.count(w->GUID) == 1;
+            if (name == "A") {
+                Mgr().Close(idA, false);  // re-entrant: nothing
+                Mgr().Close(idB, false);
+                Mgr().CreateUIByPath("C", true);
+            }
+        };
+        Mgr().Close(idA, false);
+        EXPECT_EQ(TestWindow::closed, (std::vector<std::string>{"A", "B"}));
+        EXPECT_TRUE(sawItselfOpen["A"]);
+        EXPECT_TRUE(sawItselfOpen["B"]);
+        ASSERT_EQ(Mgr().m_UIOpening.size(), 1u);
+        EXPECT_EQ(Mgr().m_UIOpening.begin()->second->UIPath, "C");
+        EXPECT_EQ(Mgr().GetUIByPath("A"), nullptr);
+        EXPECT_EQ(Mgr().m_UIClose["A"].size(), closeType == 1 ? 1u : 0u);
+        EXPECT_EQ(a->activeSelf(), closeType == 0) << "hidden, or destroyed at the frame's end";
+
+        TestWindow::onClose = nullptr;
+        Mgr().CloseAll(true);
+        Frame();
+        Mgr().m_UIClose.clear();
+        TestWindow::closed.clear();
+    }
+}
+
 TEST_F(UIMgrTest, ClosingUnknownOrDestroyedWindowsOnlyDropsTheId) {
     loader.Add("A", "A");
     GameObject* w = Mgr().CreateUIByPath("A", true);
