@@ -21,6 +21,8 @@ void MoveGold::Init(int num, engine::Transform* target) {
     if (!target || !item) return;
     moveTarget = target->position();
     gold = engine::Ref<engine::Transform>(target);
+    // Taken again: when the component woke its window was not laid out on the canvas yet.
+    oldPos = item->transform()->position();
     images.clear();
     for (int i = 0; i < num; ++i) {
         engine::GameObject* copy = engine::Instantiate(item->gameObject(), transform());

@@ -279,7 +279,7 @@ def upgrade_fx():
                        {"type": "DoScale", "fields": {"time": 0.7, "itsLocation": False,
                                                       "startValue": [0.3, 0.3, 1], "endValue": [1.4, 1.4, 1],
                                                       "curveType": 1, "tweenCurve": OUT_CUBIC}}]),
-                 node("Text", rect((0.5, 0.5), (360, 80), (150, -150)),
+                 node("Text", rect((0.5, 0.5), (360, 80), (300, -20)),
                       [text("等级提升！", 52, "#FFFFFF", outline="#B4410E99"),
                        {"type": "DoScale", "fields": {"time": 0.4, "itsLocation": False,
                                                       "startValue": [0.3, 0.3, 1], "endValue": [1, 1, 1],
