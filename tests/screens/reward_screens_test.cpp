@@ -186,6 +186,12 @@ TEST_F(MoveGoldTest, TenCoinsLeaveApartArriveAfterOnePointSevenSecondsAndBumpThe
 TEST_F(MoveGoldTest, CoinsGrowWhileRisingToThisObjectsHeight) {
     Frames(1);
     Coins()->Init(6, Counter());
+    // They start where the template is laid out on the canvas.
+    engine::Vector3 from = Coins()->item->transform()->position();
+    engine::Vector3 at = Coins()->images[0]->transform()->position();
+    EXPECT_NEAR(at.x, from.x, 0.01);
+    EXPECT_NEAR(at.y, from.y, 0.01);
+    EXPECT_GT(from.y, 1) << "a laid-out place, not the origin";
     Run(0.35f);
     engine::Image* first = Coins()->images[0].get();
     ASSERT_TRUE(first);
