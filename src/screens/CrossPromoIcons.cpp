@@ -9,7 +9,8 @@
 std::vector<engine::Ref<GameJumpIcon>> CrossPromoIcons::Collect(engine::GameObject* moregame) {
     std::vector<engine::Ref<GameJumpIcon>> games;
     if (moregame)
-        for (GameJumpIcon* icon : moregame->GetComponentsInChildren<GameJumpIcon>(true)) games.emplace_back(icon);
+        for (GameJumpIcon* icon : moregame->GetComponentsInChildren<GameJumpIcon>(true))
+            games.emplace_back(icon);
     return games;
 }
 
@@ -29,8 +30,8 @@ void CrossPromoIcons::ShowRandom(const std::vector<engine::Ref<GameJumpIcon>>& g
     shown->pkgname = from->pkgname;
 }
 
-void CrossPromoIcons::Update(const std::vector<engine::Ref<GameJumpIcon>>& games, engine::GameObject* showOtherGame,
-                             float& iconTimer) {
+void CrossPromoIcons::Update(const std::vector<engine::Ref<GameJumpIcon>>& games,
+                             engine::GameObject* showOtherGame, float& iconTimer) {
     if (GameMain::Ins && GameMain::Ins->isShowAD) {
         if (showOtherGame) showOtherGame->SetActive(false);
         return;

@@ -16,7 +16,8 @@ struct CrossPromoIcons {
     // The GameJumpIcon components under moregame, inactive ones included.
     static std::vector<engine::Ref<GameJumpIcon>> Collect(engine::GameObject* moregame);
     // Copies a random icon of games onto the one under showOtherGame.
-    static void ShowRandom(const std::vector<engine::Ref<GameJumpIcon>>& games, engine::GameObject* showOtherGame);
+    static void ShowRandom(const std::vector<engine::Ref<GameJumpIcon>>& games,
+                           engine::GameObject* showOtherGame);
     // The per-frame rule: hidden while isShowAD, else a new icon once game
     // time reaches iconTimer (which moves kIconSeconds on).
     static void Update(const std::vector<engine::Ref<GameJumpIcon>>& games, engine::GameObject* showOtherGame,

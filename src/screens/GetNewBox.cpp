@@ -9,8 +9,8 @@
 #include "game/GameMain.h"
 #include "platform/OppoSDK.h"
 #include "screens/UI_Tip.h"
-#include "ui/UITextureSprite.h"
 #include "screens/UIgetAward.h"
+#include "ui/UITextureSprite.h"
 
 namespace {
 const BirckSkin* SkinOf(const std::string& key) {
@@ -64,8 +64,8 @@ void GetNewBox::SetJindu(int jd) {
     const std::string key = UserData::Instance().GetStr(GameInfoStr::toUnLockBrickSkin);
     if (!key.empty()) UserData::Instance().SeveBrickSkin(key);
     const BirckSkin* skin = SkinOf(key);
-    UIgetAward::ShowNewAward(UIgetAward::awardType::newBrickSkin, skin ? UITextureSprite::Load(skin->showSkinIcon) : nullptr,
-                             nullptr);
+    UIgetAward::ShowNewAward(UIgetAward::awardType::newBrickSkin,
+                             skin ? UITextureSprite::Load(skin->showSkinIcon) : nullptr, nullptr);
     UI_Tip::Create("皮肤解锁成功！", 2);
     MonoBehavierExRoutines::Wait(this, kCloseDelay, [this] { CloseUnLock(); });
 }
@@ -73,7 +73,8 @@ void GetNewBox::SetJindu(int jd) {
 void GetNewBox::CloseUnLock() {
     UserData& ud = UserData::Instance();
     // Only what changes is written: an ordinary hall opening leaves the store alone.
-    if (!ud.GetStr(GameInfoStr::toUnLockBrickSkin).empty()) ud.SeveInfoStr(GameInfoStr::toUnLockBrickSkin, "");
+    if (!ud.GetStr(GameInfoStr::toUnLockBrickSkin).empty())
+        ud.SeveInfoStr(GameInfoStr::toUnLockBrickSkin, "");
     if (ud.Get(GameInfo::unlockProgress) != 0) ud.SeveInfo(GameInfo::unlockProgress, 0);
     if (Obj) Obj->SetActive(false);
 }

@@ -53,7 +53,8 @@ void MoveGold::Fly(engine::Image* coin) {
     engine::Ref<engine::Transform> target = gold;
     // The sideways drift spans this object's width (half of it either way).
     float width = 0;
-    if (auto* rect = dynamic_cast<engine::RectTransform*>(self)) width = rect->rect().width * self->lossyScale().x;
+    if (auto* rect = dynamic_cast<engine::RectTransform*>(self))
+        width = rect->rect().width * self->lossyScale().x;
     float driftX = self->position().x + engine::Random::Range(-0.5f, 0.5f) * width;
 
     auto seq = engine::Tweens::Sequence();

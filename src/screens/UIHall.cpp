@@ -27,12 +27,14 @@
 namespace {
 constexpr float kTipSeconds = 2;
 
-
 GameInfo PropInfo(int kind) {
     switch (kind) {
-        case 0: return GameInfo::deleBrick;
-        case 1: return GameInfo::changeBrick;
-        default: return GameInfo::chooseBrick;
+        case 0:
+            return GameInfo::deleBrick;
+        case 1:
+            return GameInfo::changeBrick;
+        default:
+            return GameInfo::chooseBrick;
     }
 }
 }  // namespace
@@ -155,7 +157,8 @@ void UIHall::PropVideo(int kind, const char* log) {
 
 void UIHall::Refresh() {
     for (size_t i = 0; i < propsNum.size(); ++i)
-        if (propsNum[i]) propsNum[i]->text = std::to_string(UserData::Instance().Get(PropInfo(static_cast<int>(i))));
+        if (propsNum[i])
+            propsNum[i]->text = std::to_string(UserData::Instance().Get(PropInfo(static_cast<int>(i))));
 }
 
 void UIHall::ChangeGold(int amount) {
@@ -190,7 +193,8 @@ void UIHall::ChangeDoubleGold(int time) {
 }
 
 void UIHall::ShowCountDown() {
-    if (countDownShow) countDownShow->text = TimeTool::GetMinuteTimeFormat(TimeSpan(0, 0, 0, std::max(allTime, 0)));
+    if (countDownShow)
+        countDownShow->text = TimeTool::GetMinuteTimeFormat(TimeSpan(0, 0, 0, std::max(allTime, 0)));
 }
 
 void UIHall::ShowDoubleGoldBadge(bool shown) {
@@ -301,7 +305,8 @@ engine::Routine UIHall::GradeUpRoutine(float first, float second, int steps) {
         co_await engine::NextFrame();
         ++i;
     }
-    if (engine::Slider* bar = progress.get()) bar->set_value(static_cast<float>(UserData::Instance().Get(GameInfo::Experience)));
+    if (engine::Slider* bar = progress.get())
+        bar->set_value(static_cast<float>(UserData::Instance().Get(GameInfo::Experience)));
 }
 
 void UIHall::PlayUpgradeEffect() {

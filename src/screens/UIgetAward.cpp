@@ -17,7 +17,8 @@ UIgetAward* UIgetAward::ShowNewAward(awardType type, std::shared_ptr<engine::Spr
     return award;
 }
 
-UIgetAward* UIgetAward::ShowNewAward(awardType type, const std::string& picturePath, std::function<void()> callback) {
+UIgetAward* UIgetAward::ShowNewAward(awardType type, const std::string& picturePath,
+                                     std::function<void()> callback) {
     return ShowNewAward(type, UITextureSprite::Load(picturePath), std::move(callback));
 }
 

@@ -30,7 +30,8 @@ class UIgetAward : public KovUIBase {
     static UIgetAward* ShowNewAward(awardType type, std::shared_ptr<engine::Sprite> picture,
                                     std::function<void()> callback);
     // The same with the picture given by its resource path.
-    static UIgetAward* ShowNewAward(awardType type, const std::string& picturePath, std::function<void()> callback);
+    static UIgetAward* ShowNewAward(awardType type, const std::string& picturePath,
+                                    std::function<void()> callback);
 
     void Start() override;
     void Update() override;

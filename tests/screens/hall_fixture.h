@@ -15,8 +15,8 @@
 #include "engine/ui/Selectable.h"
 #include "fresh_start.h"
 #include "screens/Progression.h"
-#include "screens/UI_Tip.h"
 #include "screens/UIHall.h"
+#include "screens/UI_Tip.h"
 #include "ui/UIMgr.h"
 
 class HallFixture : public ::testing::Test {

@@ -43,7 +43,8 @@ class HallTest : public HallFixture {
 
 TEST_F(HallTest, OpensOnTheSceneLayerWithEveryButton) {
     EXPECT_EQ(Hall()->transform()->parent(), Mgr()->GetUIParent(KwBasic::UI::UIType::SceneUI));
-    for (const char* name : {"StartBtn", "prop1Btn", "prop2Btn", "prop3Btn", "skin", "dial", "grade", "buff", "show"})
+    for (const char* name :
+         {"StartBtn", "prop1Btn", "prop2Btn", "prop3Btn", "skin", "dial", "grade", "buff", "show"})
         EXPECT_TRUE(HallButton(name)) << name;
     Frames(1);
     EXPECT_FALSE(Hall()->showUpgrade->activeSelf()) << "the grade-up burst waits for a grade-up";
@@ -212,14 +213,15 @@ TEST_F(HallTest, PropButtonsGrantThreeAtOnceWithTheImmediateBridge) {
         int before = Record().Get(c.stock);
         HallButton(c.button)->Press();
         EXPECT_EQ(Record().Get(c.stock), before + 3) << c.button;
-        EXPECT_EQ(Hall()->propsNum[static_cast<size_t>(c.label)]->text, std::to_string(before + 3)) << c.button;
+        EXPECT_EQ(Hall()->propsNum[static_cast<size_t>(c.label)]->text, std::to_string(before + 3))
+            << c.button;
     }
 }
 
 TEST_F(HallTest, WindowsStillToComeAnswerWithATip) {
     Frames(1);
     for (const char* name : {"skin", "dial", "grade"}) {
-        ASSERT_FALSE(engine::Assets::Exists(name == std::string("skin")    ? UIHall::SkinPath
+        ASSERT_FALSE(engine::Assets::Exists(name == std::string("skin")   ? UIHall::SkinPath
                                             : name == std::string("dial") ? UIHall::DialPath
                                                                           : UIHall::LevelPath));
         if (auto* open = dynamic_cast<UI_Tip*>(Mgr()->GetUIByPath(UI_Tip::Path))) open->TipContent.clear();
@@ -277,7 +279,8 @@ TEST_F(HallTest, CoinsFlyAfterAResultCountedByTwenties) {
         EXPECT_EQ(Hall()->moveGold->images.size(), 0u) << "not before 0.7 s";
         Run(0.15f);
         EXPECT_EQ(Hall()->moveGold->images.size(), static_cast<size_t>(c.coins)) << c.goldNum;
-        EXPECT_EQ(Hall()->moveGold->gold.get(), Hall()->gold->transform()->GetChild(0)) << "to the counter's coin";
+        EXPECT_EQ(Hall()->moveGold->gold.get(), Hall()->gold->transform()->GetChild(0))
+            << "to the counter's coin";
         TearDown();
     }
 }

@@ -37,7 +37,8 @@ class UnlockPanelTest : public HallFixture {
         return n;
     }
     bool Cleared() const {
-        return Record().GetStr(GameInfoStr::toUnLockBrickSkin).empty() && Record().Get(GameInfo::unlockProgress) == 0;
+        return Record().GetStr(GameInfoStr::toUnLockBrickSkin).empty() &&
+               Record().Get(GameInfo::unlockProgress) == 0;
     }
 };
 
@@ -146,7 +147,9 @@ TEST_F(MoveGoldTest, NoCoinsLaunchNothing) {
 TEST_F(MoveGoldTest, TenCoinsLeaveApartArriveAfterOnePointSevenSecondsAndBumpTheCounter) {
     Frames(1);
     int sounds = 0;
-    gm->SoundPlayer = [&](const std::string& path) { sounds += path == "Assets/Resources/Game/Sound/getGold"; };
+    gm->SoundPlayer = [&](const std::string& path) {
+        sounds += path == "Assets/Resources/Game/Sound/getGold";
+    };
     Coins()->Init(10, Counter());
     ASSERT_EQ(Coins()->images.size(), 10u);
     const engine::Vector3 target = Counter()->position();
@@ -225,7 +228,9 @@ TEST_F(AwardTest, BrickAndPlayerLayouts) {
         SetUp();
         Frames(1);
         int bought = 0;
-        gm->SoundPlayer = [&](const std::string& path) { bought += path == "Assets/Resources/Game/Sound/buySkin"; };
+        gm->SoundPlayer = [&](const std::string& path) {
+            bought += path == "Assets/Resources/Game/Sound/buySkin";
+        };
         auto pic = Picture("Assets/Resources/Game/Textures/Skins/p1003_big.png");
         UIgetAward* w = UIgetAward::ShowNewAward(c.type, pic, nullptr);
         ASSERT_TRUE(w);

@@ -452,7 +452,8 @@ Image DialIcon() {
     const float R = 50;
     const RGBA sectors[6] = {Hex("#FF6B5A"), Hex("#FFC531"), Hex("#3FA9F5"),
                              Hex("#4CC36A"), Hex("#FF8A3D"), Hex("#9B7FE6")};
-    DropShadow(img, [=](Vec2 p) { return SdCircle(p, c, R + 6); }, 5, {0, 3}, WithAlpha(kShadow, 0.3f));
+    DropShadow(
+        img, [=](Vec2 p) { return SdCircle(p, c, R + 6); }, 5, {0, 3}, WithAlpha(kShadow, 0.3f));
     img.Fill([=](Vec2 p) { return SdCircle(p, c, R + 6); }, kGoldRim);
     img.Paint([=](Vec2 p) { return SdCircle(p, c, R); },
               [=](Vec2 p, float) {
