@@ -19,8 +19,10 @@
 #include "platform/OppoSDK.h"
 #include "screens/CrossPromoIcons.h"
 #include "screens/GetNewBox.h"
+#include "screens/LevelItem.h"
 #include "screens/MoveGold.h"
 #include "screens/Progression.h"
+#include "screens/SkinItem.h"
 #include "screens/UI_Tip.h"
 #include "ui/UITextureSprite.h"
 
@@ -112,14 +114,19 @@ void UIHall::OnButtonClickCallBack(const std::string& buttonName, engine::Button
     } else if (buttonName == "prop3Btn") {
         PropVideo(2, "看广告得选择道具");
     } else if (buttonName == "skin") {
-        // The shop takes ChangeGold as its gold callback once it exists.
-        OpenWindow(SkinPath);
+        if (OpenWindow(SkinPath)) {
+            SkinItem::changeGold.Clear();
+            SkinItem::changeGold.Add(this, &UIHall::ChangeGold);
+        }
     } else if (buttonName == "dial") {
-        // The dial takes ChangeDoubleGold, ChangeGold and getProp once it exists.
+        // The dial window's class is still to come; its startTime, addGold and
+        // addProp are to be ChangeDoubleGold, ChangeGold and getProp.
         OpenWindow(DialPath);
     } else if (buttonName == "grade") {
-        // The level screen takes updateNextBrick once it exists.
-        OpenWindow(LevelPath);
+        if (OpenWindow(LevelPath)) {
+            LevelItem::GetBoxEvent.Clear();
+            LevelItem::GetBoxEvent.Add(this, &UIHall::updateNextBrick);
+        }
     } else if (buttonName == "buff") {
         UI_Tip::Create("当前是双倍收益时间", kTipSeconds);
     } else if (buttonName == "show") {
@@ -127,14 +134,15 @@ void UIHall::OnButtonClickCallBack(const std::string& buttonName, engine::Button
     }
 }
 
-void UIHall::OpenWindow(const char* path) {
+engine::GameObject* UIHall::OpenWindow(const char* path) {
     GameMain* gm = GameMain::Ins;
-    if (!gm || !gm->UIMgr) return;
+    if (!gm || !gm->UIMgr) return nullptr;
     if (!engine::Assets::Exists(path)) {
+        // A window not in this build yet: say so rather than doing nothing.
         UI_Tip::Create("敬请期待", kTipSeconds);
-        return;
+        return nullptr;
     }
-    gm->UIMgr->OpenUI(path, true);
+    return gm->UIMgr->OpenUI(path, true);
 }
 
 void UIHall::StartPlay() {
@@ -416,6 +424,9 @@ void UIHall::getProp(int Index, int num) {
 }
 
 void UIHall::OnDestroy() {
+    // The shared callbacks must not outlive this hall.
+    SkinItem::changeGold.Remove(this, &UIHall::ChangeGold);
+    LevelItem::GetBoxEvent.Remove(this, &UIHall::updateNextBrick);
     // A flight cut short by the hall closing still delivers its props.
     for (size_t i = 0; i < pendingProps_.size(); ++i)
         if (pendingProps_[i] > 0) Progression::AddProp(static_cast<int>(i), pendingProps_[i]);

@@ -111,5 +111,5 @@ class UIHall : public KovUIBase {
     void FlyCoins(int count);
     void StartPlay();
     void PropVideo(int kind, const char* log);
-    void OpenWindow(const char* path);
+    engine::GameObject* OpenWindow(const char* path);
 };

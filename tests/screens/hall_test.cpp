@@ -7,7 +7,14 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "hall_fixture.h"
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
 #include "screens/GetNewBox.h"
+#include "screens/LevelItem.h"
+#include "screens/SkinItem.h"
 #include "screens/MoveGold.h"
 #include "screens/UIPlay.h"
 
@@ -228,6 +235,50 @@ TEST_F(HallTest, WindowsStillToComeAnswerWithATip) {
         HallButton(name)->Press();
         EXPECT_EQ(Tip(), std::optional<std::string>("敬请期待")) << name;
     }
+}
+
+// A stand-in window at the shop's and the level screen's paths, in a root of its own.
+class HallWindowsTest : public HallTest {
+  protected:
+    void SetUp() override {
+        HallTest::SetUp();
+        dir_ = std::filesystem::temp_directory_path() / ("hall_windows_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir_ / "Resources/Game/UI");
+        for (const char* name : {"UISkin", "UILevel"}) {
+            std::ofstream(dir_ / "Resources/Game/UI" / (std::string(name) + ".prefab"))
+                << R"({"name": ")" << name
+                << R"(", "layer": 5, "transform": {"type": "RectTransform"}, "components": [{"type": "UIBase"}]})";
+        }
+        engine::Assets::AddRoot(dir_.string());
+    }
+    void TearDown() override {
+        HallTest::TearDown();
+        engine::Assets::ClearRoots();
+        std::filesystem::remove_all(dir_);
+    }
+    std::filesystem::path dir_;
+};
+
+TEST_F(HallWindowsTest, ShopAndLevelScreenGetTheHallsCallbacksUntilTheHallGoes) {
+    Set(GameInfo::Gold, 300);
+    Frames(1);
+    SkinItem::changeGold.Add(this, [](int) { FAIL() << "an old handler is replaced"; });
+    HallButton("skin")->Press();
+    EXPECT_TRUE(Mgr()->GetUIByPath(UIHall::SkinPath)) << "the shop opens";
+    SkinItem::changeGold.Invoke(-200);
+    EXPECT_EQ(Hall()->gold->text, "100");
+
+    HallButton("grade")->Press();
+    EXPECT_TRUE(Mgr()->GetUIByPath(UIHall::LevelPath));
+    for (const PolyStruct& p : gm->polyPathCfg->polyStructs)
+        if (p.isNeedGet) Record().SeveBox(p.key);
+    LevelItem::GetBoxEvent.Invoke(0);
+    EXPECT_FALSE(Hall()->nextUnLockBrick->gameObject()->activeInHierarchy()) << "the hall's next box refreshed";
+
+    HallButton("StartBtn")->Press();
+    Frames(1);
+    EXPECT_TRUE(SkinItem::changeGold.empty()) << "nothing left pointing at the closed hall";
+    EXPECT_TRUE(LevelItem::GetBoxEvent.empty());
 }
 
 TEST_F(HallTest, BuffAndShowButtonsExplainWithTips) {
