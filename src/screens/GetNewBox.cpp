@@ -6,6 +6,8 @@
 #include "data/UserData.h"
 #include "engine/Assets.h"
 #include "engine/Texture.h"
+#include "engine/Tween.h"
+#include "engine/TweenShortcuts.h"
 #include "game/GameMain.h"
 #include "platform/OppoSDK.h"
 #include "screens/UI_Tip.h"
@@ -76,5 +78,14 @@ void GetNewBox::CloseUnLock() {
     if (!ud.GetStr(GameInfoStr::toUnLockBrickSkin).empty())
         ud.SeveInfoStr(GameInfoStr::toUnLockBrickSkin, "");
     if (ud.Get(GameInfo::unlockProgress) != 0) ud.SeveInfo(GameInfo::unlockProgress, 0);
-    if (Obj) Obj->SetActive(false);
+    engine::GameObject* panel = Obj.get();
+    if (!panel || !panel->activeSelf()) return;
+    // Shrinks away rather than vanishing.
+    engine::Ref<engine::GameObject> ref(panel);
+    engine::DOScale(panel->transform(), 0.0f, 0.25f).SetEase(engine::Ease::InBack).OnComplete([ref] {
+        if (engine::GameObject* p = ref.get()) {
+            p->SetActive(false);
+            p->transform()->set_localScale({1, 1, 1});
+        }
+    });
 }

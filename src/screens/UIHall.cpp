@@ -209,11 +209,21 @@ void UIHall::ShowDoubleGoldBadge(bool shown) {
     engine::Transform* parent = countDownShow ? countDownShow->transform()->parent() : nullptr;
     if (!parent) return;
     engine::GameObject* badge = parent->gameObject();
-    if (badge->activeSelf() == shown) return;
-    badge->SetActive(shown);
+    engine::Transform* t = badge->transform();
+    engine::Tweens::Kill(t);
     if (shown) {
-        badge->transform()->set_localScale({0.6f, 0.6f, 1});
-        engine::DOScale(badge->transform(), 1.0f, 0.35f).SetEase(engine::Ease::OutBack);
+        if (!badge->activeSelf()) t->set_localScale({0.6f, 0.6f, 1});
+        badge->SetActive(true);
+        engine::DOScale(t, 1.0f, 0.35f).SetEase(engine::Ease::OutBack);
+    } else if (badge->activeSelf()) {
+        // Shrinks away rather than vanishing.
+        engine::Ref<engine::GameObject> ref(badge);
+        engine::DOScale(t, 0.0f, 0.25f).SetEase(engine::Ease::InBack).OnComplete([ref] {
+            if (engine::GameObject* b = ref.get()) {
+                b->SetActive(false);
+                b->transform()->set_localScale({1, 1, 1});
+            }
+        });
     }
 }
 

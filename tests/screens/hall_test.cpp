@@ -1,21 +1,20 @@
 // The hall on the real start scene: its static display, the experience and
 // grade-up animations, the next box, double gold, props, windows and keys.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include "engine/Input.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "hall_fixture.h"
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
-
 #include "screens/GetNewBox.h"
 #include "screens/LevelItem.h"
-#include "screens/SkinItem.h"
 #include "screens/MoveGold.h"
+#include "screens/SkinItem.h"
 #include "screens/UIPlay.h"
 
 using Status = SBGameStatus::GameStatus;
@@ -196,9 +195,11 @@ TEST_F(HallTest, DoubleGoldEndsAtZeroAndHidesTheBadge) {
     Record().SeveInfoStr(GameInfoStr::doubleGoldAllTime, "600");
     Frames(1);
     ASSERT_TRUE(Badge()->activeSelf());
-    Run(2.1f);
+    Run(2.05f);
     EXPECT_FALSE(gm->isCountDown);
-    EXPECT_FALSE(Badge()->activeSelf());
+    Run(0.3f);
+    EXPECT_FALSE(Badge()->activeSelf()) << "shrunk away";
+    EXPECT_FLOAT_EQ(Badge()->transform()->localScale().x, 1) << "ready for the next period";
 }
 
 TEST_F(HallTest, NoDoubleGoldHidesTheBadge) {
@@ -273,7 +274,8 @@ TEST_F(HallWindowsTest, ShopAndLevelScreenGetTheHallsCallbacksUntilTheHallGoes) 
     for (const PolyStruct& p : gm->polyPathCfg->polyStructs)
         if (p.isNeedGet) Record().SeveBox(p.key);
     LevelItem::GetBoxEvent.Invoke(0);
-    EXPECT_FALSE(Hall()->nextUnLockBrick->gameObject()->activeInHierarchy()) << "the hall's next box refreshed";
+    EXPECT_FALSE(Hall()->nextUnLockBrick->gameObject()->activeInHierarchy())
+        << "the hall's next box refreshed";
 
     HallButton("StartBtn")->Press();
     Frames(1);

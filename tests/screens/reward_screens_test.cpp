@@ -84,9 +84,11 @@ TEST_F(UnlockPanelTest, ThreeWinsOwnTheSkinOpenTheAwardAndClearThePanelLater) {
     EXPECT_EQ(MarksShown(), 3);
     Run(1.4f);
     EXPECT_TRUE(PanelShown());
-    Run(0.2f);
-    EXPECT_FALSE(PanelShown()) << "cleared 1.5 s later";
-    EXPECT_TRUE(Cleared());
+    EXPECT_FALSE(Cleared());
+    Run(0.15f);
+    EXPECT_TRUE(Cleared()) << "cleared 1.5 s later";
+    Run(0.3f);
+    EXPECT_FALSE(PanelShown()) << "and the panel has shrunk away";
     EXPECT_TRUE(Owned());
 }
 
@@ -97,8 +99,9 @@ TEST_F(UnlockPanelTest, ALostMatchFailsTheAttemptAndClearsIt) {
     EXPECT_FALSE(Box()->adBtn->gameObject()->activeSelf());
     EXPECT_TRUE(PanelShown());
     Run(1.6f);
-    EXPECT_FALSE(PanelShown());
     EXPECT_TRUE(Cleared());
+    Run(0.3f);
+    EXPECT_FALSE(PanelShown());
     EXPECT_FALSE(Owned());
     EXPECT_EQ(Award(), nullptr);
 }
