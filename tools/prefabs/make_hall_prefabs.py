@@ -193,11 +193,11 @@ def cross_promotion():
 
 
 def stage():
-    return node("Stage", rect((0.5, 0), (300, 118), (0, 548)), [image(sprite="stage.png"), grow_in(0.7, 0.4)])
+    return node("Stage", rect((0.5, 0.285), (300, 118), (0, 0)), [image(sprite="stage.png"), grow_in(0.7, 0.4)])
 
 
 def next_box():
-    card = node("NextBox", rect((1, 0), (270, 330), (-170, 915)),
+    card = node("NextBox", rect((1, 0.477), (270, 330), (-170, 0)),
                 [image("#FFFFFFEB"), shape("rounded", 36, 6), grow_in(delay=0.2)],
                 [node("Title", rect((0.5, 1), (250, 60), (0, -42)), [text("升级解锁", 36, TEXT)]),
                  node("Glow", rect((0.5, 0.5), (200, 200), (0, -16)), [image("#FFD23F99", sprite="glow_ring.png")]),
@@ -228,7 +228,7 @@ def unlock_panel():
                               components=[])])
     # The caption sits right of the video mark.
     panel["children"][-1]["children"][-1]["transform"] = inset(62, 0, 10, 0)
-    return node("UnlockSlot", rect((0, 0), (280, 420), (170, 900)),
+    return node("UnlockSlot", rect((0, 0.469), (280, 420), (170, 0)),
                 [{"type": "GetNewBox", "fields": {
                     "Obj": "UnlockSlot/Panel", "info": "UnlockSlot/Panel/show/Skin",
                     "jinDu": [f"UnlockSlot/Panel/Slot{i + 1}/Mark" for i in range(3)],
@@ -289,7 +289,7 @@ def upgrade_fx():
 
 def coins():
     # Coins appear low in the middle and rise to this object's height before flying.
-    return node("MoveGold", rect((0.5, 0), (520, 10), (0, 820)),
+    return node("MoveGold", rect((0.5, 0.427), (520, 10), (0, 0)),
                 [{"type": "MoveGold", "fields": {"curve": {"keys": [
                     {"time": 0, "value": 0, "inTangent": 0, "outTangent": 2.6},
                     {"time": 0.65, "value": 1.12, "inTangent": 0, "outTangent": 0},
