@@ -331,15 +331,15 @@ def hall():
 # ------------------------------------------------------------------------------- the award window
 
 def award():
-    panel = node("Panel", rect((0.5, 0.5), (920, 1080), (0, 20)),
+    panel = node("Panel", rect((0.5, 0.5), (920, 1100), (0, 60)),
                  [image("#FFFFFFF5"), shape("rounded", 48, 6), grow_in(0.6, 0.35)],
                  [node("Light", rect((0.5, 0.5), (940, 940), (0, 90)), [image("#FFD23FCC", sprite="light_ray.png")]),
                   node("Ribbon", rect((0.5, 1), (640, 150), (0, 10)), [image(ORANGE), shape("rounded", 75, 6)],
                        [node("Title", stretch(), [text("新皮肤", 72, "#FFFFFF", outline="#B4410E99")])]),
                   node("Congrats", rect((0.5, 1), (700, 60), (0, -150)), [text("恭喜获得", 44, TEXT)]),
-                  node("Pedestal", rect((0.5, 0.5), (520, 204), (0, -135)), [image(sprite="stage.png")],
-                       [node("Picture", rect((0.5, 0.5), (256, 256), (0, 250)), [image()])]),
-                  pill_button("CloseBtn", (0.5, 0), (540, 150), (0, 105), "开心收下", 56,
+                  node("Pedestal", rect((0.5, 0.5), (460, 180), (0, -135)), [image(sprite="stage.png")],
+                       [node("Picture", rect((0.5, 0.5), (256, 256), (0, 240)), [image()])]),
+                  pill_button("CloseBtn", (0.5, 0), (540, 150), (0, -10), "开心收下", 56,
                               components=[pulse(1.04, 0.9, 0.5)])])
     fields = {"M_CloseButton": "Panel/CloseBtn", "topType": "Panel/Ribbon/Title", "Info": "Panel/Pedestal/Picture",
               "taizi": "Panel/Pedestal", "guang": "Panel/Light"}
