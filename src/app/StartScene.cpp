@@ -35,6 +35,11 @@
 #include "game/PolyObjectRes.h"
 #include "game/StandIns.h"
 #include "platform/GameJumpIcon.h"
+#include "platform/KwSDK.h"
+#include "platform/MoveMoregame.h"
+#include "platform/Native_Banner.h"
+#include "platform/OppoSDK.h"
+#include "platform/Oppo_Banner.h"
 #include "screens/GetNewBox.h"
 #include "screens/MoveGold.h"
 #include "screens/UIHall.h"
@@ -92,6 +97,11 @@ void RegisterGameComponents() {
     engine::TypeRegistry::Register<UIgetAward>("UIgetAward");
     engine::TypeRegistry::Register<UIPlay>("UIPlay");
     engine::TypeRegistry::Register<GameJumpIcon>("GameJumpIcon");
+    engine::TypeRegistry::Register<OppoSDK>("OppoSDK");
+    engine::TypeRegistry::Register<KwSDK>("KwSDK");
+    engine::TypeRegistry::Register<MoveMoregame>("MoveMoregame");
+    engine::TypeRegistry::Register<Native_Banner>("Native_Banner");
+    engine::TypeRegistry::Register<Oppo_Banner>("Oppo_Banner");
     engine::TypeRegistry::Register<UIShapeSprite>("UIShapeSprite");
     engine::TypeRegistry::Register<UITextureSprite>("UITextureSprite");
 }

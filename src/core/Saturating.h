@@ -1,0 +1,10 @@
+#pragma once
+// Counters of the player record add with saturation: a stored value at the int limit stays there
+// rather than wrapping negative.
+#include <limits>
+
+inline int SaturatingAdd(int a, int b) {
+    int sum;
+    if (!__builtin_add_overflow(a, b, &sum)) return sum;
+    return b > 0 ? std::numeric_limits<int>::max() : std::numeric_limits<int>::min();
+}
