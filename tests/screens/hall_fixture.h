@@ -14,10 +14,19 @@
 #include "engine/Tween.h"
 #include "engine/ui/Selectable.h"
 #include "fresh_start.h"
+#include "platform/OppoSDK.h"
 #include "screens/Progression.h"
 #include "screens/UIHall.h"
 #include "screens/UI_Tip.h"
 #include "ui/UIMgr.h"
+
+// A platform whose videos fail to load, with a reason fit to be shown.
+class FailingVideoPlatform : public ImmediateOppoPlatform {
+  public:
+    void LoadVideo(OppoSDK&, const std::string&, OppoResult OnLoadOver) override {
+        OnLoadOver("广告还没准备好");
+    }
+};
 
 class HallFixture : public ::testing::Test {
   protected:
@@ -31,6 +40,7 @@ class HallFixture : public ::testing::Test {
         ASSERT_TRUE(Hall()) << "the game opens the hall at start";
     }
     void TearDown() override {
+        OppoSDK::Platform() = std::make_unique<ImmediateOppoPlatform>();
         engine::Input::Reset();
         engine::Scene::Current().Clear(true);
         engine::Tweens::Clear();

@@ -226,6 +226,16 @@ TEST_F(HallTest, PropButtonsGrantThreeAtOnceWithTheImmediateBridge) {
     }
 }
 
+TEST_F(HallTest, AFailedVideoShowsItsReasonAndGrantsNothing) {
+    Frames(1);
+    OppoSDK::Platform() = std::make_unique<FailingVideoPlatform>();
+    int before = Record().Get(GameInfo::chooseBrick);
+    HallButton("prop3Btn")->Press();
+    EXPECT_EQ(Record().Get(GameInfo::chooseBrick), before);
+    EXPECT_EQ(Hall()->propsNum[2]->text, std::to_string(before));
+    EXPECT_EQ(Tip(), std::optional<std::string>("广告还没准备好"));
+}
+
 TEST_F(HallTest, WindowsStillToComeAnswerWithATip) {
     Frames(1);
     for (const char* name : {"skin", "dial", "grade"}) {

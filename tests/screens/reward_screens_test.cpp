@@ -122,6 +122,18 @@ TEST_F(UnlockPanelTest, TheVideoAtOneOfThreeCompletesAtOnce) {
     EXPECT_TRUE(Cleared());
 }
 
+TEST_F(UnlockPanelTest, AFailedVideoLeavesTheAttemptAsItWas) {
+    Attempt(1);
+    Frames(1);
+    OppoSDK::Platform() = std::make_unique<FailingVideoPlatform>();
+    Box()->adBtn->Press();
+    EXPECT_FALSE(Owned());
+    EXPECT_EQ(Box()->jinDuText->text, "1/3");
+    EXPECT_EQ(Record().Get(GameInfo::unlockProgress), 1);
+    EXPECT_EQ(Award(), nullptr);
+    EXPECT_EQ(Tip(), std::optional<std::string>("广告还没准备好"));
+}
+
 TEST_F(UnlockPanelTest, ClosingTheHallBeforeTheDelayLeavesTheStoredResultForNextTime) {
     Attempt(-1);
     Frames(1);
