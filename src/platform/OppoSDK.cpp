@@ -476,5 +476,7 @@ void OppoPlatformBridge::Init() {
     OppoSDK::Ins()->Init();
 }
 void OppoPlatformBridge::Shake() {
+    // One line per request, at the detail level: a match asks hundreds of times.
+    engine::Debug::Log("vibrate", engine::Debug::Detail::Fine);
     OppoSDK::Ins()->VibrateShort();
 }

@@ -99,7 +99,9 @@ TEST_F(UserInfoSign, AddressCarriesTheEncodedValuesButNeitherKeyNorSecret) {
 class OppoSettings : public ::testing::Test {
   protected:
     void SetUp() override {
-        dir = testing::TempDir() + "/oppo_settings";
+        // One folder per test: ctest runs the cases of this fixture side by side.
+        dir = testing::TempDir() + "/oppo_settings_" +
+              ::testing::UnitTest::GetInstance()->current_test_info()->name();
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
     }
