@@ -4,7 +4,6 @@
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
-#include "engine/ui/Selectable.h"
 #include "game/GameLogic.h"
 #include "game/GameMain.h"
 #include "game/KovPlayBase.h"
@@ -15,15 +14,7 @@ Autoplay::Autoplay(GameMain& gm, MatchRunner::Options options, std::FILE* out)
     : gm_(gm), options_(options), runner_(gm, options), out_(out) {}
 
 void Autoplay::PressStart() {
-    // The hall's own button when it shows one, so the hall closes as it would
-    // for a player; the bare status switch otherwise.
-    engine::Button* start = nullptr;
-    engine::Scene::Current().ForEachObject([&](engine::GameObject* g) {
-        if (!start && g->name() == "StartBtn" && g->activeInHierarchy())
-            if (auto* b = g->GetComponent<engine::Button>(); b && b->isActiveAndEnabled()) start = b;
-    });
-    if (start) start->Press();
-    if (gm_.GameStatus == Status::Hall) gm_.SwitchToGameStatus(Status::Play);
+    MatchRunner::PressStart(gm_);
 }
 
 void Autoplay::Finish(bool capped) {

@@ -41,14 +41,17 @@
 #include "platform/OppoSDK.h"
 #include "platform/Oppo_Banner.h"
 #include "screens/FlyGold.h"
-#include "screens/UIDevHall.h"
+#include "screens/GetNewBox.h"
+#include "screens/MoveGold.h"
+#include "screens/UIHall.h"
 #include "screens/UIOver.h"
+#include "screens/UIgetAward.h"
 #include "screens/UIPlay.h"
 #include "screens/UISimpleMsg.h"
 #include "screens/UI_Tip.h"
 #include "ui/UIBase.h"
 #include "ui/UIShapeSprite.h"
-#include "ui/UISpriteFile.h"
+#include "ui/UITextureSprite.h"
 
 using engine::GameObject;
 
@@ -90,7 +93,10 @@ void RegisterGameComponents() {
     engine::TypeRegistry::Register<KwBasic::UI::UIBase>("UIBase");
     engine::TypeRegistry::Register<UI_Tip>("UI_Tip");
     engine::TypeRegistry::Register<UISimpleMsg>("UISimpleMsg");
-    engine::TypeRegistry::Register<UIDevHall>("UIDevHall");
+    engine::TypeRegistry::Register<UIHall>("UIHall");
+    engine::TypeRegistry::Register<GetNewBox>("GetNewBox");
+    engine::TypeRegistry::Register<MoveGold>("MoveGold");
+    engine::TypeRegistry::Register<UIgetAward>("UIgetAward");
     engine::TypeRegistry::Register<UIPlay>("UIPlay");
     engine::TypeRegistry::Register<GameJumpIcon>("GameJumpIcon");
     engine::TypeRegistry::Register<OppoSDK>("OppoSDK");
@@ -99,10 +105,10 @@ void RegisterGameComponents() {
     engine::TypeRegistry::Register<Native_Banner>("Native_Banner");
     engine::TypeRegistry::Register<Oppo_Banner>("Oppo_Banner");
     engine::TypeRegistry::Register<UIShapeSprite>("UIShapeSprite");
-    engine::TypeRegistry::Register<UISpriteFile>("UISpriteFile");
     engine::TypeRegistry::Register<UIOver>("UIOver");
     engine::TypeRegistry::Register<UIConfetti>("UIConfetti");
     engine::TypeRegistry::Register<FlyGold>("FlyGold");
+    engine::TypeRegistry::Register<UITextureSprite>("UITextureSprite");
 }
 
 namespace {

@@ -63,6 +63,16 @@ void MatchRunner::DrivePlayer() {
     }
 }
 
+void MatchRunner::PressStart(GameMain& gm) {
+    engine::Button* start = nullptr;
+    engine::Scene::Current().ForEachObject([&](engine::GameObject* g) {
+        if (!start && g->name() == "StartBtn" && g->activeInHierarchy())
+            if (auto* b = g->GetComponent<engine::Button>(); b && b->isActiveAndEnabled()) start = b;
+    });
+    if (start) start->Press();
+    if (gm.GameStatus == Status::Hall) gm.SwitchToGameStatus(Status::Play);
+}
+
 bool MatchRunner::Settled(double secondsSinceDecided) const {
     GameLogic* logic = GameLogic::Current();
     bool botsDone = !logic || (logic->Competitors().size() <= 1 && logic->victoryDone);
@@ -137,7 +147,7 @@ MatchRunner::Match MatchRunner::PlayMatch() {
     for (int i = 0; i < options_.hallFrames; ++i) Step();
     aim_ = {};
     double t0 = engine::Time::time;
-    gm_.SwitchToGameStatus(Status::Play);
+    PressStart(gm_);
     GameLogic* logic = GameLogic::Current();
     double decidedAt = -1;
     bool capped = false;

@@ -54,6 +54,10 @@ class MatchRunner {
     // the status has moved on. Without a result window the status is switched
     // at once; a button that never takes the tap is given up on after a while.
     bool PressBack();
+    // Presses the hall's start button when it shows one, so the hall closes
+    // as it would for a player (a hall left open behind the match would run
+    // on); the bare status switch otherwise.
+    static void PressStart(GameMain& gm);
 
   private:
     struct Aim {

@@ -17,7 +17,7 @@
 #include "platform/Oppo_Banner.h"
 #include "screens/CrossPromotionIcon.h"
 #include "screens/Progression.h"
-#include "ui/UISpriteFile.h"
+#include "ui/UITextureSprite.h"
 
 using Status = SBGameStatus::GameStatus;
 
@@ -51,7 +51,7 @@ void PopIn(engine::GameObject* g, float fromScale, float seconds, float delay, e
 void UIOver::Awake() {
     KovUIBase::Awake();
     sprites.clear();
-    for (const std::string& file : spriteFiles) sprites.push_back(UISpriteFile::Load(file));
+    for (const std::string& file : spriteFiles) sprites.push_back(UITextureSprite::Load(file));
     PlaceNativeAd();
 }
 

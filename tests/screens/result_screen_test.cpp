@@ -32,7 +32,7 @@
 #include "screens/UIOver.h"
 #include "screens/UI_Tip.h"
 #include "ui/UIMgr.h"
-#include "ui/UISpriteFile.h"
+#include "ui/UITextureSprite.h"
 
 using Status = SBGameStatus::GameStatus;
 
@@ -216,8 +216,10 @@ TEST_F(ResultScreenTest, AHitPropChanceShowsThatPropOnTheLight) {
 
 TEST_F(ResultScreenTest, TheVideoAfterADoubledWinMultipliesTheDoubledGold) {
     ScriptRandom({99});
-    gm->isCountDown = true;  // a double-gold period runs
+    // A stored double-gold period: the hall recomputes it from the record when it opens.
+    Progression::AddDoubleGold(600);
     UIOver* over = PlayTo(Finish::Win);
+    ASSERT_TRUE(gm->isCountDown);
     ASSERT_TRUE(over);
     const int doubled = 2 * gm->taskCfg->winCfg.getGold;
     EXPECT_EQ(over->gold->text, "+" + std::to_string(doubled));
