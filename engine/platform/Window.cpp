@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cstdlib>
 #include <map>
 
 #include "engine/Input.h"
@@ -293,6 +294,25 @@ void Window::WaitEvent(int ms) {
     if (SDL_WaitEventTimeout(&e, ms)) HandleEvent(e);
 }
 
+bool Window::DisplayAvailable() {
+#if !defined(__linux__) || defined(__ANDROID__)
+    return true;
+#else
+    for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"})
+        if (const char* x = std::getenv(v); x && *x) return true;
+    return false;
+#endif
+}
+
+bool Window::onInvisibleDriver() {
+    auto& s = S();
+    if (!s.window || s.offscreen) return false;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if (!driver || (asked && *asked)) return false;
+    return std::string(driver) == "offscreen" || std::string(driver) == "dummy";
+}
+
 void Window::Present() {
     auto& s = S();
     if (!s.window || s.offscreen || s.minimized) return;
@@ -300,7 +320,7 @@ void Window::Present() {
     SDL_GL_SwapWindow(s.window);
 }
 
-void RunWindowLoop(bool (*perFrame)()) {
+void RunWindowLoop(const std::function<bool()>& perFrame) {
     using Clock = std::chrono::steady_clock;
     Time::SetRealClock(true);
     auto last = Clock::now();

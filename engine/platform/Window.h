@@ -8,6 +8,7 @@
 // (the mouse is touch 0; fingers take the lowest free ids); keys go in by
 // their SDL names in lower case ("n", "q", "a", "space"). Positions are pixels
 // of the render target, origin top-left, whatever the window's DPI scale.
+#include <functional>
 #include <string>
 
 namespace engine {
@@ -50,11 +51,18 @@ class Window {
     // The drawable size in pixels (the render target).
     static int drawableWidth();
     static int drawableHeight();
+
+    // Whether the environment names a display (X11, Wayland) or a video
+    // driver; without one an on-screen window has nowhere to go.
+    static bool DisplayAvailable();
+    // An on-screen window that SDL put on a driver with no display by itself
+    // (not one asked for by name): a window nobody sees.
+    static bool onInvisibleDriver();
 };
 
 // The windowed frame loop: frames on the wall clock with real frame deltas
 // capped at 0.1 s, paused while minimised, until the window closes. `perFrame`
 // runs before each frame and may stop the loop by returning false.
-void RunWindowLoop(bool (*perFrame)() = nullptr);
+void RunWindowLoop(const std::function<bool()>& perFrame = {});
 
 }  // namespace engine

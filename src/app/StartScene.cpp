@@ -1,5 +1,7 @@
 #include "app/StartScene.h"
 
+#include "app/DefaultServices.h"
+
 #include "core/CDMgr.h"
 #include "core/Camera3DBG.h"
 #include "core/Event_OnPointerEvent.h"
@@ -192,6 +194,7 @@ GameMain* BuildStartScene(const StartSceneOptions& options) {
     main->brickSkinCfg = bricks;
     main->ADCfg = ads;
     if (options.configure) options.configure(*main);
+    InstallDefaultServices(*main);
     root->SetActive(true);
     if (!main->playerCfg || !main->playerSkinCfg) {
         engine::Debug::LogError("missing PlayerCfg or PlayerSkinCfg");

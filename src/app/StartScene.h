@@ -10,7 +10,8 @@ class GameObject;
 }
 
 struct StartSceneOptions {
-    // Called on the inactive game root before it wakes, to install services.
+    // Called on the inactive game root before it wakes, to install services;
+    // the program's own (InstallDefaultServices) fill whatever it leaves empty.
     void (*configure)(GameMain&) = nullptr;
 };
 

@@ -2,11 +2,9 @@
 
 #include <fmt/format.h>
 
-#include "core/AudioMgr.h"
 #include "core/EventDispatch.h"
 #include "core/GameBgControl.h"
 #include "core/Saturating.h"
-#include "core/Timer.h"
 #include "data/UserData.h"
 #include "engine/Assets.h"
 #include "engine/Camera.h"
@@ -15,9 +13,6 @@
 #include "engine/TweenShortcuts.h"
 #include "game/GameLogic.h"
 #include "game/StandIns.h"
-#include "platform/OppoBridge.h"
-#include "screens/UI_Tip.h"
-#include "ui/UIMgr.h"
 
 namespace Debug = engine::Debug;
 using Status = SBGameStatus::GameStatus;
@@ -48,20 +43,13 @@ void GameMain::Awake() {
     // Portrait is fixed by the window module; nothing to do headless.
     Ins = this;
     RegisterConfigRecords();
+    // The program installs its services before the root wakes; whatever is
+    // still empty runs headless (no sound, no timers to clear).
     if (!NetMgr) NetMgr = std::make_unique<StandInChannel>();
-    if (!UIMgr) UIMgr = std::make_unique<KwBasic::UI::UIMgr>();
-    if (!Tips) Tips = std::make_unique<UITipService>();
-    if (!Bridge) Bridge = std::make_unique<OppoPlatformBridge>();
+    if (!UIMgr) UIMgr = std::make_unique<StandInWindows>();
+    if (!Tips) Tips = std::make_unique<StandInTips>();
+    if (!Bridge) Bridge = std::make_unique<StandInBridge>();
     if (!ICMgr) ICMgr = std::make_unique<StandInAnalytics>();
-    if (!SoundPlayer) {
-        audioMgr = engine::Ref<KwBasic::Common::AudioMgr>(
-            KwBasic::Common::AudioMgr::Create(KwBasic::Common::AudioMgr::EngineAssets()));
-        SoundPlayer = [this](const std::string& path) {
-            if (audioMgr)
-                audioMgr->Play(path, false, KwBasic::Common::PlayType::OnlyOne, KwBasic::Common::AudioType::effect);
-        };
-    }
-    if (!TimersCleared) TimersCleared = [] { TimerCountDown::TimerManager::Creat()->ClearAllTimer(); };
     if (!MatchFactory) MatchFactory = [] { return static_cast<IMatchLogic*>(GameLogic::Creat()); };
     Debug::Log("GameMain: start-up");
     UISimpleMsg = engine::Ref<engine::GameObject>(

@@ -1,5 +1,5 @@
 #pragma once
-// The game root: builds the services at start-up, loads the configuration,
+// The game root: takes the services it is given, loads the configuration,
 // opens the hall and drives the status machine Hall -> Play -> OverLoading ->
 // Over -> Hall. Reachable everywhere through GameMain::Ins.
 #include <array>
@@ -18,9 +18,6 @@
 #include "game/GameServices.h"
 
 class GameBgControl;
-namespace KwBasic::Common {
-class AudioMgr;
-}
 
 // Named access to scene objects registered by the scene's author.
 class SceneReflection : public engine::Component {
@@ -59,7 +56,10 @@ public:
     static constexpr const char* AudioPath = "Assets/Resources/Game/Sound/{0}";
     static constexpr const char* ColorMaterialPath = "Assets/Resources/Game/Materials/ColorMaterial/{0} {1}.mat";
 
-    // Services. Whatever is left empty before the object wakes gets its headless stand-in.
+    // Services, installed by the program before the object wakes (src/app/DefaultServices.h).
+    // An empty window manager, message channel, tips, bridge or analytics gets its headless
+    // stand-in (StandIns.h), an empty match factory the real match; no sound player plays
+    // nothing, no timer hook clears nothing.
     std::unique_ptr<IWindowManager> UIMgr;
     std::unique_ptr<IMessageChannel> NetMgr;
     std::unique_ptr<ITipService> Tips;
@@ -69,7 +69,6 @@ public:
     std::function<IMatchLogic*()> MatchFactory;
     // Plays a sound by resource path; installed with the audio manager.
     std::function<void(const std::string& path)> SoundPlayer;
-    engine::Ref<KwBasic::Common::AudioMgr> audioMgr;
     // Cancels all countdown timers when a match is decided; installed with the timer service.
     std::function<void()> TimersCleared;
 
