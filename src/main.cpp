@@ -2,5 +2,6 @@
 #include "app/Runners.h"
 
 int main(int argc, char** argv) {
-    return RunProgram({argv + 1, argv + argc}, {argv[0], STACKGAME_ASSET_DIR, STACKGAME_GENERATED_DIR, STACKGAME_VERSION});
+    return RunProgram({argv + 1, argv + argc},
+                      {argv[0], STACKGAME_ASSET_DIR, STACKGAME_GENERATED_DIR, STACKGAME_VERSION});
 }

@@ -64,7 +64,9 @@ std::string CheckCombination(const Options& o) {
 
 }  // namespace
 
-const char* Usage() { return kUsage; }
+const char* Usage() {
+    return kUsage;
+}
 
 ParsedOptions ParseOptions(const std::vector<std::string>& args) {
     ParsedOptions r;
@@ -106,12 +108,14 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
         } else if (a == "--screenshot") {
             if (!value(o.screenshot) || o.screenshot.empty()) return fail("--screenshot needs a file name");
         } else if (a == "--size") {
-            if (!value(v) || !ParseSize(v, o.width, o.height)) return fail("--size needs WIDTHxHEIGHT, e.g. 540x960");
+            if (!value(v) || !ParseSize(v, o.width, o.height))
+                return fail("--size needs WIDTHxHEIGHT, e.g. 540x960");
         } else if (a == "--frames") {
             if (!value(v) || !ParseNumber(v, n)) return fail("--frames needs a whole number");
             o.frames = n;
         } else if (a == "--matches") {
-            if (!value(v) || !ParseNumber(v, n) || n < 1 || n > 1000000) return fail("--matches needs a count from 1");
+            if (!value(v) || !ParseNumber(v, n) || n < 1 || n > 1000000)
+                return fail("--matches needs a count from 1");
             o.matches = static_cast<int>(n);
         } else if (a == "--seed") {
             if (!value(v) || !ParseNumber(v, n)) return fail("--seed needs a whole number");

@@ -87,7 +87,8 @@ class Session {
     void OpenStore(const std::string& dir) {
         store_ = true;
         if (!engine::PlayerPrefs::Open(dir))
-            engine::Debug::LogError("the preference store cannot be made in " + dir + "; playing without saving");
+            engine::Debug::LogError("the preference store cannot be made in " + dir +
+                                    "; playing without saving");
     }
     void StartAudio(bool silent) {
         audio_ = true;
@@ -129,7 +130,9 @@ struct LineReader {
     }
 };
 
-bool Blank(const std::string& line) { return line.find_first_not_of(" \t\r") == std::string::npos; }
+bool Blank(const std::string& line) {
+    return line.find_first_not_of(" \t\r") == std::string::npos;
+}
 
 // Fixed frame time, so frame N is the same every run.
 void StepFrames(long frames, const FrameHook& before) {
@@ -226,7 +229,8 @@ int Run(const Options& o, const ProgramPaths& paths) {
     if (std::string generated = BesideBinary(paths, "generated", paths.generatedDir); HasResources(generated))
         engine::Assets::AddRoot(generated);
     else
-        engine::Debug::LogWarning("no generated content in " + generated + ": textures and sounds are missing");
+        engine::Debug::LogWarning("no generated content in " + generated +
+                                  ": textures and sounds are missing");
 
     Session session;
     session.OpenStore(o.dataDir.empty() ? DefaultDataDir() : o.dataDir);
@@ -268,12 +272,18 @@ int Run(const Options& o, const ProgramPaths& paths) {
     };
 
     switch (mode) {
-        case RunMode::Screenshot: return RunScreenshot(o, before);
-        case RunMode::WindowAutomation: return RunWindowAutomation();
-        case RunMode::HeadlessAutomation: return RunHeadlessAutomation();
-        case RunMode::Matches: return RunMatches(o);
-        case RunMode::HeadlessFrames: return RunHeadlessFrames(o, before);
-        case RunMode::Window: return RunWindow(o, before);
+        case RunMode::Screenshot:
+            return RunScreenshot(o, before);
+        case RunMode::WindowAutomation:
+            return RunWindowAutomation();
+        case RunMode::HeadlessAutomation:
+            return RunHeadlessAutomation();
+        case RunMode::Matches:
+            return RunMatches(o);
+        case RunMode::HeadlessFrames:
+            return RunHeadlessFrames(o, before);
+        case RunMode::Window:
+            return RunWindow(o, before);
     }
     return 1;
 }

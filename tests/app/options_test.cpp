@@ -1,20 +1,20 @@
 // The command line: values, refusals (each with its message), --help's place
 // and the run mode each combination asks for.
+#include "app/Options.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "app/Options.h"
 
 namespace {
 
 using Args = std::vector<std::string>;
 
 TEST(OptionsTest, ReadsEveryValue) {
-    ParsedOptions p = ParseOptions({"--screenshot", "shot.png", "--frames", "30", "--size", "1080x1920", "--seed",
-                                    "7", "--data-dir", "D", "--assets", "A", "--quiet", "--verbose", "--dev-keys",
-                                    "--no-debug-overlay", "--ui-demo"});
+    ParsedOptions p = ParseOptions({"--screenshot", "shot.png", "--frames", "30", "--size", "1080x1920",
+                                    "--seed", "7", "--data-dir", "D", "--assets", "A", "--quiet", "--verbose",
+                                    "--dev-keys", "--no-debug-overlay", "--ui-demo"});
     ASSERT_TRUE(p.ok()) << p.error;
     const Options& o = p.options;
     EXPECT_EQ(o.screenshot, "shot.png");
@@ -41,8 +41,8 @@ TEST(OptionsTest, DefaultsWithNoArguments) {
 }
 
 TEST(OptionsTest, TheLastOfARepeatedOptionWins) {
-    ParsedOptions p = ParseOptions({"--headless", "--frames", "5", "--frames", "9", "--no-debug-overlay",
-                                    "--debug-overlay"});
+    ParsedOptions p = ParseOptions(
+        {"--headless", "--frames", "5", "--frames", "9", "--no-debug-overlay", "--debug-overlay"});
     ASSERT_TRUE(p.ok());
     EXPECT_EQ(p.options.frames, 9);
     EXPECT_TRUE(p.options.debugOverlay);
@@ -72,42 +72,48 @@ TEST_P(OptionsRefusalTest, SaysWhy) {
 
 INSTANTIATE_TEST_SUITE_P(
     Values, OptionsRefusalTest,
-    ::testing::Values(
-        Refusal{{"--bogus"}, "unknown option --bogus"}, Refusal{{"frames"}, "unknown option frames"},
-        Refusal{{"--headless", "--frames", "nope"}, "--frames needs a whole number"},
-        Refusal{{"--headless", "--frames", "-1"}, "--frames needs a whole number"},
-        Refusal{{"--headless", "--frames", "12x"}, "--frames needs a whole number"},
-        Refusal{{"--headless", "--frames", "99999999999999999999999"}, "--frames needs a whole number"},
-        Refusal{{"--headless", "--frames"}, "--frames needs a whole number"},
-        Refusal{{"--size", "12"}, "--size needs WIDTHxHEIGHT, e.g. 540x960"},
-        Refusal{{"--size", "15x960"}, "--size needs WIDTHxHEIGHT, e.g. 540x960"},
-        Refusal{{"--size", "540x8193"}, "--size needs WIDTHxHEIGHT, e.g. 540x960"},
-        Refusal{{"--size", "540x"}, "--size needs WIDTHxHEIGHT, e.g. 540x960"},
-        Refusal{{"--headless", "--matches", "0"}, "--matches needs a count from 1"},
-        Refusal{{"--headless", "--matches", "1000001"}, "--matches needs a count from 1"},
-        Refusal{{"--seed", "1.5"}, "--seed needs a whole number"},
-        Refusal{{"--screenshot"}, "--screenshot needs a file name"},
-        Refusal{{"--screenshot", ""}, "--screenshot needs a file name"},
-        Refusal{{"--data-dir", ""}, "--data-dir needs a folder"}, Refusal{{"--assets"}, "--assets needs a folder"}));
+    ::testing::Values(Refusal{{"--bogus"}, "unknown option --bogus"},
+                      Refusal{{"frames"}, "unknown option frames"},
+                      Refusal{{"--headless", "--frames", "nope"}, "--frames needs a whole number"},
+                      Refusal{{"--headless", "--frames", "-1"}, "--frames needs a whole number"},
+                      Refusal{{"--headless", "--frames", "12x"}, "--frames needs a whole number"},
+                      Refusal{{"--headless", "--frames", "99999999999999999999999"},
+                              "--frames needs a whole number"},
+                      Refusal{{"--headless", "--frames"}, "--frames needs a whole number"},
+                      Refusal{{"--size", "12"}, "--size needs WIDTHxHEIGHT, e.g. 540x960"},
+                      Refusal{{"--size", "15x960"}, "--size needs WIDTHxHEIGHT, e.g. 540x960"},
+                      Refusal{{"--size", "540x8193"}, "--size needs WIDTHxHEIGHT, e.g. 540x960"},
+                      Refusal{{"--size", "540x"}, "--size needs WIDTHxHEIGHT, e.g. 540x960"},
+                      Refusal{{"--headless", "--matches", "0"}, "--matches needs a count from 1"},
+                      Refusal{{"--headless", "--matches", "1000001"}, "--matches needs a count from 1"},
+                      Refusal{{"--seed", "1.5"}, "--seed needs a whole number"},
+                      Refusal{{"--screenshot"}, "--screenshot needs a file name"},
+                      Refusal{{"--screenshot", ""}, "--screenshot needs a file name"},
+                      Refusal{{"--data-dir", ""}, "--data-dir needs a folder"},
+                      Refusal{{"--assets"}, "--assets needs a folder"}));
 
 INSTANTIATE_TEST_SUITE_P(
     Combinations, OptionsRefusalTest,
     ::testing::Values(
         Refusal{{"--screenshot", "x.png"}, "--screenshot needs --frames N"},
-        Refusal{{"--screenshot", "x.png", "--frames", "1", "--automation"}, "--screenshot and --automation do not mix"},
+        Refusal{{"--screenshot", "x.png", "--frames", "1", "--automation"},
+                "--screenshot and --automation do not mix"},
         Refusal{{"--matches", "2"}, "--matches runs alone with --headless"},
         Refusal{{"--headless", "--matches", "2", "--automation"}, "--matches runs alone with --headless"},
         Refusal{{"--headless", "--matches", "2", "--screenshot", "x", "--frames", "1"},
                 "--matches runs alone with --headless"},
         // The UI demo has no game root to play matches on.
         Refusal{{"--headless", "--matches", "2", "--ui-demo"}, "--matches runs alone with --headless"},
-        Refusal{{"--autoplay", "--automation"}, "--autoplay does not mix with --automation, --matches or --ui-demo"},
-        Refusal{{"--autoplay", "--ui-demo"}, "--autoplay does not mix with --automation, --matches or --ui-demo"},
+        Refusal{{"--autoplay", "--automation"},
+                "--autoplay does not mix with --automation, --matches or --ui-demo"},
+        Refusal{{"--autoplay", "--ui-demo"},
+                "--autoplay does not mix with --automation, --matches or --ui-demo"},
         Refusal{{"--headless"}, "--headless needs --frames N, --matches N or --automation"},
         Refusal{{"--headless", "--autoplay"}, "--headless needs --frames N, --matches N or --automation"}));
 
 TEST(OptionsTest, HelpEndsTheParseWhereItStands) {
-    for (const Args& args : {Args{"--help"}, Args{"-h"}, Args{"--help", "--bogus"}, Args{"--headless", "--help"}}) {
+    for (const Args& args :
+         {Args{"--help"}, Args{"-h"}, Args{"--help", "--bogus"}, Args{"--headless", "--help"}}) {
         ParsedOptions p = ParseOptions(args);
         EXPECT_TRUE(p.options.help) << args.back();
         EXPECT_TRUE(p.ok()) << p.error;
@@ -120,10 +126,10 @@ TEST(OptionsTest, HelpEndsTheParseWhereItStands) {
 
 TEST(OptionsTest, UsageNamesEveryOption) {
     const std::string usage = Usage();
-    for (const char* option : {"--headless", "--frames N", "--screenshot FILE", "--size WxH", "--debug-overlay",
-                               "--no-debug-overlay", "--data-dir DIR", "--assets DIR", "--seed S", "--matches N",
-                               "--automation", "--autoplay", "--quiet", "--verbose", "--ui-demo", "--dev-keys",
-                               "--help"})
+    for (const char* option :
+         {"--headless", "--frames N", "--screenshot FILE", "--size WxH", "--debug-overlay",
+          "--no-debug-overlay", "--data-dir DIR", "--assets DIR", "--seed S", "--matches N", "--automation",
+          "--autoplay", "--quiet", "--verbose", "--ui-demo", "--dev-keys", "--help"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
 
@@ -144,16 +150,17 @@ TEST_P(RunModeTest, FollowsTheOptions) {
 
 INSTANTIATE_TEST_SUITE_P(
     Modes, RunModeTest,
-    ::testing::Values(ModeCase{{}, RunMode::Window, true}, ModeCase{{"--frames", "120"}, RunMode::Window, true},
-                      ModeCase{{"--autoplay"}, RunMode::Window, true},
-                      ModeCase{{"--automation"}, RunMode::WindowAutomation, true},
-                      ModeCase{{"--headless", "--automation"}, RunMode::HeadlessAutomation, false},
-                      ModeCase{{"--headless", "--frames", "3"}, RunMode::HeadlessFrames, false},
-                      ModeCase{{"--headless", "--frames", "3", "--autoplay"}, RunMode::HeadlessFrames, false},
-                      ModeCase{{"--headless", "--matches", "3"}, RunMode::Matches, false},
-                      ModeCase{{"--screenshot", "f.png", "--frames", "3"}, RunMode::Screenshot, true},
-                      // A screenshot renders offscreen whether or not --headless is given.
-                      ModeCase{{"--screenshot", "f.png", "--frames", "3", "--headless"}, RunMode::Screenshot, true},
-                      ModeCase{{"--ui-demo", "--screenshot", "f.png", "--frames", "3"}, RunMode::Screenshot, true}));
+    ::testing::Values(
+        ModeCase{{}, RunMode::Window, true}, ModeCase{{"--frames", "120"}, RunMode::Window, true},
+        ModeCase{{"--autoplay"}, RunMode::Window, true},
+        ModeCase{{"--automation"}, RunMode::WindowAutomation, true},
+        ModeCase{{"--headless", "--automation"}, RunMode::HeadlessAutomation, false},
+        ModeCase{{"--headless", "--frames", "3"}, RunMode::HeadlessFrames, false},
+        ModeCase{{"--headless", "--frames", "3", "--autoplay"}, RunMode::HeadlessFrames, false},
+        ModeCase{{"--headless", "--matches", "3"}, RunMode::Matches, false},
+        ModeCase{{"--screenshot", "f.png", "--frames", "3"}, RunMode::Screenshot, true},
+        // A screenshot renders offscreen whether or not --headless is given.
+        ModeCase{{"--screenshot", "f.png", "--frames", "3", "--headless"}, RunMode::Screenshot, true},
+        ModeCase{{"--ui-demo", "--screenshot", "f.png", "--frames", "3"}, RunMode::Screenshot, true}));
 
 }  // namespace

@@ -114,8 +114,8 @@ TEST_F(ShellTest, ADamagedConfigurationFailsWithOneAndStillTearsDown) {
     fs::path assets = dir / "assets";
     fs::create_directories(assets / "Resources" / "Game" / "Cfg");
     std::ofstream(assets / "Resources" / "Game" / "Cfg" / "TaskCfg.asset") << "{ not json";
-    EXPECT_EQ(Run({"--headless", "--frames", "1", "--assets", assets.string(), "--data-dir", (dir / "d").string(),
-                   "--quiet"}),
+    EXPECT_EQ(Run({"--headless", "--frames", "1", "--assets", assets.string(), "--data-dir",
+                   (dir / "d").string(), "--quiet"}),
               1);
     EXPECT_THAT(err, HasSubstr("the game's configuration is missing or damaged under " + assets.string()));
     ExpectTornDown();
@@ -163,8 +163,8 @@ TEST_F(ServicesTest, TheStartSceneInstallsTheProgramsOwn) {
     EXPECT_TRUE(dynamic_cast<UI_Tip*>(windows->GetUIByPath(" Assets/Resources/Game/UI/UI_Tip.prefab")));
 
     // A decided match clears the countdowns through the real timer manager.
-    auto timer = std::make_shared<TimerCountDown::Timer>(5.0f, engine::Delegate<void(int)>(), engine::Action(),
-                                                         true, 0);
+    auto timer = std::make_shared<TimerCountDown::Timer>(5.0f, engine::Delegate<void(int)>(),
+                                                         engine::Action(), true, 0);
     TimerCountDown::Timer::Resgistar(timer);
     ASSERT_TRUE(TimerCountDown::TimerManager::Instance());
     ASSERT_EQ(TimerCountDown::TimerManager::Instance()->TimerList.size(), 1u);
