@@ -171,14 +171,14 @@ int RunHeadlessAutomation() {
 
 int RunWindowAutomation() {
     Automation automation;
-    // Lives as long as its detached thread may touch it: to the end of the program.
-    static LineReader reader;
-    reader.Start();
+    // Its detached thread may still be reading as the program exits: never destroyed.
+    static LineReader* reader = new LineReader;
+    reader->Start();
     bool ended = false;
     while (!automation.quitRequested() && !ended && engine::Window::PumpEvents()) {
         std::string line;
         bool any = false;
-        while (!automation.quitRequested() && reader.Next(line, ended)) {
+        while (!automation.quitRequested() && reader->Next(line, ended)) {
             any = true;
             if (Blank(line)) continue;
             std::cout << automation.HandleLine(line) << '\n' << std::flush;
