@@ -327,7 +327,7 @@ def hall():
     }
     children = [top_bar(), double_gold(), *side_buttons(), *cross_promotion(), stage(), next_box(),
                 unlock_panel(), prop_cards(), start_button(), upgrade_fx(), coins(),
-                node("Fly", stretch(), [], [node("PropImage", rect((0.5, 0.5), (96, 96), (0, 0)), [image()],
+                node("Fly", stretch(), [], [node("PropImage", rect((0.5, 0.5), (44, 44), (0, 0)), [image()],
                                                  active=False)])]
     return node("UIHall", stretch(), [{"type": "UIHall", "fields": fields}, {"type": "CanvasGroup"}], children)
 
