@@ -24,5 +24,7 @@ inline GameMain* FreshStartScene() {
     UserData::ResetInstance();
     engine::Assets::ClearCache();
     engine::Assets::SetRoot(STACKGAME_ASSET_DIR);
+    // The build's textures too: the seat materials name theirs.
+    engine::Assets::AddRoot(STACKGAME_GENERATED_DIR);
     return BuildStartScene();
 }
