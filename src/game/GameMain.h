@@ -21,7 +21,7 @@ class GameBgControl;
 
 // Named access to scene objects registered by the scene's author.
 class SceneReflection : public engine::Component {
-public:
+  public:
     struct ReflectObject {
         std::string key;
         engine::Ref<engine::GameObject> gameObject;
@@ -51,10 +51,13 @@ public:
 enum class HapticTypes { LightImpact, MediumImpact, HeavyImpact };
 
 class GameMain : public engine::Component {
-public:
+  public:
     static inline GameMain* Ins = nullptr;
+    // Width over height of the column the game is laid out in.
+    static constexpr float kColumnAspect = 9.0f / 16.0f;
     static constexpr const char* AudioPath = "Assets/Resources/Game/Sound/{0}";
-    static constexpr const char* ColorMaterialPath = "Assets/Resources/Game/Materials/ColorMaterial/{0} {1}.mat";
+    static constexpr const char* ColorMaterialPath =
+        "Assets/Resources/Game/Materials/ColorMaterial/{0} {1}.mat";
 
     // Services, installed by the program before the object wakes (src/app/DefaultServices.h).
     // An empty window manager, message channel, tips, bridge or analytics gets its headless
@@ -112,8 +115,8 @@ public:
     engine::GameObject* CreateUIByPath(const std::string& path);
     engine::GameObject* CreateGameObjectPath(const std::string& path);
     engine::GameObject* CreateGameObjectPath(const std::string& path, engine::Transform* parent);
-    engine::GameObject* CreateGameObjectPath(const std::string& path, engine::Transform* parent, float x, float y,
-                                             float z);
+    engine::GameObject* CreateGameObjectPath(const std::string& path, engine::Transform* parent, float x,
+                                             float y, float z);
     template <class T>
     T* CreateGameObjectPath(const std::string& path) {
         engine::GameObject* g = CreateGameObjectPath(path);
@@ -141,7 +144,7 @@ public:
         f.Field("gbc", &GameMain::gbc);
     }
 
-private:
+  private:
     engine::Routine StartUpRoutine();
     void EnterHall();
     void EnterPlay();
