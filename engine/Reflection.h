@@ -43,6 +43,22 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Parses a JSON file's text (// and /* */ comments allowed). On any fault of
+// the text, false with `error` saying where: the byte and line of a syntax
+// error, or the field path of a value the reader cannot hold ("field
+// 'data.rigMass': number overflow parsing '1e400'").
+bool ParseJson(const std::string& text, Json& out, std::string& error);
+
+namespace detail {
+// A JSON library message without its "[json.exception.type_error.302] " tag.
+inline std::string JsonMessage(const Json::exception& e) {
+    std::string what = e.what();
+    size_t close = what.find("] ");
+    if (what.rfind("[json.exception", 0) == 0 && close != std::string::npos) return what.substr(close + 2);
+    return what;
+}
+}  // namespace detail
+
 // Collected while reading one prefab: object references are resolved after the
 // whole tree exists.
 struct LoadContext {
@@ -130,6 +146,8 @@ void ReadObject(const Json& j, T& out, LoadContext& ctx) {
             d->read(out, it.value(), ctx);
         } catch (const LoadError& e) {
             throw LoadError("field '" + it.key() + "': " + e.what());
+        } catch (const Json::exception& e) {
+            throw LoadError("field '" + it.key() + "': " + detail::JsonMessage(e));
         }
     }
 }
