@@ -19,6 +19,7 @@ Registry& Reg() {
     }
     return r;
 }
+
 // Where in the document the parser was when it gave up: "data.rigMass",
 // "children[2].components[0].fields.count". Only run after a failure, so
 // good files are parsed once and without a callback.

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <mutex>
+
 #include "core/CDMgr.h"
 #include "core/Camera3DBG.h"
 #include "core/Event_OnPointerEvent.h"
@@ -98,15 +100,21 @@ class FirstError {
   public:
     FirstError() {
         token_ = engine::Debug::AddLogHandler([this](const std::string& msg, const std::string&, engine::LogType t) {
-            if (t == engine::LogType::Error && first.empty()) first = msg;
+            std::lock_guard lock(m_);  // handlers may be called from any thread
+            if (t == engine::LogType::Error && first_.empty()) first_ = msg;
         });
     }
     ~FirstError() { engine::Debug::RemoveLogHandler(token_); }
     FirstError(const FirstError&) = delete;
     FirstError& operator=(const FirstError&) = delete;
-    std::string first;
+    std::string first() {
+        std::lock_guard lock(m_);
+        return first_;
+    }
 
   private:
+    std::mutex m_;
+    std::string first_;
     int token_ = 0;
 };
 
@@ -173,7 +181,8 @@ GameMain* BuildStartScene(const StartSceneOptions& options, std::string* problem
 
     FirstError firstError;
     auto fail = [&](const std::string& fallback) -> GameMain* {
-        if (problem) *problem = firstError.first.empty() ? fallback : firstError.first;
+        std::string first = firstError.first();
+        if (problem) *problem = first.empty() ? fallback : first;
         return nullptr;
     };
     auto task = LoadSceneConfig<TaskCfg>("Assets/Resources/Game/Cfg/TaskCfg.asset");
