@@ -2,9 +2,14 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#ifndef _WIN32
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -577,6 +582,42 @@ void AudioSource::OnDestroy() {
 
 // ---- AudioDevice -------------------------------------------------------------
 
+namespace {
+// Points standard error at /dev/null for its lifetime (or until End).
+class StderrHush {
+  public:
+    explicit StderrHush(bool on) {
+#ifndef _WIN32
+        if (!on) return;
+        std::fflush(stderr);
+        saved_ = dup(STDERR_FILENO);
+        const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (saved_ < 0 || null < 0 || dup2(null, STDERR_FILENO) < 0) End();
+        if (null >= 0) close(null);
+#else
+        (void)on;
+#endif
+    }
+    ~StderrHush() {
+        End();
+    }
+    StderrHush(const StderrHush&) = delete;
+    StderrHush& operator=(const StderrHush&) = delete;
+    void End() {
+#ifndef _WIN32
+        if (saved_ < 0) return;
+        std::fflush(stderr);
+        dup2(saved_, STDERR_FILENO);
+        close(saved_);
+        saved_ = -1;
+#endif
+    }
+
+  private:
+    int saved_ = -1;
+};
+}  // namespace
+
 bool AudioDevice::Init(bool silent) {
     if (IsOpen()) Shutdown();
     EnsureMixInit();
@@ -584,9 +625,14 @@ bool AudioDevice::Init(bool silent) {
     auto& d = Dev();
     bool real = false;
     if (!silent) {
+        // The sound library's back ends (ALSA) print their own lines while probing for a
+        // device; our one warning below says it all, so they are heard only when verbose.
+        StderrHush hush(!Debug::ConsoleVerbose());
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            hush.End();
             Debug::LogWarning(std::string("audio: no audio system, playing silently: ") + SDL_GetError());
         } else if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+            hush.End();
             Debug::LogWarning(std::string("audio: no audio device, playing silently: ") + Mix_GetError());
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
         } else {

@@ -12,6 +12,13 @@ std::mutex g_mutex;
 std::map<int, LogHandler> g_handlers;
 int g_nextToken = 1;
 std::atomic<bool> g_console{true};
+std::atomic<bool> g_verbose{false};
+
+bool Printed(LogType type, Detail detail) {
+    if (!g_console.load()) return false;
+    if (g_verbose.load()) return true;
+    return detail == Detail::Normal && type != LogType::Log;
+}
 
 const char* Prefix(LogType t) {
     switch (t) {
@@ -24,8 +31,8 @@ const char* Prefix(LogType t) {
 }
 }  // namespace
 
-void Write(LogType type, const std::string& message) {
-    if (g_console.load()) {
+void Write(LogType type, const std::string& message, Detail detail) {
+    if (Printed(type, detail)) {
         std::fprintf(stderr, "[%s] %s\n", Prefix(type), message.c_str());
     }
     std::vector<LogHandler> handlers;
@@ -36,9 +43,15 @@ void Write(LogType type, const std::string& message) {
     for (auto& h : handlers) h(message, std::string(), type);
 }
 
-void Log(const std::string& message) { Write(LogType::Log, message); }
-void LogWarning(const std::string& message) { Write(LogType::Warning, message); }
-void LogError(const std::string& message) { Write(LogType::Error, message); }
+void Log(const std::string& message, Detail detail) {
+    Write(LogType::Log, message, detail);
+}
+void LogWarning(const std::string& message, Detail detail) {
+    Write(LogType::Warning, message, detail);
+}
+void LogError(const std::string& message, Detail detail) {
+    Write(LogType::Error, message, detail);
+}
 
 int AddLogHandler(LogHandler handler) {
     std::lock_guard lock(g_mutex);
@@ -54,5 +67,11 @@ void RemoveLogHandler(int token) {
 
 void SetConsoleEnabled(bool enabled) { g_console = enabled; }
 bool ConsoleEnabled() { return g_console.load(); }
+void SetConsoleVerbose(bool verbose) {
+    g_verbose = verbose;
+}
+bool ConsoleVerbose() {
+    return g_verbose.load();
+}
 
 }  // namespace engine::Debug

@@ -51,6 +51,7 @@ const char* kUsage =
     "  --autoplay          play match after match by itself (the player's seat aims like a bot),\n"
     "                      in the window, with --screenshot, or with --headless --frames N\n"
     "  --quiet             no log lines on standard error\n"
+    "  --verbose           every log line on standard error, information and detail included\n"
     "  --ui-demo           show the UI toolkit's test canvas instead of the game\n"
     "  --dev-keys          turn on the development keys (on by default in debug builds)\n"
     "  --help              this text\n";
@@ -65,6 +66,7 @@ struct Options {
     bool autoplay = false;
     std::optional<int> matches;
     bool quiet = false;
+    bool verbose = false;
     bool uiDemo = false;
     std::string screenshot;
     int width = 540, height = 960;
@@ -156,6 +158,24 @@ std::string DefaultGenerated(const char* argv0) {
     return STACKGAME_GENERATED_DIR;
 }
 
+// With no display SDL would fall back on a window nobody sees; say so before anything else runs.
+bool HasDisplay() {
+#if !defined(__linux__) || defined(__ANDROID__)
+    return true;
+#endif
+    for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"})
+        if (const char* x = std::getenv(v); x && *x) return true;
+    return false;
+}
+
+int NoDisplay() {
+    std::fputs(
+        "stackgame: no display to open the window on; with no display use --headless "
+        "(with --frames N, --matches N or --automation) or --screenshot FILE --frames N\n",
+        stderr);
+    return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -179,6 +199,8 @@ int main(int argc, char** argv) {
             o.autoplay = true;
         } else if (a == "--quiet") {
             o.quiet = true;
+        } else if (a == "--verbose") {
+            o.verbose = true;
         } else if (a == "--ui-demo") {
             o.uiDemo = true;
         } else if (a == "--dev-keys") {
@@ -223,7 +245,9 @@ int main(int argc, char** argv) {
     const bool window = !o.headless || !o.screenshot.empty();
     const bool offscreen = !o.screenshot.empty();
 
+    if (window && !offscreen && !HasDisplay()) return NoDisplay();
     engine::Debug::SetConsoleEnabled(!o.quiet);
+    engine::Debug::SetConsoleVerbose(o.verbose);
     engine::Time::Reset();
     engine::Time::SetRealClock(false);
     if (o.seed) engine::Random::InitState(*o.seed);
@@ -266,10 +290,7 @@ int main(int argc, char** argv) {
         const char* asked = std::getenv("SDL_VIDEODRIVER");
         if (!offscreen && driver && (!asked || !*asked) &&
             (std::string(driver) == "offscreen" || std::string(driver) == "dummy")) {
-            std::fputs(
-                "stackgame: no display to open the window on; with no display use --headless "
-                "(with --frames N, --matches N or --automation) or --screenshot FILE --frames N\n",
-                stderr);
+            NoDisplay();
             engine::Window::Close();
             engine::AudioDevice::Shutdown();
             engine::PlayerPrefs::Close();

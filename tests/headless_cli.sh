@@ -56,4 +56,21 @@ out="$(printf '%s\n' '{"cmd":"click","name":"StartBtn"}' '{"cmd":"frames","n":5}
     "$BIN" --headless --automation --dev-keys --data-dir "$tmp/k" --assets "$ASSETS" --quiet)"
 bricks() { printf '%s\n' "$out" | sed -n "$1p" | grep -o '"host"' | wc -l; }
 check "--dev-keys: N drops bricks" test "$(bricks 8)" -gt "$(($(bricks 3) + 10))"
+
+# A drag in a match whose moves no float can hold is refused and the match goes on; so are
+# store values their type cannot hold.
+out="$(printf '%s\n' '{"cmd":"click","name":"StartBtn"}' '{"cmd":"seconds","s":5}' \
+    '{"cmd":"pointer","phase":"down","x":270,"y":835}' '{"cmd":"frames","n":2}' \
+    '{"cmd":"pointer","phase":"move","x":1e300,"y":835}' '{"cmd":"pointer","phase":"move","x":-1e39,"y":835}' \
+    '{"cmd":"frames","n":2}' '{"cmd":"pointer","phase":"up","x":300,"y":835}' '{"cmd":"seconds","s":3}' \
+    '{"cmd":"prefs","set":"NumGames","int":2147483648}' '{"cmd":"prefs","set":"f","float":1e300}' \
+    '{"cmd":"prefs","set":"NumGames","int":2147483647}' '{"cmd":"state"}' |
+    "$BIN" --headless --automation --seed 3 --data-dir "$tmp/p" --assets "$ASSETS" --quiet)"
+check "far pointer: the game goes on" test $? -eq 0
+check "far pointer: refused" bash -c "[[ '$(line 5)' == *'off the screen'* && '$(line 6)' == *'off the screen'* ]]"
+check "far pointer: the match is still on" bash -c "[[ '$(line 13)' == *'\"status\":\"Play\"'* ]]"
+check "int beyond the type refused" bash -c "[[ '$(line 10)' == *'\"ok\":false'* ]]"
+check "float beyond the type refused" bash -c "[[ '$(line 11)' == *'\"ok\":false'* ]]"
+check "int at the limit kept" bash -c "[[ '$(line 12)' == *'\"ok\":true'* && '$(line 13)' == *'\"NumGames\":2147483647'* ]]"
+check "no float row written" test -z "$(sqlite3 "$tmp/p/prefs.db" "select value from prefs where key='f'")"
 exit $fail

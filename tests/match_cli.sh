@@ -26,4 +26,11 @@ check "another seed plays other matches" bash -c "! cmp -s <(head -3 '$tmp/one.t
 check "zero matches is refused" test $? -eq 2
 "$BIN" --matches 2 --data-dir "$tmp/d" 2>/dev/null
 check "matches needs headless" test $? -eq 2
+
+# The console by default: the run's own lines and real problems, not information or detail.
+all="$(timeout 120 "$BIN" --headless --matches 3 --seed 1 --data-dir "$tmp/e" --assets "$ASSETS" 2>&1)"
+check "a quiet console: under ten lines for three matches" test "$(printf '%s\n' "$all" | wc -l)" -lt 10
+check "no information lines by default" test -z "$(grep '^\[I\]' <<<"$all")"
+verbose="$(timeout 120 "$BIN" --headless --matches 1 --seed 1 --data-dir "$tmp/f" --assets "$ASSETS" --verbose 2>&1)"
+check "--verbose shows detail" grep -q '^\[I\] vibrate$' <<<"$verbose"
 exit $fail

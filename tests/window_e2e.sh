@@ -34,13 +34,14 @@ unset WAYLAND_DISPLAY
 export SDL_VIDEODRIVER=x11
 
 # A guard against a hung game, well above the usual 15 s (a loaded machine is slower).
+# --verbose: the window's information line below tells which display it drew on.
 timeout 150 python3 - "$BIN" "$ASSETS" "$tmp" <<'PY'
 import atexit, json, queue, subprocess, sys, threading
 
 binary, assets, tmp = sys.argv[1:4]
 game = subprocess.Popen(
     ["xvfb-run", "-a", "-s", "-screen 0 1280x1024x24",
-     binary, "--automation", "--data-dir", tmp + "/d", "--assets", assets],
+     binary, "--automation", "--verbose", "--data-dir", tmp + "/d", "--assets", assets],
     stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=open(tmp + "/log", "w"), text=True, bufsize=1)
 answers = queue.Queue()
 threading.Thread(target=lambda: [answers.put(l) for l in game.stdout] and answers.put(None), daemon=True).start()

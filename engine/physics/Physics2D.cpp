@@ -718,6 +718,11 @@ struct BodySink : Collider2D::ShapeSink {
     std::vector<b2PolygonShape> polys;
     std::vector<b2CircleShape> circles;
     int rejected = 0;
+    int unusable = 0;  // pieces with a coordinate Box2D cannot take (infinite, NaN, astronomical)
+
+    // Box2D squares and cubes coordinates for mass and inertia: far beyond this a float overflows.
+    static constexpr float kMaxCoordinate = 1e6f;
+    static bool Usable(float v) { return std::isfinite(v) && std::fabs(v) <= kMaxCoordinate; }
 
     BodySink(const Matrix4x4& m, Pose2D pose, Vector2 off, Vector2 sc)
         : toWorld(m), bodyPose(pose), offset(off), scale(sc) {}
@@ -735,6 +740,10 @@ struct BodySink : Collider2D::ShapeSink {
         for (Vector2 p : pts) {
             if (n == b2_maxPolygonVertices) break;
             Vector2 m = Map(p);
+            if (!Usable(m.x) || !Usable(m.y)) {
+                ++unusable;
+                return;
+            }
             b2Vec2 q{m.x, m.y};
             // Box2D welds points closer than half a linear slop.
             bool dup = false;
@@ -755,12 +764,17 @@ struct BodySink : Collider2D::ShapeSink {
 
     void Circle(Vector2 center, float radius) override {
         float r = radius * std::max(std::fabs(scale.x), std::fabs(scale.y));
+        const Vector2 c = Map(center);
+        if (!Usable(r) || !Usable(c.x) || !Usable(c.y)) {
+            ++unusable;
+            return;
+        }
         if (!(r > b2_linearSlop)) {
             ++rejected;
             return;
         }
         b2CircleShape shape;
-        shape.m_p = ToB2(Map(center));
+        shape.m_p = ToB2(c);
         shape.m_radius = r;
         circles.push_back(shape);
     }
@@ -842,6 +856,9 @@ void Collider2D::CreateFixtures(b2Body* body, Rigidbody2D* rb) {
     if (sink.rejected > 0)
         Debug::LogWarning("Collider2D on '" + gameObject()->name() + "': " + std::to_string(sink.rejected) +
                           " piece(s) too small for the physics world were left out");
+    if (sink.unusable > 0)
+        Debug::LogError("Collider2D on '" + gameObject()->name() + "': " + std::to_string(sink.unusable) +
+                        " piece(s) with infinite, undefined or far too large coordinates were left out");
     if (material_) material_->users_.push_back(this);
     if (rb) {
         rb_ = rb;

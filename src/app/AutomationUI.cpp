@@ -32,7 +32,16 @@ bool ReadPoint(const Json& c, engine::Vector2& p, std::string& error) {
             return false;
         }
     }
-    p = {c["x"].get<float>(), c["y"].get<float>()};
+    // A touch is on the render target: anything else (and numbers no float holds) is refused
+    // here rather than carried into the game as infinity.
+    const double x = c["x"].get<double>(), y = c["y"].get<double>();
+    const int w = engine::Screen::width(), h = engine::Screen::height();
+    if (!(x >= 0 && x <= w && y >= 0 && y <= h)) {
+        error = "the point (" + c["x"].dump() + ", " + c["y"].dump() + ") is off the screen (0 to " +
+                std::to_string(w) + ", 0 to " + std::to_string(h) + ")";
+        return false;
+    }
+    p = {static_cast<float>(x), static_cast<float>(y)};
     return true;
 }
 

@@ -4,7 +4,6 @@
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
-#include "engine/ui/Selectable.h"
 #include "game/GameLogic.h"
 #include "game/GameMain.h"
 #include "game/KovPlayBase.h"
@@ -15,15 +14,7 @@ Autoplay::Autoplay(GameMain& gm, MatchRunner::Options options, std::FILE* out)
     : gm_(gm), options_(options), runner_(gm, options), out_(out) {}
 
 void Autoplay::PressStart() {
-    // The hall's own button when it shows one, so the hall closes as it would
-    // for a player; the bare status switch otherwise.
-    engine::Button* start = nullptr;
-    engine::Scene::Current().ForEachObject([&](engine::GameObject* g) {
-        if (!start && g->name() == "StartBtn" && g->activeInHierarchy())
-            if (auto* b = g->GetComponent<engine::Button>(); b && b->isActiveAndEnabled()) start = b;
-    });
-    if (start) start->Press();
-    if (gm_.GameStatus == Status::Hall) gm_.SwitchToGameStatus(Status::Play);
+    MatchRunner::PressStart(gm_);
 }
 
 void Autoplay::Finish(bool capped) {
@@ -44,8 +35,8 @@ void Autoplay::Finish(bool capped) {
     }
     // A capped match still counts as played.
     if (capped) gm_.SwitchToGameStatus(Status::OverLoading);
-    // The result screen's continue.
-    gm_.SwitchToGameStatus(Status::Over);
+    // The result screen's continue, tapped over the next frames.
+    leaving_ = !runner_.PressBack();
     playSince_ = -1;
     decidedAt_ = -1;
 }
@@ -55,6 +46,11 @@ void Autoplay::BeforeFrame() {
     // The frame just run was a hall frame if the hall was showing when it began.
     if (inHall_) ++hallFrames_;
     runner_.DrivePlayer();
+    if (leaving_) leaving_ = !runner_.PressBack();
+    if (leaving_) {
+        inHall_ = false;
+        return;
+    }
     switch (gm_.GameStatus) {
         case Status::Hall:
             if (hallFrames_ >= options_.hallFrames) {

@@ -2,7 +2,8 @@
 // Plays match after match in a running frame loop (a window, or offscreen for
 // a screenshot) the way the headless match runner does: presses the hall's
 // start button, lets the player's seat aim by the bots' rule, and continues
-// past the result once the match is decided and the bots have finished.
+// past the result once the match is decided and the bots have finished, by
+// tapping the result screen's continue button.
 #include <cstdio>
 
 #include "game/MatchRunner.h"
@@ -35,4 +36,5 @@ class Autoplay {
     double decidedAt_ = -1;
     MatchRunner::Outcome decided_ = MatchRunner::Outcome::Draw;
     int played_ = 0;
+    bool leaving_ = false;  // tapping the result screen's continue
 };

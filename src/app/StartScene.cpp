@@ -40,12 +40,23 @@
 #include "game/PolyObjectRes.h"
 #include "game/StandIns.h"
 #include "platform/GameJumpIcon.h"
-#include "screens/UIDevHall.h"
+#include "platform/KwSDK.h"
+#include "platform/MoveMoregame.h"
+#include "platform/Native_Banner.h"
+#include "platform/OppoSDK.h"
+#include "platform/Oppo_Banner.h"
+#include "screens/FlyGold.h"
+#include "screens/GetNewBox.h"
+#include "screens/MoveGold.h"
+#include "screens/UIHall.h"
+#include "screens/UIOver.h"
+#include "screens/UIgetAward.h"
 #include "screens/UIPlay.h"
 #include "screens/UISimpleMsg.h"
 #include "screens/UI_Tip.h"
 #include "ui/UIBase.h"
 #include "ui/UIShapeSprite.h"
+#include "ui/UITextureSprite.h"
 
 using engine::GameObject;
 
@@ -87,10 +98,22 @@ void RegisterGameComponents() {
     engine::TypeRegistry::Register<KwBasic::UI::UIBase>("UIBase");
     engine::TypeRegistry::Register<UI_Tip>("UI_Tip");
     engine::TypeRegistry::Register<UISimpleMsg>("UISimpleMsg");
-    engine::TypeRegistry::Register<UIDevHall>("UIDevHall");
+    engine::TypeRegistry::Register<UIHall>("UIHall");
+    engine::TypeRegistry::Register<GetNewBox>("GetNewBox");
+    engine::TypeRegistry::Register<MoveGold>("MoveGold");
+    engine::TypeRegistry::Register<UIgetAward>("UIgetAward");
     engine::TypeRegistry::Register<UIPlay>("UIPlay");
     engine::TypeRegistry::Register<GameJumpIcon>("GameJumpIcon");
+    engine::TypeRegistry::Register<OppoSDK>("OppoSDK");
+    engine::TypeRegistry::Register<KwSDK>("KwSDK");
+    engine::TypeRegistry::Register<MoveMoregame>("MoveMoregame");
+    engine::TypeRegistry::Register<Native_Banner>("Native_Banner");
+    engine::TypeRegistry::Register<Oppo_Banner>("Oppo_Banner");
     engine::TypeRegistry::Register<UIShapeSprite>("UIShapeSprite");
+    engine::TypeRegistry::Register<UIOver>("UIOver");
+    engine::TypeRegistry::Register<UIConfetti>("UIConfetti");
+    engine::TypeRegistry::Register<FlyGold>("FlyGold");
+    engine::TypeRegistry::Register<UITextureSprite>("UITextureSprite");
 }
 
 namespace {
@@ -164,6 +187,17 @@ GameMain* BuildStartScene(const StartSceneOptions& options, std::string* problem
 
     GameObject* gameScene = GameObject::Create("GameScene");
     GameObject* canvas = BuildUIRoot();
+    // The coin flights draw over every window layer.
+    GameObject* fly = GameObject::Create("FlyGold", canvas->transform());
+    fly->set_layer(5);
+    auto* flyRect = engine::RectTransform::Ensure(fly);
+    flyRect->set_anchorMin({0, 0});
+    flyRect->set_anchorMax({1, 1});
+    flyRect->set_sizeDelta({0, 0});
+    auto* flyCanvas = fly->AddComponent<engine::Canvas>();
+    flyCanvas->overrideSorting = true;
+    flyCanvas->sortingOrder = 700;
+    fly->AddComponent<FlyGold>();
     GameObject* cameraRoot = GameObject::Create("CameraRoot");
     GameObject* camera = GameObject::Create("Main Camera", cameraRoot->transform());
     camera->tag = "MainCamera";

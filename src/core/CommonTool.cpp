@@ -14,6 +14,7 @@
 
 #include "engine/Prefs.h"
 #include "engine/Random.h"
+#include "platform/KwSDK.h"
 
 namespace KwBasic::Common {
 
@@ -136,10 +137,13 @@ std::string CommonTool::MakeDeviceId() {
 
 std::string CommonTool::GetMachineID() {
     if (__MachineID.empty()) {
-        std::string id = engine::PlayerPrefs::GetString(kDeviceIdKey);
+        // A store that cannot be read (locked) does not mean there is no id: a fresh one then
+        // lasts this run only and is never written over the stored one.
+        auto store = engine::PlayerPrefs::ReadAll();
+        std::string id = store ? store->GetString(kDeviceIdKey) : std::string();
         if (id.empty()) {
             id = MakeDeviceId();
-            engine::PlayerPrefs::SetString(kDeviceIdKey, id);
+            if (store) engine::PlayerPrefs::SetString(kDeviceIdKey, id);
         }
         __MachineID = GetMD5String(id);
     }
@@ -152,12 +156,12 @@ std::string CommonTool::GetOsVersion() {
     return std::string(u.sysname) + " " + u.release + " " + u.machine;
 }
 
-// The desktop build has no phone SDK; these are the answers its bridge gives.
+// Asked of the phone-side utility (which answers "pc" on the desktop).
 std::string CommonTool::GetPhoneBrand() {
-    return "pc";
+    return KwSDK::Ins()->GetPhoneBrand();
 }
 std::string CommonTool::GetOperators() {
-    return "pc";
+    return KwSDK::Ins()->GetOperators();
 }
 
 uint32_t CommonTool::LocalIPUInt() {

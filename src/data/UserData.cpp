@@ -93,7 +93,7 @@ void UserData::ClearAllBoxInfo() {
 }
 
 // The whole store is read in one go. A read that fails keeps the values already loaded; a record
-// never loaded plays on defaults that are not written back (see StoreReadable).
+// never loaded plays on defaults that are not written back (see SaveTarget).
 void UserData::Init() {
     lastTry_ = std::chrono::steady_clock::now();
     std::optional<engine::PrefsSnapshot> store = PlayerPrefs::ReadAll();

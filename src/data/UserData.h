@@ -98,14 +98,14 @@ protected:
     void Init() override;
 
 private:
-  void LoadPlayerValues(const engine::PrefsSnapshot& store);
-  void LoadTextValues(const engine::PrefsSnapshot& store);
-  void LoadPlayerSkins(const engine::PrefsSnapshot& store);
-  void LoadBrickSkins(const engine::PrefsSnapshot& store);
-  void LoadBoxes(const engine::PrefsSnapshot& store);
-  enum class SaveTo { Both, MemoryOnly, Nothing };
-  SaveTo SaveTarget();
-  std::map<GameInfo, int> playerInfo_;
-  bool unread_ = false;  // no load has succeeded: the values are defaults, not the player's
-  std::chrono::steady_clock::time_point lastTry_{};
+    void LoadPlayerValues(const engine::PrefsSnapshot& store);
+    void LoadTextValues(const engine::PrefsSnapshot& store);
+    void LoadPlayerSkins(const engine::PrefsSnapshot& store);
+    void LoadBrickSkins(const engine::PrefsSnapshot& store);
+    void LoadBoxes(const engine::PrefsSnapshot& store);
+    enum class SaveTo { Both, MemoryOnly, Nothing };
+    SaveTo SaveTarget();
+    std::map<GameInfo, int> playerInfo_;
+    bool unread_ = false;  // no load has succeeded: the values are defaults, not the player's
+    std::chrono::steady_clock::time_point lastTry_{};
 };

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "core/Saturating.h"
 #include "data/UserData.h"
 #include "engine/Assets.h"
 #include "engine/Log.h"
@@ -63,7 +64,7 @@ std::vector<int> FactoryMgr::QualifyingRows(const KovPlayBase& host) const {
     UserData& ud = UserData::Instance();
     GameMain* gm = GameMain::Ins;
     int upLevel = gm && gm->taskCfg ? gm->taskCfg->upLevel : 0;
-    int limit = ud.Get(GameInfo::Grade) + upLevel;
+    int limit = SaturatingAdd(ud.Get(GameInfo::Grade), upLevel);
     for (int row : polyIndexs) {
         if (row < 0 || row >= static_cast<int>(PolyPathCfg->polyStructs.size())) continue;
         const PolyStruct& s = PolyPathCfg->polyStructs[static_cast<size_t>(row)];

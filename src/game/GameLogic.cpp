@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/GameBgControl.h"
+#include "core/Saturating.h"
 #include "data/UserData.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
@@ -203,7 +204,7 @@ engine::Routine GameLogic::IEOver() {
     if (LivePlayer()) {
         if (GameMain::Ins) GameMain::Ins->SwitchToGameStatus(Status::OverLoading);
         UserData& ud = UserData::Instance();
-        ud.SeveInfo(GameInfo::winNum, ud.Get(GameInfo::winNum) + 1, false);
+        ud.SeveInfo(GameInfo::winNum, SaturatingAdd(ud.Get(GameInfo::winNum), 1), false);
         engine::Debug::Log("胜利");
     }
     victoryDone = true;

@@ -5,15 +5,17 @@
 #include "core/AudioMgr.h"
 #include "core/EventDispatch.h"
 #include "core/GameBgControl.h"
+#include "core/Saturating.h"
 #include "core/Timer.h"
 #include "data/UserData.h"
 #include "engine/Assets.h"
 #include "engine/Camera.h"
-#include "engine/TweenShortcuts.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
+#include "engine/TweenShortcuts.h"
 #include "game/GameLogic.h"
 #include "game/StandIns.h"
+#include "platform/OppoBridge.h"
 #include "screens/UI_Tip.h"
 #include "ui/UIMgr.h"
 
@@ -49,7 +51,7 @@ void GameMain::Awake() {
     if (!NetMgr) NetMgr = std::make_unique<StandInChannel>();
     if (!UIMgr) UIMgr = std::make_unique<KwBasic::UI::UIMgr>();
     if (!Tips) Tips = std::make_unique<UITipService>();
-    if (!Bridge) Bridge = std::make_unique<StandInBridge>();
+    if (!Bridge) Bridge = std::make_unique<OppoPlatformBridge>();
     if (!ICMgr) ICMgr = std::make_unique<StandInAnalytics>();
     if (!SoundPlayer) {
         audioMgr = engine::Ref<KwBasic::Common::AudioMgr>(
@@ -135,7 +137,7 @@ void GameMain::EnterHall() {
         GameLogicComponent = engine::Ref<engine::Component>(asComponent);
     static const TaskStruct noTask;
     GameLogic->OnEnter(taskCfg ? taskCfg->GetCurrentTaskCfg() : noTask);
-    Debug::LogError("创建和初始化了GameLogic");
+    Debug::LogError("创建和初始化了GameLogic", Debug::Detail::Fine);
     GameLogic->CreatPlayer();
     GameLogic->CreatTask();
     InitData();
@@ -143,13 +145,13 @@ void GameMain::EnterHall() {
         if (p->childCount() > 0 && p->GetChild(0)->childCount() > 1)
             p->GetChild(0)->GetChild(1)->set_localEulerAngles({0, 270, 20});
     UnLockNewSkin.clear();
-    Debug::LogError("游戏初始化完成");
+    Debug::LogError("游戏初始化完成", Debug::Detail::Fine);
 }
 
 void GameMain::EnterPlay() {
     ICMgr->SendKeyEvent("play");
     playwindow = engine::Ref<engine::GameObject>(UIMgr->OpenUI("Assets/Resources/Game/UI/UIPlay.prefab", true));
-    Debug::LogError("开始游戏了");
+    Debug::LogError("开始游戏了", Debug::Detail::Fine);
     // A start pressed while the camera is still on its way home: the seating's
     // widenings add to the current view, so it must be home first.
     cameraHomeRig_.Complete();
@@ -168,7 +170,7 @@ void GameMain::EnterPlay() {
 void GameMain::EnterOverLoading() {
     if (TimersCleared) TimersCleared();
     UserData& ud = UserData::Instance();
-    ud.SeveInfo(GameInfo::NumGames, ud.Get(GameInfo::NumGames) + 1, false);
+    ud.SeveInfo(GameInfo::NumGames, SaturatingAdd(ud.Get(GameInfo::NumGames), 1), false);
     UIMgr->OpenUI(" Assets/Resources/Game/UI/UIOver.prefab", true);
     if (playwindow) UIMgr->CloseUI(playwindow.get());
     playwindow.reset();

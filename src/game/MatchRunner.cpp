@@ -3,9 +3,15 @@
 #include <fmt/format.h>
 
 #include "core/EventDispatch.h"
+#include "engine/Input.h"
+#include "engine/Log.h"
 #include "engine/Random.h"
 #include "engine/Scene.h"
+#include "engine/Screen.h"
 #include "engine/Time.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/RectTransformUtility.h"
+#include "engine/ui/Selectable.h"
 #include "game/FactoryMgr.h"
 #include "game/GameLogic.h"
 #include "game/GameMain.h"
@@ -57,10 +63,82 @@ void MatchRunner::DrivePlayer() {
     }
 }
 
+void MatchRunner::PressStart(GameMain& gm) {
+    engine::Button* start = nullptr;
+    engine::Scene::Current().ForEachObject([&](engine::GameObject* g) {
+        if (!start && g->name() == "StartBtn" && g->activeInHierarchy())
+            if (auto* b = g->GetComponent<engine::Button>(); b && b->isActiveAndEnabled()) start = b;
+    });
+    if (start) start->Press();
+    if (gm.GameStatus == Status::Hall) gm.SwitchToGameStatus(Status::Play);
+}
+
 bool MatchRunner::Settled(double secondsSinceDecided) const {
     GameLogic* logic = GameLogic::Current();
     bool botsDone = !logic || (logic->Competitors().size() <= 1 && logic->victoryDone);
     return botsDone || secondsSinceDecided >= options_.settleSeconds;
+}
+
+namespace {
+// The result screen's continue button when one is shown; `at` its centre
+// when a tap there would reach it now.
+engine::Button* ContinueButton(engine::Vector2& at, bool& takesTap) {
+    engine::Button* found = nullptr;
+    engine::Button* hidden = nullptr;
+    engine::Scene::Current().ForEachObject([&](engine::GameObject* g) {
+        if (found || g->name() != "BackBtn") return;
+        if (auto* b = g->GetComponent<engine::Button>()) {
+            if (b->isActiveAndEnabled())
+                found = b;
+            else if (!hidden)
+                hidden = b;
+        }
+    });
+    takesTap = false;
+    // A result window still coming in (its panel not shown yet) is waited for.
+    if (!found) return hidden;
+    engine::Rect r = engine::RectTransformUtility::ScreenRect(engine::RectTransform::Of(found->gameObject()));
+    at = r.center();
+    if (at.x < 0 || at.y < 0 || at.x >= static_cast<float>(engine::Screen::width()) ||
+        at.y >= static_cast<float>(engine::Screen::height()) || !found->IsInteractable())
+        return found;
+    auto hits = engine::UIRaycast(at);
+    takesTap = !hits.empty() && hits.front()->transform()->IsChildOf(found->transform());
+    return found;
+}
+}  // namespace
+
+bool MatchRunner::PressBack() {
+    if (gm_.GameStatus != Status::OverLoading) {
+        back_ = {};
+        return true;
+    }
+    if (back_.down) {
+        engine::Input::QueuePointer(0, engine::TouchPhase::Ended, {back_.x, back_.y});
+        back_.down = false;
+        back_.released = true;
+        return false;
+    }
+    engine::Vector2 at;
+    bool takesTap = false;
+    engine::Button* button = ContinueButton(at, takesTap);
+    if (!back_.released && button && takesTap) {
+        engine::Input::QueuePointer(0, engine::TouchPhase::Began, at);
+        back_.down = true;
+        back_.x = at.x;
+        back_.y = at.y;
+        return false;
+    }
+    // No result window to leave (the screens left out), or a tap that did not
+    // take: continue without it rather than wait for ever.
+    if (!button || back_.released || ++back_.waited > kBackWaitFrames) {
+        if (button)
+            engine::Debug::LogWarning("match runner: the result screen's continue did not take a tap");
+        back_ = {};
+        gm_.SwitchToGameStatus(Status::Over);
+        return true;
+    }
+    return false;
 }
 
 MatchRunner::Match MatchRunner::PlayMatch() {
@@ -69,7 +147,7 @@ MatchRunner::Match MatchRunner::PlayMatch() {
     for (int i = 0; i < options_.hallFrames; ++i) Step();
     aim_ = {};
     double t0 = engine::Time::time;
-    gm_.SwitchToGameStatus(Status::Play);
+    PressStart(gm_);
     GameLogic* logic = GameLogic::Current();
     double decidedAt = -1;
     bool capped = false;
@@ -99,7 +177,7 @@ MatchRunner::Match MatchRunner::PlayMatch() {
         gm_.SwitchToGameStatus(Status::OverLoading);
     }
     // The result screen's continue.
-    gm_.SwitchToGameStatus(Status::Over);
+    while (!PressBack()) Step();
     return m;
 }
 

@@ -2,7 +2,8 @@
 // Plays whole matches with no window: presses start in the hall, lets the
 // player's seat aim by the bots' rule through the joystick events, and
 // continues past the result screen once the match is decided and the bots
-// behind it have finished (or a settle time has run out).
+// behind it have finished (or a settle time has run out), by tapping its
+// continue button.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -47,6 +48,16 @@ class MatchRunner {
     // ago may leave its result screen.
     void DrivePlayer();
     bool Settled(double secondsSinceDecided) const;
+    // Leaves the result screen as a player does: a tap on its "BackBtn" (down
+    // before one frame, up before the next) once the button takes touches.
+    // Call it before each frame once the match may leave its result; true when
+    // the status has moved on. Without a result window the status is switched
+    // at once; a button that never takes the tap is given up on after a while.
+    bool PressBack();
+    // Presses the hall's start button when it shows one, so the hall closes
+    // as it would for a player (a hall left open behind the match would run
+    // on); the bare status switch otherwise.
+    static void PressStart(GameMain& gm);
 
   private:
     struct Aim {
@@ -56,9 +67,17 @@ class MatchRunner {
         float duration = 0;
     };
     void Step();
+    struct Back {
+        bool down = false;
+        bool released = false;
+        int waited = 0;
+        float x = 0, y = 0;
+    };
+    static constexpr int kBackWaitFrames = 600;
 
     GameMain& gm_;
     Options options_;
     Aim aim_;
+    Back back_;
     int played_ = 0;
 };

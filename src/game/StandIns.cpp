@@ -64,7 +64,7 @@ void StandInTips::ShowTip(const std::string& text, float seconds) {
 
 void StandInBridge::Shake() {
     ++shakes;
-    Debug::Log("vibrate");
+    Debug::Log("vibrate", Debug::Detail::Fine);
 }
 
 void StandInAnalytics::SendKeyEvent(const std::string& key) {

@@ -3,12 +3,22 @@
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/ui/Selectable.h"
+#include "platform/OppoSDK.h"
+
+namespace {
+// One result handler for every icon: the outcome goes to the platform log.
+const OppoResult& JumpResultLog() {
+    static const OppoResult log = [](const std::string& error) {
+        engine::Debug::Log("JumpToGame result:" + error);
+    };
+    return log;
+}
+}  // namespace
 
 void GameJumpIcon::Awake() {
     if (auto* button = GetComponent<engine::Button>()) button->onClick.Add(this, &GameJumpIcon::OnClick);
 }
 
 void GameJumpIcon::OnClick() {
-    // The platform bridge's JumpToGame takes over here once it exists.
-    engine::Debug::Log("JumpToGame " + pkgname);
+    OppoSDK::Ins()->JumpToGame(pkgname, JumpResultLog());
 }

@@ -47,12 +47,13 @@ class OppoSDK;
 
 // The outgoing operations, as the platform form implements them.
 class IOppoPlatform {
-public:
+  public:
     virtual ~IOppoPlatform() = default;
     virtual void Init(OppoSDK& sdk) = 0;
     virtual void LoadVideo(OppoSDK& sdk, const std::string& id, OppoResult OnLoadOver) = 0;
     virtual void ShowVideo(OppoSDK& sdk, const std::string& id, OppoResult OnShowOver) = 0;
-    virtual void LoadInterstitial(OppoSDK& sdk, const std::string& id, float durtime, OppoResult callback) = 0;
+    virtual void LoadInterstitial(OppoSDK& sdk, const std::string& id, float durtime,
+                                  OppoResult callback) = 0;
     virtual void ShowInterstitial(OppoSDK& sdk, const std::string& id, OppoResult callback) = 0;
     virtual void LoadBanner(OppoSDK& sdk, const std::string& id, int top, int left, int width, int height,
                             std::function<void()> OnHide) = 0;
@@ -67,7 +68,7 @@ public:
 // The form with no SDK behind it: videos, interstitials and jumps answer at
 // once with success; banners, native ads and vibration do nothing.
 class ImmediateOppoPlatform : public IOppoPlatform {
-public:
+  public:
     void Init(OppoSDK&) override {}
     void LoadVideo(OppoSDK&, const std::string&, OppoResult OnLoadOver) override;
     void ShowVideo(OppoSDK&, const std::string&, OppoResult OnShowOver) override;
@@ -83,20 +84,29 @@ public:
 };
 
 class OppoSDK : public engine::Component {
-public:
+  public:
     // Channel settings (read from the game's settings; AppKey and AppSecret are never logged).
     struct Settings {
         std::string ApkName;
         std::string AppKey;
         std::string AppSecret;
         std::string AppId;
-        std::string UserInfoHost;  // host[:port] of the user-info service, over HTTPS
+        std::string UserInfoHost = "open.oppomobile.com";  // host[:port] of the user-info service, over HTTPS
         std::string NATIVE_BANNERID, NATIVE_IMAGEID, VIDEOID, INTERSTITIALID, BANNERID;
+        float UserInfoTimeout = 15;  // seconds; the user-info request gives up after this
     };
+    // Read on first use from settings.json in the data folder (next to the
+    // preference store), then STACKGAME_OPPO_<NAME> environment overrides.
     static Settings& settings();
+    // settings.json in the data folder; empty while the store is in memory.
+    static std::string SettingsPath();
+    // The settings from that file (missing: defaults) with the environment on top.
+    static Settings ReadSettings(const std::string& file);
 
     // The single bridge on the persistent object "OppoSDK"; made again if it was destroyed.
     static OppoSDK* Ins();
+    // The bridge if it exists, without making one.
+    static OppoSDK* Existing();
 
     // The outgoing form; the immediate one unless a connected SDK installs its own.
     static std::unique_ptr<IOppoPlatform>& Platform();
@@ -116,7 +126,8 @@ public:
     void ShowVideo(const std::string& id, OppoResult OnShowOver);
     void LoadInterstitial(const std::string& id, float durtime, OppoResult callback);
     void ShowInterstitial(const std::string& id, OppoResult callback);
-    void LoadBanner(const std::string& id, int top, int left, int width, int height, std::function<void()> OnHide);
+    void LoadBanner(const std::string& id, int top, int left, int width, int height,
+                    std::function<void()> OnHide);
     void HideBanner(const std::string& id);
     void LoadNative(const std::string& id, NativeResult callback);
     void ReportNativeShow(const std::string& id, const std::string& adId);
@@ -146,12 +157,13 @@ public:
     static std::string TimeStampNow();
     static std::string SignText(const std::string& timeStamp, const std::string& token);
     static std::string Sign(const std::string& signText);
-    static std::string UserInfoUrl(const std::string& timeStamp, const std::string& token, const std::string& sign);
+    static std::string UserInfoUrl(const std::string& timeStamp, const std::string& token,
+                                   const std::string& sign);
 
     void Awake() override;
     void OnDestroy() override;
 
-private:
+  private:
     engine::Routine UserInfoRoutine();
     std::vector<int> receiverTokens_;
 };

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "core/Saturating.h"
 #include "data/UserData.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
@@ -33,7 +34,7 @@ void Save(GameInfo info, int value) {
     Record().SeveInfo(info, value, false);
 }
 void AddTo(GameInfo info, int delta) {
-    Save(info, Value(info) + delta);
+    Save(info, SaturatingAdd(Value(info), delta));
 }
 
 void Tip(const std::string& text) {
@@ -81,7 +82,7 @@ Progression::MatchReward Progression::PayMatchReward(bool won) {
     GameMain* gm = GameMain::Ins;
     if (!gm || !gm->taskCfg) return reward;
     const AwardCfg& cfg = won ? gm->taskCfg->winCfg : gm->taskCfg->fileCfg;
-    reward.gold = cfg.getGold * (gm->isCountDown ? 2 : 1);
+    reward.gold = SaturatingMul(cfg.getGold, gm->isCountDown ? 2 : 1);
     AddTo(GameInfo::Gold, reward.gold);
     gm->goldNum = reward.gold;
     AwardExperience(cfg.getExperience);
@@ -100,8 +101,8 @@ Progression::MatchReward Progression::PayMatchReward(bool won) {
 void Progression::PayResultVideoBonus() {
     GameMain* gm = GameMain::Ins;
     if (!gm || gm->goldNum <= 0) return;  // -1: no result paid yet
-    AddTo(GameInfo::Gold, 9 * gm->goldNum);
-    gm->goldNum *= 10;
+    AddTo(GameInfo::Gold, SaturatingMul(9, gm->goldNum));
+    gm->goldNum = SaturatingMul(gm->goldNum, 10);
 }
 
 int Progression::GradeTableLength() {
@@ -140,7 +141,7 @@ void Progression::AwardExperience(int gain) {
     int need = NeedOf(grade);
     gm->lastGrade = grade;
     gm->lastExperience = experience;
-    int total = experience + gain;
+    int total = SaturatingAdd(experience, gain);
     if (total <= need) {
         Save(GameInfo::Experience, total);
         return;
@@ -150,7 +151,7 @@ void Progression::AwardExperience(int gain) {
     } else {
         // One grade per award; what is left over stays even past the next need.
         Save(GameInfo::Experience, total - need);
-        Save(GameInfo::Grade, grade + 1);
+        Save(GameInfo::Grade, SaturatingAdd(grade, 1));
     }
     UnlockBoxesByGrade();
 }

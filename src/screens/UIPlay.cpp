@@ -6,16 +6,14 @@
 #include "core/JoysticksPanel.h"
 #include "data/UserData.h"
 #include "engine/Assets.h"
-#include "engine/Random.h"
-#include "engine/Time.h"
 #include "engine/render/LineRenderer.h"
-#include "engine/ui/Image.h"
 #include "game/FactoryMgr.h"
 #include "game/GameLogic.h"
 #include "game/GameMain.h"
 #include "game/KovPlayer.h"
 #include "game/PlayerMovingRange.h"
 #include "platform/GameJumpIcon.h"
+#include "screens/CrossPromotionIcon.h"
 #include "screens/UI_Tip.h"
 
 namespace {
@@ -44,11 +42,8 @@ void UIPlay::Tip(const char* text) {
 
 void UIPlay::Awake() {
     KovUIBase::Awake();
-    games.clear();
-    if (moregame)
-        for (GameJumpIcon* icon : moregame->GetComponentsInChildren<GameJumpIcon>(true))
-            games.emplace_back(icon);
-    ShowRandomIcon();
+    games = CrossPromotionIcon::Collect(moregame.get());
+    CrossPromotionIcon::ShowRandom(games, showOtherGame.get());
     if (engine::GameObject* panel = HintPanel()) panel->SetActive(false);
 }
 
@@ -172,27 +167,5 @@ void UIPlay::OnShowLunLiu(bool isMe) {
 }
 
 void UIPlay::Update() {
-    if (GameMain::Ins && GameMain::Ins->isShowAD) {
-        if (showOtherGame) showOtherGame->SetActive(false);
-        return;
-    }
-    if (engine::Time::time >= iconTimer) {
-        ShowRandomIcon();
-        iconTimer = static_cast<float>(engine::Time::time) + kIconSeconds;
-    }
-}
-
-void UIPlay::ShowRandomIcon() {
-    if (games.empty() || !showOtherGame) return;
-    GameJumpIcon* from =
-        games[static_cast<size_t>(engine::Random::Range(0, static_cast<int>(games.size())))].get();
-    GameJumpIcon* shown = showOtherGame->GetComponentInChildren<GameJumpIcon>(true);
-    if (!from || !shown || from == shown) return;
-    auto* src = from->GetComponent<engine::Image>();
-    auto* dst = shown->GetComponent<engine::Image>();
-    if (src && dst) {
-        dst->sprite = src->sprite;
-        dst->color = src->color;
-    }
-    shown->pkgname = from->pkgname;
+    CrossPromotionIcon::Update(games, showOtherGame.get(), iconTimer);
 }

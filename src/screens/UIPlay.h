@@ -10,6 +10,7 @@
 #include "engine/GameObject.h"
 #include "engine/Object.h"
 #include "engine/ui/Text.h"
+#include "screens/CrossPromotionIcon.h"
 #include "ui/KovUIBase.h"
 
 class JoysticksPanel;
@@ -22,7 +23,7 @@ class UIPlay : public KovUIBase {
     static constexpr const char* Path = "Assets/Resources/Game/UI/UIPlay.prefab";
     static constexpr const char* ChooseBoxPath = "Assets/Resources/Game/UI/UIChooseBox.prefab";
     static constexpr float kTipSeconds = 2;
-    static constexpr float kIconSeconds = 5;
+    static constexpr float kIconSeconds = CrossPromotionIcon::kIconSeconds;
 
     engine::Ref<JoysticksPanel> joysticksPanel;
     // Remaining delete, change and choose props, in that order.
@@ -75,7 +76,5 @@ class UIPlay : public KovUIBase {
     // The human player while it is in the match, or nullptr.
     static KovPlayer* Player();
     engine::GameObject* HintPanel() const;
-    // Copies a random icon of `games` onto the one that is shown.
-    void ShowRandomIcon();
     void Tip(const char* text);
 };

@@ -22,9 +22,11 @@ std::shared_ptr<engine::Sprite> Make(const UIShapeSprite& s) {
 void UIShapeSprite::Awake() {
     auto* image = GetComponent<engine::Image>();
     if (!image) return;
-    static std::map<std::string, std::weak_ptr<engine::Sprite>> made;
+    // Kept for the whole run: the windows of every match use the same few
+    // shapes, and a sprite made again would be drawn and uploaded again.
+    static std::map<std::string, std::shared_ptr<engine::Sprite>> made;
     std::string key = fmt::format("{}/{}/{}/{}/{}/{}", shape, radius, rimWidth, rimShade, blur, alpha);
-    std::shared_ptr<engine::Sprite> sprite = made[key].lock();
+    std::shared_ptr<engine::Sprite> sprite = made[key];
     if (!sprite) {
         sprite = Make(*this);
         if (!sprite) {

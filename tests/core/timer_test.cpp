@@ -74,6 +74,12 @@ struct OneRunCase {
     int isLoop;
     bool removedAtCompletion;  // else at the next update
 };
+std::string Name(const OneRunCase& c) {
+    return std::string(c.isAutoDestroy ? "AutoDestroy" : "Kept") + "Loop" + std::to_string(c.isLoop);
+}
+void PrintTo(const OneRunCase& c, std::ostream* os) {
+    *os << Name(c);
+}
 
 class OneRunTimer : public TimerTest, public ::testing::WithParamInterface<OneRunCase> {};
 
@@ -108,10 +114,7 @@ TEST_P(OneRunTimer, ReportsEachSecondThenTheLastTogetherWithCompletion) {
 INSTANTIATE_TEST_SUITE_P(Timer, OneRunTimer,
                          ::testing::Values(OneRunCase{true, 0, true}, OneRunCase{false, 0, false},
                                            OneRunCase{true, 1, false}, OneRunCase{false, 1, false}),
-                         [](const ::testing::TestParamInfo<OneRunCase>& i) {
-                             return std::string(i.param.isAutoDestroy ? "AutoDestroy" : "Kept") + "Loop" +
-                                    std::to_string(i.param.isLoop);
-                         });
+                         [](const ::testing::TestParamInfo<OneRunCase>& i) { return Name(i.param); });
 
 TEST_F(TimerTest, LoopingTimerRunsThreeTimesThenUnregisters) {
     Log log;
@@ -195,6 +198,9 @@ struct PassCase {
     Change change;
     int target;
 };
+void PrintTo(const PassCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ChangeDuringPass : public TimerTest, public ::testing::WithParamInterface<PassCase> {};
 

@@ -104,8 +104,8 @@ TEST_P(WaitHostLost, NeverCalls) {
     EXPECT_EQ(calls, 0);
 }
 
-std::string LossName(const ::testing::TestParamInfo<Loss>& i) {
-    switch (i.param) {
+const char* Name(Loss loss) {
+    switch (loss) {
         case Loss::DestroyObject:
             return "DestroyObject";
         case Loss::DestroyHost:
@@ -116,6 +116,12 @@ std::string LossName(const ::testing::TestParamInfo<Loss>& i) {
             return "Disable";
     }
     return "Unknown";
+}
+void PrintTo(Loss loss, std::ostream* os) {
+    *os << Name(loss);
+}
+std::string LossName(const ::testing::TestParamInfo<Loss>& i) {
+    return Name(i.param);
 }
 
 INSTANTIATE_TEST_SUITE_P(MonoBehavierEx, WaitHostLost,

@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "engine/GameObject.h"
 #include "engine/Layers.h"
+#include "engine/Log.h"
 #include "engine/Prefab.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
@@ -521,3 +523,50 @@ TEST_F(Physics2DTest, ResetLeavesComponentsSafe) {
 }
 
 }  // namespace
+
+// A collider scaled past what a float can square (or to infinity) would trip Box2D's own checks
+// and abort; it is left out with an error instead, and the world goes on.
+TEST_F(Physics2DTest, CollidersWithUnusableCoordinatesAreRefusedWithAnError) {
+    std::vector<std::string> errors;
+    int token = Debug::AddLogHandler([&](const std::string& m, const std::string&, LogType t) {
+        if (t == LogType::Error) errors.push_back(m);
+    });
+    Debug::SetConsoleEnabled(false);
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* name;
+        Vector3 scale;
+        int kind;  // 0 polygon, 1 box, 2 circle
+    };
+    for (const Case& c :
+         {Case{"polygon scaled 3e38", {3e38f, 3e38f, 1}, 0}, Case{"box scaled 3e38", {3e38f, 1, 1}, 1},
+          Case{"polygon scaled to infinity", {inf, 1, 1}, 0},
+          Case{"circle scaled 3e38", {3e38f, 3e38f, 1}, 2},
+          Case{"box scaled NaN", {std::nanf(""), 1, 1}, 1}}) {
+        SCOPED_TRACE(c.name);
+        errors.clear();
+        Ground();
+        Rigidbody2D* ok = Box("Fine", {0, 2, 0});
+        GameObject* g = GameObject::Create("Huge");
+        g->transform()->set_localScale(c.scale);
+        g->AddComponent<Rigidbody2D>();
+        Collider2D* col = nullptr;
+        if (c.kind == 0) {
+            auto* poly = g->AddComponent<PolygonCollider2D>();
+            poly->set_points(LShape());
+            col = poly;
+        } else if (c.kind == 1) {
+            col = g->AddComponent<BoxCollider2D>();
+        } else {
+            col = g->AddComponent<CircleCollider2D>();
+        }
+        EXPECT_EQ(col->shapeCount(), 0);
+        ASSERT_FALSE(errors.empty());
+        EXPECT_NE(errors[0].find("Huge"), std::string::npos) << errors[0];
+        Run(1.0f);
+        EXPECT_NEAR(ok->transform()->position().y, 0.5f, 0.05f) << "the rest of the world still runs";
+        Scene::Current().Clear(true);
+    }
+    Debug::SetConsoleEnabled(true);
+    Debug::RemoveLogHandler(token);
+}

@@ -151,6 +151,17 @@ struct RadialCase {
     float amount;
     Vector2 centroidSign;  // which side of the centre the filled part leans to (0: none)
 };
+std::string Name(const RadialCase& c) {
+    const char* method = c.method == Image::FillMethod::Radial360   ? "Radial360"
+                         : c.method == Image::FillMethod::Radial180 ? "Radial180"
+                                                                    : "Radial90";
+    return std::string(method) + "_origin" + std::to_string(c.origin) +
+           (c.clockwise ? "_clockwise_" : "_counter_") +
+           std::to_string(static_cast<int>(std::lround(c.amount * 1000))) + "permille";
+}
+void PrintTo(const RadialCase& c, std::ostream* os) {
+    *os << Name(c);
+}
 
 class RadialFill : public Images, public ::testing::WithParamInterface<RadialCase> {};
 
@@ -194,7 +205,8 @@ INSTANTIATE_TEST_SUITE_P(Table, RadialFill,
                              RadialCase{Image::FillMethod::Radial180, 2, false, 0.5f, {-1, 0}},
                              RadialCase{Image::FillMethod::Radial90, 0, true, 0.5f, {0, 1}},
                              RadialCase{Image::FillMethod::Radial90, 0, false, 0.5f, {1, 0}},
-                             RadialCase{Image::FillMethod::Radial90, 2, true, 0.5f, {0, -1}}));
+                             RadialCase{Image::FillMethod::Radial90, 2, true, 0.5f, {0, -1}}),
+                         [](const ::testing::TestParamInfo<RadialCase>& i) { return Name(i.param); });
 
 TEST_F(Images, NativeSizeFollowsPixelsPerUnit) {
     image->sprite = MakeSprite(120, 80);

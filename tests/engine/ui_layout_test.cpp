@@ -6,6 +6,7 @@
 
 #include "engine/Prefab.h"
 #include "engine/ui_fixture.h"
+#include "support/case_name.h"
 
 namespace uitest {
 namespace {
@@ -21,6 +22,9 @@ struct LayoutCase {
     Vector2 size;        // expected rect size
     Vector2 bottomLeft;  // expected world corner (the parent is 1000 x 500 centred at the origin)
 };
+void PrintTo(const LayoutCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class RectLayout : public UITest, public ::testing::WithParamInterface<LayoutCase> {};
 
@@ -61,8 +65,8 @@ INSTANTIATE_TEST_SUITE_P(
             "stretch with margins", {0, 0}, {1, 1}, {.5f, .5f}, {-40, -20}, {0, 0}, {960, 480}, {-480, -240}},
         LayoutCase{"top bar", {0, 1}, {1, 1}, {.5f, 1}, {0, 120}, {0, 0}, {1000, 120}, {-500, 130}},
         LayoutCase{"left column", {0, 0}, {0, 1}, {0, .5f}, {200, -100}, {20, 0}, {200, 400}, {-480, -200}},
-        LayoutCase{
-            "quarter box", {.25f, .5f}, {.75f, 1}, {.5f, .5f}, {0, 0}, {0, 0}, {500, 250}, {-250, 0}}));
+        LayoutCase{"quarter box", {.25f, .5f}, {.75f, 1}, {.5f, .5f}, {0, 0}, {0, 0}, {500, 250}, {-250, 0}}),
+    [](const ::testing::TestParamInfo<LayoutCase>& i) { return CaseName(i.param.name); });
 
 TEST_F(UITest, OffsetsMoveTheEdgesOfAStretchedRect) {
     RectTransform* parent = MakeRect("Parent", nullptr, {}, {1000, 500});
@@ -140,6 +144,13 @@ struct ScaleCase {
     float match;
     float scale;
 };
+std::string Name(const ScaleCase& c) {
+    return std::to_string(static_cast<int>(c.screen.x)) + "x" + std::to_string(static_cast<int>(c.screen.y)) +
+           "_match" + std::to_string(static_cast<int>(std::lround(c.match * 100)));
+}
+void PrintTo(const ScaleCase& c, std::ostream* os) {
+    *os << Name(c);
+}
 
 class ScalerRule : public ::testing::TestWithParam<ScaleCase> {};
 
@@ -156,7 +167,8 @@ INSTANTIATE_TEST_SUITE_P(Table, ScalerRule,
                                            ScaleCase{{1080, 2400}, 0.5f, 1.118034f},
                                            ScaleCase{{720, 1920}, 0.5f, 0.8164966f},
                                            ScaleCase{{2160, 1920}, 0.5f, 1.4142136f},
-                                           ScaleCase{{1440, 1920}, 0.25f, 1.2408064f}));
+                                           ScaleCase{{1440, 1920}, 0.25f, 1.2408064f}),
+                         [](const ::testing::TestParamInfo<ScaleCase>& i) { return Name(i.param); });
 
 TEST_F(UITest, ScalerModesAndTheCanvasItSizes) {
     Screen::SetResolution(1080, 2400);

@@ -79,6 +79,9 @@ struct WrapCase {
     float widthInEm;
     std::vector<std::string> lines;
 };
+void PrintTo(const WrapCase& c, std::ostream* os) {
+    *os << '"' << c.text << "\" in " << c.widthInEm << " em";
+}
 
 class Wrapping : public TextLayoutTest, public ::testing::WithParamInterface<WrapCase> {};
 
@@ -99,7 +102,13 @@ INSTANTIATE_TEST_SUITE_P(
                       WrapCase{"（你好）世界", 2.5f, {"（你", "好）", "世界"}},
                       WrapCase{"a\n\nb", 10, {"a", "", "b"}},
                       WrapCase{"第一行\n第二行很长很长", 4, {"第一行", "第二行很", "长很长"}},
-                      WrapCase{"", 10, {}}));
+                      WrapCase{"", 10, {}}),
+    // The texts are Chinese: named by position, width and line count.
+    [](const ::testing::TestParamInfo<WrapCase>& i) {
+        return "Case" + std::to_string(i.index) + "_width" +
+               std::to_string(static_cast<int>(std::lround(i.param.widthInEm * 100))) + "_lines" +
+               std::to_string(i.param.lines.size());
+    });
 
 TEST_F(TextLayoutTest, LatinWrapsAtSpacesAndLongWordsBreakAnywhere) {
     float hello = 0;

@@ -2,6 +2,7 @@
 // and texts, on a small canvas; and the answers to bad lines.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <nlohmann/json.hpp>
 
 #include "app/Automation.h"
@@ -119,6 +120,25 @@ TEST_F(AutomationScreen, PointerEventsAreSeenOnTheNextFrame) {
     EXPECT_EQ(startClicks, 1);
 }
 
+// A move no float can hold (or off the screen) in the middle of a drag is refused and the drag
+// goes on where it was.
+TEST_F(AutomationScreen, PointsOffTheScreenOrBeyondAFloatAreRefusedMidDrag) {
+    Ask(R"({"cmd":"pointer","phase":"down","x":270,"y":810})");
+    Ask(R"({"cmd":"frames","n":1})");
+    for (const char* line : {R"({"cmd":"pointer","phase":"move","x":1e300,"y":835})",
+                             R"({"cmd":"pointer","phase":"move","x":-1e39,"y":835})",
+                             R"({"cmd":"pointer","phase":"move","x":270,"y":3e38})",
+                             R"({"cmd":"pointer","phase":"move","x":-1,"y":835})"}) {
+        Json a = Ask(line);
+        EXPECT_EQ(a["ok"], false) << line;
+        EXPECT_NE(a["error"].get<std::string>().find("off the screen"), std::string::npos) << a.dump();
+    }
+    Ask(R"({"cmd":"frames","n":1})");
+    EXPECT_TRUE(std::isfinite(Input::mousePosition().x)) << "nothing reached the input";
+    EXPECT_FLOAT_EQ(Input::mousePosition().x, 270);
+    EXPECT_EQ(Ask(R"({"cmd":"pointer","phase":"up","x":540,"y":960})")["ok"], true) << "the edges are on it";
+}
+
 TEST_F(AutomationScreen, ClickTapsTheCentreOfANamedObject) {
     Json a = Ask(R"({"cmd":"click","name":"StartButton"})");
     EXPECT_EQ(a["ok"], true);
@@ -207,6 +227,10 @@ TEST_F(AutomationScreen, BadLinesAnswerErrorsAndChangeNothing) {
              R"({"cmd":"find"})",
              R"({"cmd":"find","name":["a"]})",
              R"({"cmd":"tap","x":1e999,"y":2})",
+             R"({"cmd":"tap","x":1e300,"y":2})",
+             R"({"cmd":"pointer","phase":"down","x":-1e39,"y":835})",
+             R"({"cmd":"pointer","phase":"down","x":541,"y":835})",
+             R"({"cmd":"pointer","phase":"down","x":270,"y":-0.5})",
              R"({"cmd":"tap" "x":1})",
          }) {
         Json a = Ask(line);

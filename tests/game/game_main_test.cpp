@@ -210,6 +210,13 @@ struct AwardCase {
     float keep;
     int changeAfter, deleAfter, chooseAfter;
 };
+std::string Name(const AwardCase& c) {
+    return "streak" + std::to_string(c.winNum) + "_stocks" + std::to_string(c.change) +
+           std::to_string(c.dele) + std::to_string(c.choose);
+}
+void PrintTo(const AwardCase& c, std::ostream* os) {
+    *os << Name(c);
+}
 
 class WinStreakTest : public GameMainTest, public ::testing::WithParamInterface<AwardCase> {};
 
@@ -245,11 +252,7 @@ INSTANTIATE_TEST_SUITE_P(
                       AwardCase{4, 0, 0, 0, "连胜奖励:更换砖块", 2.0f, 1, 0, 0},
                       AwardCase{9, 1, 1, 0, "连胜奖励:三选一", 2.0f, 1, 1, 1},
                       AwardCase{9, 1, 1, 1, "", 0, 1, 1, 1}),
-    [](const ::testing::TestParamInfo<AwardCase>& info) {
-        const AwardCase& c = info.param;
-        return "streak" + std::to_string(c.winNum) + "_stocks" + std::to_string(c.change) + std::to_string(c.dele) +
-               std::to_string(c.choose);
-    });
+    [](const ::testing::TestParamInfo<AwardCase>& info) { return Name(info.param); });
 
 TEST_F(GameMainTest, StartUpRoutineEndsAfterSixtySeconds) {
     GameMain* gm = Start();

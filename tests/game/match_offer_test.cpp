@@ -15,6 +15,9 @@ struct OfferCase {
     int savedRow;            // skinUnLockIndex afterwards
     bool tip;
 };
+void PrintTo(const OfferCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 // Rows of BrickSkinCfg unlocked by winning: 3 (2004), 5 (2006), 8 (2009), 11 (2012), 13 (2014).
 const OfferCase kCases[] = {

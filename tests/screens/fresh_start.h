@@ -24,5 +24,7 @@ inline GameMain* FreshStartScene() {
     UserData::ResetInstance();
     engine::Assets::ClearCache();
     engine::Assets::SetRoot(STACKGAME_ASSET_DIR);
+    // The generated pictures and sounds, as the program adds them.
+    engine::Assets::AddRoot(STACKGAME_GENERATED_DIR);
     return BuildStartScene();
 }

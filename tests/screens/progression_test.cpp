@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <limits>
 #include <memory>
 #include <string>
 #include <utility>
@@ -301,6 +302,24 @@ TEST_F(ProgressionTest, ResultVideoMakesTheDoubledWinTenFold) {
     EXPECT_EQ(gm->goldNum, 400);
     EXPECT_EQ(Get(GameInfo::Gold), 400) << "360 more";
     EXPECT_EQ(PlayerPrefs::GetInt("Gold"), 400);
+}
+
+// A record at the int limit stays there: gold, experience and grade never wrap negative.
+TEST_F(ProgressionTest, RewardsAtTheIntLimitSaturate) {
+    constexpr int kMax = std::numeric_limits<int>::max();
+    task->winCfg = {kMax, kMax, 0};
+    gm->isCountDown = true;
+    Set(GameInfo::Gold, kMax - 5);
+    Set(GameInfo::Experience, kMax - 1);
+    dice = {50};
+    auto reward = Progression::PayMatchReward(true);
+    EXPECT_EQ(reward.gold, kMax);
+    EXPECT_EQ(Get(GameInfo::Gold), kMax);
+    EXPECT_GE(Get(GameInfo::Experience), 0);
+    EXPECT_GE(Get(GameInfo::Grade), 0);
+    Progression::PayResultVideoBonus();
+    EXPECT_EQ(gm->goldNum, kMax);
+    EXPECT_EQ(PlayerPrefs::GetInt("Gold"), kMax);
 }
 
 TEST_F(ProgressionTest, ResultVideoBeforeAnyResultPaysNothing) {

@@ -1,5 +1,5 @@
 // UI sprites: panels, buttons, coin, prop icons, badge, joystick, tip bubble,
-// medals, light rays, confetti and the glow ring. Sprites meant to be
+// medals, light rays, confetti, the glow ring, the video mark and the stage. Sprites meant to be
 // nine-sliced have their borders listed in Textures/UI/slices.json
 // (left, bottom, right, top in pixels, the order of engine::Sprite::border),
 // with the inset where the visible shape starts inside the shadow margin.
@@ -445,6 +445,61 @@ Image GlowRing(int size) {
     return img;
 }
 
+// The lucky dial's icon: six coloured sectors in a gold rim, a hub and a pointer.
+Image DialIcon() {
+    Image img(128, 128);
+    const Vec2 c{64, 68};
+    const float R = 50;
+    const RGBA sectors[6] = {Hex("#FF6B5A"), Hex("#FFC531"), Hex("#3FA9F5"),
+                             Hex("#4CC36A"), Hex("#FF8A3D"), Hex("#9B7FE6")};
+    DropShadow(
+        img, [=](Vec2 p) { return SdCircle(p, c, R + 6); }, 5, {0, 3}, WithAlpha(kShadow, 0.3f));
+    img.Fill([=](Vec2 p) { return SdCircle(p, c, R + 6); }, kGoldRim);
+    img.Paint([=](Vec2 p) { return SdCircle(p, c, R); },
+              [=](Vec2 p, float) {
+                  float a = std::atan2(p.y - c.y, p.x - c.x) / (2 * kPi) + 0.5f;
+                  int k = static_cast<int>(a * 6) % 6;
+                  return sectors[k];
+              });
+    img.Fill([=](Vec2 p) { return SdCircle(p, c, 12); }, kWhite);
+    img.Fill([=](Vec2 p) { return SdPolygon(p, {{64, 4}, {52, 24}, {76, 24}}) - 2; }, kRed);
+    return img;
+}
+
+// The "watch a video" mark: a white camera with an orange play triangle, to sit
+// on coloured buttons.
+Image VideoIcon() {
+    Image img(96, 96);
+    auto body = [](Vec2 p) { return SdBox(p, {40, 48}, {28, 21}, 8); };
+    auto lens = [](Vec2 p) { return SdPolygon(p, {{64, 48}, {88, 30}, {88, 66}}) - 3; };
+    auto sd = [=](Vec2 p) { return std::min(body(p), lens(p)); };
+    DropShadow(img, sd, 4, {0, 2}, WithAlpha(kShadow, 0.3f));
+    img.Fill(sd, kWhite);
+    img.Fill([](Vec2 p) { return SdPolygon(p, {{31, 35}, {31, 61}, {53, 48}}) - 1.5f; }, kOrangeBottom);
+    return img;
+}
+
+// A round stage seen from above: a pale top and a darker candy side, for the
+// player's figure and the award pedestal.
+Image Stage(int w, int h) {
+    Image img(w, h);
+    const float rx = w * 0.5f - 8, ry = h * 0.28f;
+    const Vec2 top{w * 0.5f, ry + 6}, bottom{w * 0.5f, h - ry - 10};
+    auto ellipse = [=](Vec2 p, Vec2 c) {
+        Vec2 q{(p.x - c.x) / rx, (p.y - c.y) / ry};
+        return (Length(q) - 1) * ry;
+    };
+    auto side = [=](Vec2 p) {
+        float band = std::max(std::fabs(p.x - top.x) - rx, std::max(top.y - p.y, p.y - bottom.y));
+        return std::min(std::min(band, ellipse(p, bottom)), ellipse(p, top));
+    };
+    DropShadow(img, side, 8, {0, 6}, WithAlpha(kShadow, 0.25f));
+    img.Fill(side, Hex("#9B7FE6"));
+    img.Fill([=](Vec2 p) { return ellipse(p, top); }, Hex("#F3EDFF"));
+    img.Fill([=](Vec2 p) { return std::fabs(ellipse(p, top)) - 2; }, Hex("#C9B8F5"));
+    return img;
+}
+
 std::string SlicesJson(const std::vector<Slice>& slices) {
     std::ostringstream s;
     s << "{\n  \"about\": \"nine-slice borders of the UI sprites: left, bottom, right, top in pixels "
@@ -498,6 +553,9 @@ void MakeUISprites(Output& out) {
     out.Png("Textures/UI/light_ray.png", LightRays(512));
     for (int k = 0; k < 5; ++k) out.Png("Textures/UI/confetti_" + std::to_string(k) + ".png", Confetti(k));
     out.Png("Textures/UI/glow_ring.png", GlowRing(256));
+    out.Png("Textures/UI/video.png", VideoIcon());
+    out.Png("Textures/UI/dial.png", DialIcon());
+    out.Png("Textures/UI/stage.png", Stage(512, 200));
     out.Text("Textures/UI/slices.json", SlicesJson(slices));
 }
 
