@@ -119,6 +119,7 @@ bool ParticleSystem::IsAlive(bool withChildren) const {
 }
 
 void ParticleSystem::Emit(int count) {
+    if (count <= 0) return;
     // No more than there is room for: a huge count must not spin here.
     int room = std::clamp(maxParticles, 0, kMaxParticles) - static_cast<int>(particles_.size());
     count = std::min(count, room);
