@@ -36,8 +36,8 @@ class PrefabBuilder {
         if (!j.is_object()) throw LoadError("object '" + slot + "': expected an object");
         // Building recurses per level; a damaged file must not run the stack out.
         if (depth > kMaxPrefabDepth)
-            throw LoadError("object '" + slot + "': children nested more than " + std::to_string(kMaxPrefabDepth) +
-                            " levels deep");
+            throw LoadError("object '" + slot + "': children nested more than " +
+                            std::to_string(kMaxPrefabDepth) + " levels deep");
         std::string name = defaultName;
         if (auto it = j.find("name"); it != j.end()) {
             if (!it->is_string()) throw LoadError("object '" + slot + "': field 'name': expected a string");

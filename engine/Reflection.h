@@ -128,8 +128,8 @@ public:
                     M v{};
                     FieldCodec<M>::Read(j, v, ctx);
                     if (!(v >= lo && v <= hi))
-                        throw LoadError("expected a number from " + Json(lo).dump() + " to " + Json(hi).dump() +
-                                        ", not " + j.dump());
+                        throw LoadError("expected a number from " + Json(lo).dump() + " to " +
+                                        Json(hi).dump() + ", not " + j.dump());
                     o.*m = v;
                 };
         return *this;
@@ -192,11 +192,13 @@ struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T
         bool fits = j.is_number_unsigned() ? std::in_range<T>(j.get<unsigned long long>())
                                            : std::in_range<T>(j.get<long long>());
         if (!fits) {
-            if (std::is_unsigned_v<T> && !j.is_number_unsigned()) throw LoadError("expected a non-negative integer");
-            throw LoadError("expected an integer from " + std::to_string(std::numeric_limits<T>::min()) + " to " +
-                            std::to_string(std::numeric_limits<T>::max()));
+            if (std::is_unsigned_v<T> && !j.is_number_unsigned())
+                throw LoadError("expected a non-negative integer");
+            throw LoadError("expected an integer from " + std::to_string(std::numeric_limits<T>::min()) +
+                            " to " + std::to_string(std::numeric_limits<T>::max()));
         }
-        v = j.is_number_unsigned() ? static_cast<T>(j.get<unsigned long long>()) : static_cast<T>(j.get<long long>());
+        v = j.is_number_unsigned() ? static_cast<T>(j.get<unsigned long long>())
+                                   : static_cast<T>(j.get<long long>());
     }
     static void Copy(const T& s, T& d, CloneContext&) { d = s; }
     static Json Write(const T& v) { return v; }

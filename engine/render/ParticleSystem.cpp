@@ -284,7 +284,8 @@ void ParticleSystem::Step(float dt) {
             }
             emitCarry_ += std::max(emission.rateOverTime, 0.0f) * (end - t0);
             // More than could ever be alive is dropped (and the cast below stays defined).
-            if (!(emitCarry_ <= static_cast<float>(kMaxParticles))) emitCarry_ = static_cast<float>(kMaxParticles);
+            if (!(emitCarry_ <= static_cast<float>(kMaxParticles)))
+                emitCarry_ = static_cast<float>(kMaxParticles);
             int whole = static_cast<int>(emitCarry_);
             emitCarry_ -= static_cast<float>(whole);
             Emit(whole);

@@ -122,10 +122,11 @@ namespace {
 class FirstError {
   public:
     FirstError() {
-        token_ = engine::Debug::AddLogHandler([this](const std::string& msg, const std::string&, engine::LogType t) {
-            std::lock_guard lock(m_);  // handlers may be called from any thread
-            if (t == engine::LogType::Error && first_.empty()) first_ = msg;
-        });
+        token_ = engine::Debug::AddLogHandler(
+            [this](const std::string& msg, const std::string&, engine::LogType t) {
+                std::lock_guard lock(m_);  // handlers may be called from any thread
+                if (t == engine::LogType::Error && first_.empty()) first_ = msg;
+            });
     }
     ~FirstError() { engine::Debug::RemoveLogHandler(token_); }
     FirstError(const FirstError&) = delete;
@@ -227,7 +228,8 @@ GameMain* BuildStartScene(const StartSceneOptions& options, std::string* problem
     // one stops the start before anything wakes.
     auto player = LoadSceneConfig<PlayerCfg>("Assets/Resources/Game/Cfg/PlayerCfg.asset");
     auto skins = LoadSceneConfig<PlayerSkinCfg>("Assets/Resources/Game/Cfg/PlayerSkinCfg.asset");
-    if (!task || !polys || !bricks || !ads || !player || !skins) return fail("a configuration record is missing");
+    if (!task || !polys || !bricks || !ads || !player || !skins)
+        return fail("a configuration record is missing");
     // A configuration that loads but does not hold together would start a
     // game whose every match is a draw with nothing dealt.
     std::vector<std::string> problems = ValidateConfigs(*task, *polys, *skins, *bricks);
@@ -235,8 +237,9 @@ GameMain* BuildStartScene(const StartSceneOptions& options, std::string* problem
     if (!problems.empty()) {
         for (auto& p : problems) engine::Debug::LogError(p);
         if (problem)
-            *problem = problems.size() == 1 ? problems[0]
-                                            : fmt::format("{} (and {} more)", problems[0], problems.size() - 1);
+            *problem = problems.size() == 1
+                           ? problems[0]
+                           : fmt::format("{} (and {} more)", problems[0], problems.size() - 1);
         return nullptr;
     }
 

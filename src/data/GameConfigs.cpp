@@ -61,17 +61,19 @@ namespace {
 // "Game/Cfg/TaskCfg.asset: record 'TaskCfg': field 'taskStructs': ", as the
 // asset loader words its errors (no file for a record built in code).
 std::string Where(const engine::Asset& record, const char* type, const std::string& field) {
-    return (record.path.empty() ? std::string() : record.path + ".asset: ") + "record '" + type + "': field '" +
-           field + "': ";
+    return (record.path.empty() ? std::string() : record.path + ".asset: ") + "record '" + type +
+           "': field '" + field + "': ";
 }
 }  // namespace
 
-std::vector<std::string> ValidateConfigs(const TaskCfg& task, const PolyPathCfg& polys, const PlayerSkinCfg& skins,
-                                         const BrickSkinCfg& bricks) {
+std::vector<std::string> ValidateConfigs(const TaskCfg& task, const PolyPathCfg& polys,
+                                         const PlayerSkinCfg& skins, const BrickSkinCfg& bricks) {
     std::vector<std::string> problems;
     if (task.taskStructs.empty()) problems.push_back(Where(task, "TaskCfg", "taskStructs") + "no tasks");
-    if (polys.polyStructs.empty()) problems.push_back(Where(polys, "PolyPathCfg", "polyStructs") + "no shapes");
-    if (skins.playerSkin.empty()) problems.push_back(Where(skins, "PlayerSkinCfg", "playerSkin") + "no skins");
+    if (polys.polyStructs.empty())
+        problems.push_back(Where(polys, "PolyPathCfg", "polyStructs") + "no shapes");
+    if (skins.playerSkin.empty())
+        problems.push_back(Where(skins, "PlayerSkinCfg", "playerSkin") + "no skins");
     if (bricks.brickSkin.empty()) problems.push_back(Where(bricks, "BrickSkinCfg", "brickSkin") + "no skins");
     for (size_t t = 0; t < task.taskStructs.size(); ++t) {
         const std::string field = fmt::format("taskStructs[{}].polyIndexs", t);
@@ -85,7 +87,8 @@ std::vector<std::string> ValidateConfigs(const TaskCfg& task, const PolyPathCfg&
             const PolyStruct& p = polys.polyStructs[static_cast<size_t>(idx)];
             if (!p.isNeedGet && p.unLockLevel < task.upLevel) drawable = true;
         }
-        if (!drawable) problems.push_back(Where(task, "TaskCfg", field) + "no shape owned from the start below upLevel");
+        if (!drawable)
+            problems.push_back(Where(task, "TaskCfg", field) + "no shape owned from the start below upLevel");
     }
     // Every shape is dealt by its prefab; a missing one would deal nothing.
     for (size_t i = 0; i < polys.polyStructs.size(); ++i) {

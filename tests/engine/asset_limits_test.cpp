@@ -52,7 +52,8 @@ uint32_t Crc32(const std::string& bytes) {
 }
 
 std::string BigEndian(uint32_t v) {
-    return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8), static_cast<char>(v)};
+    return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+            static_cast<char>(v)};
 }
 
 std::string Chunk(const std::string& kind, const std::string& data) {
@@ -110,30 +111,41 @@ TEST_F(AssetLimits, ValuesPastTheLimitsFailTheLoadNamingFileAndField) {
         std::string file, text;
         std::vector<std::string> mentions;
     } cases[] = {
-        {"Game/Bad/Deep.prefab", Nested(20000),
+        {"Game/Bad/Deep.prefab",
+         Nested(20000),
          {"Game/Bad/Deep.prefab: object 'Deep/GameObject/GameObject/",
           "/children[0]': children nested more than 100 levels deep"}},
-        {"Game/Bad/Bevel.prefab", Component("ExtrudedMesh", R"({"bevelSegments": 2147483647})"),
+        {"Game/Bad/Bevel.prefab",
+         Component("ExtrudedMesh", R"({"bevelSegments": 2147483647})"),
          {"Game/Bad/Bevel.prefab: object 'Fx': component 'ExtrudedMesh': field 'bevelSegments': "
           "expected a number from 0 to 64, not 2147483647"}},
         // Past an int: refused, not wrapped round to a small count.
-        {"Game/Bad/BevelWrap.prefab", Component("ExtrudedMesh", R"({"bevelSegments": 4294967298})"),
-         {"Game/Bad/BevelWrap.prefab", "field 'bevelSegments': expected an integer from -2147483648 to 2147483647"}},
+        {"Game/Bad/BevelWrap.prefab",
+         Component("ExtrudedMesh", R"({"bevelSegments": 4294967298})"),
+         {"Game/Bad/BevelWrap.prefab",
+          "field 'bevelSegments': expected an integer from -2147483648 to 2147483647"}},
         {"Game/Bad/Burst.prefab",
          Component("ParticleSystem", R"({"loop": true, "emission": {"bursts": [{"time": 0, "count": 10},
              {"time": 0.5, "count": 2147483647}]}})"),
-         {"Game/Bad/Burst.prefab: object 'Fx': component 'ParticleSystem': field 'emission': field 'bursts': [1]: "
+         {"Game/Bad/Burst.prefab: object 'Fx': component 'ParticleSystem': field 'emission': field 'bursts': "
+          "[1]: "
           "field 'count': expected a number from 0 to 100000"}},
-        {"Game/Bad/Rate.prefab", Component("ParticleSystem", R"({"loop": true, "emission": {"rateOverTime": 1e9}})"),
-         {"Game/Bad/Rate.prefab", "field 'emission': field 'rateOverTime': expected a number from 0.0 to 100000.0"}},
-        {"Game/Bad/Cap.prefab", Component("ParticleSystem", R"({"maxParticles": 2147483647})"),
+        {"Game/Bad/Rate.prefab",
+         Component("ParticleSystem", R"({"loop": true, "emission": {"rateOverTime": 1e9}})"),
+         {"Game/Bad/Rate.prefab",
+          "field 'emission': field 'rateOverTime': expected a number from 0.0 to 100000.0"}},
+        {"Game/Bad/Cap.prefab",
+         Component("ParticleSystem", R"({"maxParticles": 2147483647})"),
          {"Game/Bad/Cap.prefab", "field 'maxParticles': expected a number from 0 to 100000"}},
-        {"Game/Bad/Negative.prefab", Component("ParticleSystem", R"({"maxParticles": -1})"),
+        {"Game/Bad/Negative.prefab",
+         Component("ParticleSystem", R"({"maxParticles": -1})"),
          {"Game/Bad/Negative.prefab", "field 'maxParticles': expected a number from 0 to 100000, not -1"}},
         // Past a float (the conversion would be undefined).
-        {"Game/Bad/Depth.prefab", Component("ExtrudedMesh", R"({"depth": 1e39})"),
+        {"Game/Bad/Depth.prefab",
+         Component("ExtrudedMesh", R"({"depth": 1e39})"),
          {"Game/Bad/Depth.prefab", "field 'depth': expected a number from"}},
-        {"Game/Bad/Size.prefab", Component("ParticleSystem", R"({"startSize": [0, -1e39]})"),
+        {"Game/Bad/Size.prefab",
+         Component("ParticleSystem", R"({"startSize": [0, -1e39]})"),
          {"Game/Bad/Size.prefab", "field 'startSize': expected a number from"}},
     };
     for (const auto& c : cases) {
