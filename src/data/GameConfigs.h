@@ -24,6 +24,10 @@ struct PlayerCfg : engine::ScriptableObject {
     int chooseNum = 1;
     int rareNum = 0;
     int longTime = 5;
+    // Gravity scale of a brick from its release until it has settled, and once
+    // it has: the weight of a drop.
+    float PolyStartGravity = 1;
+    float PolyEndGravity = 2;
 
     template <class F>
     static void Reflect(F& f) {
@@ -40,6 +44,8 @@ struct PlayerCfg : engine::ScriptableObject {
         f.Field("chooseNum", &PlayerCfg::chooseNum);
         f.Field("rareNum", &PlayerCfg::rareNum);
         f.Field("longTime", &PlayerCfg::longTime);
+        f.Field("PolyStartGravity", &PlayerCfg::PolyStartGravity);
+        f.Field("PolyEndGravity", &PlayerCfg::PolyEndGravity);
     }
 };
 
@@ -217,5 +223,5 @@ void RegisterConfigRecords();
 // exists; returns the problems found, each one line naming the record's file,
 // the record and the field ("Game/Cfg/TaskCfg.asset: record 'TaskCfg': field
 // 'taskStructs': no tasks").
-std::vector<std::string> ValidateConfigs(const TaskCfg& task, const PolyPathCfg& polys, const PlayerSkinCfg& skins,
-                                         const BrickSkinCfg& bricks);
+std::vector<std::string> ValidateConfigs(const TaskCfg& task, const PolyPathCfg& polys,
+                                         const PlayerSkinCfg& skins, const BrickSkinCfg& bricks);

@@ -38,6 +38,8 @@ protected:
         UserData::ResetInstance();
         engine::Assets::ClearCache();
         engine::Assets::SetRoot(STACKGAME_ASSET_DIR);
+        // The build's textures too: the seat materials name theirs.
+        engine::Assets::AddRoot(STACKGAME_GENERATED_DIR);
         g_seen = {};
         EventDispatch::RegisterReceiver<Status>(EventConst::UpGameStatus, this,
                                                 [this](Status s) { events.push_back(s); });

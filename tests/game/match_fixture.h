@@ -82,6 +82,8 @@ class MatchTest : public ::testing::Test {
         UserData::ResetInstance();
         engine::Assets::ClearCache();
         engine::Assets::SetRoot(STACKGAME_ASSET_DIR);
+        // The build's textures too: the seat materials name theirs.
+        engine::Assets::AddRoot(STACKGAME_GENERATED_DIR);
         engine::Random::InitState(1234);
         g_seen = {};
     }

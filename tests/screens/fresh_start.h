@@ -24,7 +24,7 @@ inline GameMain* FreshStartScene() {
     UserData::ResetInstance();
     engine::Assets::ClearCache();
     engine::Assets::SetRoot(STACKGAME_ASSET_DIR);
-    // The generated pictures and sounds, as the program adds them.
+    // The build's textures too: the seat materials name theirs.
     engine::Assets::AddRoot(STACKGAME_GENERATED_DIR);
     return BuildStartScene();
 }

@@ -37,6 +37,8 @@ class WindowsFixture : public ::testing::Test {
         engine::Time::Reset();
         engine::Assets::ClearCache();
         engine::Assets::SetRoot(STACKGAME_ASSET_DIR);
+        // The build's textures too: the seat materials name theirs.
+        engine::Assets::AddRoot(STACKGAME_GENERATED_DIR);
         RegisterGameComponents();
         BuildUIRoot();
         GameObject* root = GameObject::Create("GameMain");
