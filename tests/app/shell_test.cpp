@@ -117,7 +117,8 @@ TEST_F(ShellTest, ADamagedConfigurationFailsWithOneAndStillTearsDown) {
     EXPECT_EQ(Run({"--headless", "--frames", "1", "--assets", assets.string(), "--data-dir",
                    (dir / "d").string(), "--quiet"}),
               1);
-    EXPECT_THAT(err, HasSubstr("the game's configuration is missing or damaged under " + assets.string()));
+    EXPECT_THAT(err, HasSubstr("stackgame: the game's configuration under " + assets.string() +
+                               " is damaged: Game/Cfg/TaskCfg.asset: malformed JSON"));
     ExpectTornDown();
 }
 
