@@ -4,6 +4,8 @@
 #include <mutex>
 #include <set>
 
+#include "engine/Runtime.h"
+
 namespace engine {
 namespace {
 struct PointerEvent {
@@ -23,10 +25,7 @@ struct State {
     std::set<std::string> held, pressed, released;
     Vector2 mouse;
 };
-State& S() {
-    static State s;
-    return s;
-}
+State& S() { return Runtime::Current().Get<State>(Runtime::Part::Input); }
 std::string Lower(std::string k) {
     std::transform(k.begin(), k.end(), k.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return k;

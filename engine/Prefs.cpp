@@ -16,6 +16,8 @@
 #include <variant>
 
 #include "engine/Log.h"
+#include "engine/Runtime.h"
+#include "engine/RuntimeHooks.h"
 
 namespace engine {
 namespace {
@@ -67,10 +69,7 @@ struct State {
     PlayerPrefs::Options options;
 };
 
-State& GetState() {
-    static State state;
-    return state;
-}
+State& GetState() { return Runtime::Current().Get<State>(Runtime::Part::Prefs); }
 
 // One public call: holds the lock and sends its log lines after releasing it, so a log handler
 // may use the store itself.
@@ -683,5 +682,8 @@ std::vector<std::string> PlayerPrefs::Keys() {
     }
     return {keys.begin(), keys.end()};
 }
+
+
+void hooks::ClosePrefs() { PlayerPrefs::Close(); }
 
 }  // namespace engine

@@ -1,11 +1,10 @@
 #include "engine/Random.h"
 
+#include "engine/Runtime.h"
+
 namespace engine {
 
-std::mt19937& Random::Engine() {
-    static std::mt19937 gen(12345u);
-    return gen;
-}
+std::mt19937& Random::Engine() { return Runtime::Current().random(); }
 
 void Random::InitState(uint32_t seed) { Engine().seed(seed); }
 

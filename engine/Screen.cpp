@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/Log.h"
+#include "engine/Runtime.h"
 
 namespace engine {
 
@@ -14,10 +15,7 @@ struct ScreenState {
     ScreenOrientation orientation = ScreenOrientation::Portrait;
 };
 
-ScreenState& State() {
-    static ScreenState state;
-    return state;
-}
+ScreenState& State() { return Runtime::Current().Get<ScreenState>(Runtime::Part::Screen); }
 }  // namespace
 
 int Screen::width() {

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "engine/Log.h"
+#include "engine/Runtime.h"
+#include "engine/RuntimeHooks.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
 
@@ -85,7 +87,7 @@ struct TweenPool {
     TweenSlot* freeList = nullptr;
     std::vector<TweenSlot*> active;  // top-level tweens, in start order; null where one left
     int busy = 0;                    // inside an update or an operation that runs callbacks
-    bool systemAdded = false;
+    bool updating = false;  // from the first tween on, the frame updates the pool
 
     TweenSlot* Allocate() {
         if (!freeList) {
@@ -104,12 +106,7 @@ struct TweenPool {
     }
 };
 
-// Lives for the process, like the scene: tweens may hold objects whose
-// destructors must not run during exit.
-TweenPool& Pool() {
-    static TweenPool* pool = new TweenPool();
-    return *pool;
-}
+TweenPool& Pool() { return Runtime::Current().Get<TweenPool>(Runtime::Part::Tweens); }
 
 struct BusyScope {
     BusyScope() { ++Pool().busy; }
@@ -118,10 +115,7 @@ struct BusyScope {
 
 void EnsureSystem() {
     TweenPool& p = Pool();
-    if (p.systemAdded) return;
-    p.systemAdded = true;
-    Scene::Current().AddSystem(FrameStage::Update,
-                               [] { Tweens::Update(Time::deltaTime, Time::unscaledDeltaTime); });
+    p.updating = true;
 }
 
 bool Alive(const TweenSlot* s) {
@@ -1147,5 +1141,12 @@ void Tweens::Update(float deltaTime, float unscaledDeltaTime) {
     }
     p.active.resize(w);
 }
+
+void hooks::UpdateTweens() {
+    auto* p = Runtime::Current().Find<detail::TweenPool>(Runtime::Part::Tweens);
+    if (p && p->updating) Tweens::Update(Time::deltaTime, Time::unscaledDeltaTime);
+}
+
+void hooks::ClearTweens() { Tweens::Clear(); }
 
 }  // namespace engine

@@ -8,6 +8,8 @@
 #include <chrono>
 #include <map>
 
+#include "engine/Runtime.h"
+#include "engine/RuntimeHooks.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
@@ -33,10 +35,7 @@ struct State {
     int ww = 0, wh = 0;  // window points
 };
 
-State& S() {
-    static State s;
-    return s;
-}
+State& S() { return Runtime::Current().Get<State>(Runtime::Part::Window); }
 
 void UpdateSizes() {
     auto& s = S();
@@ -327,4 +326,10 @@ void RunWindowLoop(bool (*perFrame)()) {
     }
 }
 
+}  // namespace engine
+
+namespace engine {
+void hooks::CloseWindow() {
+    Window::Close();
+}
 }  // namespace engine

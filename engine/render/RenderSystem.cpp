@@ -10,6 +10,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/Runtime.h"
+#include "engine/RuntimeHooks.h"
 #include "engine/Camera.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
@@ -221,7 +223,6 @@ struct State {
     bool es = false;
     int width = Screen::kDefaultWidth, height = Screen::kDefaultHeight;
     int samples = 4;
-    int systemToken = 0;
     Program lit, unlit;
     GLuint vao = 0, vbo = 0, ibo = 0;
     size_t vboSize = 0, iboSize = 0;
@@ -239,10 +240,7 @@ struct State {
     int frame = 0;
 };
 
-State& S() {
-    static State s;
-    return s;
-}
+State& S() { return Runtime::Current().Get<State>(Runtime::Part::Renderer); }
 
 GLuint Compile(GLenum type, const char* body, std::string& error) {
     std::string src = S().es ? "#version 300 es\n" : "#version 330 core\n";
@@ -1011,8 +1009,6 @@ bool RenderSystem::Init(std::string& error) {
     glCullFace(GL_BACK);
     glDepthFunc(GL_LEQUAL);
     s.active = true;
-    s.systemToken = Scene::Current().AddSystem(
-        FrameStage::Render, [] { RenderSystem::RenderFrame(); }, 1000);
     Screen::SetResolution(s.width, s.height);
     return true;
 }
@@ -1020,7 +1016,6 @@ bool RenderSystem::Init(std::string& error) {
 void RenderSystem::Shutdown() {
     auto& s = S();
     if (!s.active) return;
-    Scene::Current().RemoveSystem(s.systemToken);
     DeleteTargets();
     for (auto& [k, e] : s.textures) glDeleteTextures(1, &e.id);
     s.textures.clear();
@@ -1165,4 +1160,10 @@ bool SavePng(const Texture& image, const std::string& file, std::string& error) 
     return true;
 }
 
+}  // namespace engine
+
+namespace engine {
+void hooks::Render() {
+    if (auto* s = Runtime::Current().Find<State>(Runtime::Part::Renderer); s && s->active) RenderSystem::RenderFrame();
+}
 }  // namespace engine

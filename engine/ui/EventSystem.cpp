@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/Runtime.h"
+#include "engine/RuntimeHooks.h"
 #include "engine/Camera.h"
 #include "engine/Input.h"
 #include "engine/Scene.h"
@@ -28,10 +30,7 @@ struct State {
     std::map<int, PointerState> pointers;
     bool installed = false;
 };
-State& S() {
-    static State s;
-    return s;
-}
+State& S() { return Runtime::Current().Get<State>(Runtime::Part::Events); }
 
 bool Contains(const std::vector<Ref<GameObject>>& chain, const GameObject* g) {
     return std::any_of(chain.begin(), chain.end(), [&](const Ref<GameObject>& r) { return r.get() == g; });
@@ -137,8 +136,10 @@ void EventSystem::Install() {
     State& s = S();
     if (s.installed) return;
     s.installed = true;
-    Scene::Current().AddSystem(
-        FrameStage::EarlyUpdate, [] { EventSystem::Process(); }, -100);
+}
+
+void hooks::ProcessUIEvents() {
+    if (auto* s = Runtime::Current().Find<State>(Runtime::Part::Events); s && s->installed) EventSystem::Process();
 }
 
 void EventSystem::Reset() {
