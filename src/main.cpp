@@ -22,6 +22,7 @@
 #include "engine/Log.h"
 #include "engine/Prefs.h"
 #include "engine/Random.h"
+#include "engine/Runtime.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
 #include "engine/platform/Window.h"
@@ -248,7 +249,7 @@ int main(int argc, char** argv) {
     if (window && !offscreen && !HasDisplay()) return NoDisplay();
     engine::Debug::SetConsoleEnabled(!o.quiet);
     engine::Debug::SetConsoleVerbose(o.verbose);
-    engine::Time::Reset();
+    engine::Runtime runtime;  // the engine for this run: everything it holds ends with main
     engine::Time::SetRealClock(false);
     if (o.seed) engine::Random::InitState(*o.seed);
 

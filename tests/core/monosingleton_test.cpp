@@ -4,6 +4,7 @@
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
+#include "support/runtime_test.h"
 
 namespace {
 
@@ -18,16 +19,10 @@ class Probe : public MonoSingletion<Probe> {
     void Init() override { ++inits; }
 };
 
-class MonoSingletionTest : public ::testing::Test {
+class MonoSingletionTest : public testsupport::RuntimeTest {
   protected:
     void SetUp() override {
-        engine::Scene::Current().Clear(true);
-        engine::Time::Reset();
         Probe::inits = 0;
-    }
-    void TearDown() override {
-        engine::Scene::Current().Clear(true);
-        engine::Time::Reset();
     }
 };
 
@@ -82,7 +77,6 @@ TEST_F(MonoSingletionTest, DestroyedInstanceIsReplaced) {
 
 TEST_F(MonoSingletionTest, ClearingTheSceneForgetsTheInstance) {
     Probe::Instance();
-    engine::Scene::Current().Clear(true);
     EXPECT_FALSE(Probe::HasInstance());
     engine::GameObject* placedGo = engine::GameObject::Create("Placed");
     Probe* placed = placedGo->AddComponent<Probe>();

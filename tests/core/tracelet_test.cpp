@@ -16,6 +16,7 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include "support/runtime_test.h"
 
 namespace {
 
@@ -32,7 +33,6 @@ std::ostream& operator<<(std::ostream& os, const Captured& c) {
 class LogCapture {
   public:
     LogCapture() {
-        engine::Debug::SetConsoleEnabled(false);
         token_ =
             engine::Debug::AddLogHandler([this](const std::string& c, const std::string&, engine::LogType t) {
                 std::lock_guard lock(mutex_);
@@ -56,7 +56,7 @@ class LogCapture {
 
 constexpr uint32_t kTopBit = 2147483648u;
 
-class TraceletTest : public ::testing::Test {
+class TraceletTest : public testsupport::RuntimeTest {
   protected:
     void SetUp() override {
         Tracelet::SetLogActive(LogHelper::NOLOG);

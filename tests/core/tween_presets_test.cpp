@@ -23,6 +23,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UI.h"
+#include "support/runtime_test.h"
 
 using engine::Color;
 using engine::GameObject;
@@ -67,7 +68,7 @@ bool SameRotation(Quaternion a, Quaternion b) {
     return Quaternion::Angle(a, b) < 0.1f;
 }
 
-class TweenPresetsTest : public ::testing::Test {
+class TweenPresetsTest : public testsupport::RuntimeTest {
   protected:
     void SetUp() override { Reset(); }
     void TearDown() override {
@@ -75,14 +76,7 @@ class TweenPresetsTest : public ::testing::Test {
         Tracelet::SetLogActive(0);
     }
     static void Reset() {
-        Tweens::Clear();
-        engine::Scene::Current().Clear(true);
-        engine::Time::Reset();
     }
-    static void Frames(int n) {
-        for (int i = 0; i < n; ++i) engine::Scene::Current().Step(kFrame);
-    }
-    static void Seconds(float s) { Frames(static_cast<int>(std::lround(s / kFrame))); }
     static float ScaleY(Transform* t) { return t->localScale().y; }
 };
 

@@ -10,18 +10,15 @@
 #include "data/UserData.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
+#include "support/runtime_test.h"
 
 using engine::PlayerPrefs;
 
 namespace {
 
-class UserDataTest : public ::testing::Test {
+class UserDataTest : public testsupport::RuntimeTest {
 protected:
     void SetUp() override {
-        engine::Debug::SetConsoleEnabled(false);
-        PlayerPrefs::Close();  // a fresh in-memory store
-        PlayerPrefs::DeleteAll();
-        UserData::ResetInstance();
         skins->playerSkin = {Skin(7, false), Skin(8, true), Skin(9, true)};
         bricks->brickSkin = {Brick(3, false), Brick(4, true)};
         PolyStruct a, b;
@@ -32,7 +29,6 @@ protected:
         UserData::Configs() = {skins, bricks, polys};
     }
     void TearDown() override {
-        UserData::ResetInstance();
         UserData::Configs() = {};
     }
     static PlayerSkin Skin(int key, bool locked) {
@@ -86,7 +82,6 @@ TEST_F(UserDataTest, FirstRowWithKeyZeroIsRewrittenEveryStart) {
     UserData::Instance();
     EXPECT_EQ(PlayerPrefs::GetInt("choosePlayerSkin", -1), 0);
     PlayerPrefs::DeleteKey("choosePlayerSkin");
-    UserData::ResetInstance();
     EXPECT_EQ(UserData::Instance().Get(GameInfo::choosePlayerSkin), 0);
     EXPECT_TRUE(PlayerPrefs::HasKey("choosePlayerSkin"));
 }
@@ -166,7 +161,6 @@ class LockedStoreTest : public UserDataTest {
     }
     void TearDown() override {
         Unlock();
-        PlayerPrefs::Close();
         PlayerPrefs::SetOptions({});
         std::filesystem::remove_all(dir_);
         UserDataTest::TearDown();
@@ -212,7 +206,6 @@ TEST_F(LockedStoreTest, ReloadWhileLockedKeepsTheLoadedRecordAndSavesCatchUp) {
     EXPECT_EQ(Stored("NumGames"), 40) << "the lock refused the save";
     ud.Reload();
     EXPECT_EQ(ud.Get(GameInfo::NumGames), 41) << "the refused save is kept";
-    PlayerPrefs::Close();
     EXPECT_EQ(Stored("NumGames"), 41);
     EXPECT_EQ(Stored("choosePlayerSkin"), 9);
 }
@@ -225,7 +218,6 @@ TEST_F(LockedStoreTest, RecordFirstLoadedWhileLockedNeverWritesItsDefaults) {
     ud.SeveSkin("8");
     EXPECT_EQ(ud.Get(GameInfo::NumGames), 1);
     Unlock();
-    PlayerPrefs::Close();
     EXPECT_EQ(Stored("NumGames"), 40);
     EXPECT_EQ(Stored("choosePlayerSkin"), 9);
     EXPECT_EQ(Stored("ZelmoraPlayerSkin8"), -1);

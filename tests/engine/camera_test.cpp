@@ -11,6 +11,7 @@
 #include "engine/Scene.h"
 #include "engine/Screen.h"
 #include "engine/Time.h"
+#include "support/runtime_test.h"
 
 using namespace engine;
 
@@ -43,16 +44,9 @@ const std::vector<Pose>& Poses() {
     return poses;
 }
 
-class CameraTest : public ::testing::Test {
+class CameraTest : public testsupport::RuntimeTest {
   protected:
-    void SetUp() override {
-        Scene::Current().Clear(true);
-        Time::Reset();
-        Screen::Reset();
-    }
     void TearDown() override {
-        Scene::Current().Clear(true);
-        Screen::Reset();
     }
     Camera* Make(const Pose& p) {
         GameObject* g = GameObject::Create(p.name);
@@ -260,7 +254,6 @@ TEST_F(CameraTest, MainIsTheEnabledCameraTaggedMainCamera) {
 }
 
 TEST(ScreenTest, ResolutionDensityAndOrigins) {
-    Screen::Reset();
     EXPECT_EQ(Screen::width(), 540);
     EXPECT_EQ(Screen::height(), 960);
     EXPECT_EQ(Screen::orientation(), ScreenOrientation::Portrait);
@@ -275,7 +268,6 @@ TEST(ScreenTest, ResolutionDensityAndOrigins) {
     EXPECT_FLOAT_EQ(Screen::dpi(), Screen::kDefaultDpi);
     Screen::set_dpi(440);
     EXPECT_FLOAT_EQ(Screen::dpi(), 440);
-    Screen::Reset();
     EXPECT_EQ(Screen::width(), 540);
 }
 

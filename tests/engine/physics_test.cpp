@@ -15,6 +15,7 @@
 #include "engine/Prefab.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
+#include "support/runtime_test.h"
 
 using namespace engine;
 
@@ -38,18 +39,9 @@ struct Contacts : Component, ICollisionEnter2D, ICollisionExit2D, ITriggerEnter2
     void OnTriggerExit2D(Collider2D* other) override { triggerExits.push_back(other); }
 };
 
-class Physics2DTest : public ::testing::Test {
+class Physics2DTest : public testsupport::RuntimeTest {
   protected:
-    void SetUp() override {
-        Scene::Current().Clear(true);
-        Time::Reset();
-        Physics2D::Reset();
-        Physics3D::Reset();
-    }
     void TearDown() override {
-        Scene::Current().Clear(true);
-        Physics2D::Reset();
-        Physics3D::Reset();
     }
     static void Run(float seconds) {
         int frames = static_cast<int>(std::lround(seconds * 60));
@@ -512,7 +504,6 @@ TEST_F(Physics2DTest, ResetLeavesComponentsSafe) {
     Ground();
     Rigidbody2D* box = Box("Box", {0, 3, 0});
     Run(0.2f);
-    Physics2D::Reset();
     EXPECT_FALSE(box->inWorld());
     EXPECT_EQ(Physics2D::bodyCount(), 0);
     box->gameObject()->SetActive(false);
@@ -531,7 +522,6 @@ TEST_F(Physics2DTest, CollidersWithUnusableCoordinatesAreRefusedWithAnError) {
     int token = Debug::AddLogHandler([&](const std::string& m, const std::string&, LogType t) {
         if (t == LogType::Error) errors.push_back(m);
     });
-    Debug::SetConsoleEnabled(false);
     const float inf = std::numeric_limits<float>::infinity();
     struct Case {
         const char* name;
@@ -565,7 +555,6 @@ TEST_F(Physics2DTest, CollidersWithUnusableCoordinatesAreRefusedWithAnError) {
         EXPECT_NE(errors[0].find("Huge"), std::string::npos) << errors[0];
         Run(1.0f);
         EXPECT_NEAR(ok->transform()->position().y, 0.5f, 0.05f) << "the rest of the world still runs";
-        Scene::Current().Clear(true);
     }
     Debug::SetConsoleEnabled(true);
     Debug::RemoveLogHandler(token);

@@ -10,6 +10,7 @@
 #include "engine/Reflection.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
+#include "support/runtime_test.h"
 
 using namespace engine;
 
@@ -44,13 +45,10 @@ struct Linker : Component {
     }
 };
 
-class SceneTest : public ::testing::Test {
+class SceneTest : public testsupport::RuntimeTest {
 protected:
     void SetUp() override {
-        Scene::Current().Clear(true);
-        Time::Reset();
         g_calls.clear();
-        Debug::SetConsoleEnabled(false);
         TypeRegistry::Register<Recorder>("Recorder");
         TypeRegistry::Register<Linker>("Linker");
     }

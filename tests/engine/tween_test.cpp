@@ -12,6 +12,7 @@
 #include "engine/Scene.h"
 #include "engine/Time.h"
 #include "engine/TweenShortcuts.h"
+#include "support/runtime_test.h"
 
 using namespace engine;
 
@@ -19,20 +20,13 @@ namespace {
 
 constexpr float kFrame = 1 / 60.f;
 
-class TweenTest : public ::testing::Test {
+class TweenTest : public testsupport::RuntimeTest {
   protected:
     void SetUp() override { Reset(); }
     void TearDown() override { Reset(); }
     static void Reset() {
-        Tweens::Clear();
-        Scene::Current().Clear(true);
-        Time::Reset();
-    }
-    static void Frames(int n) {
-        for (int i = 0; i < n; ++i) Scene::Current().Step(kFrame);
     }
     // Whole frames of 1/60 s.
-    static void Seconds(float s) { Frames(static_cast<int>(std::lround(s / kFrame))); }
 
     // A float tween on `value`, linear unless told otherwise.
     static Tween FloatTween(float& value, float end, float duration) {
@@ -749,7 +743,6 @@ TEST_F(TweenTest, ClearDropsEverythingWithoutCallbacks) {
     float v = 0;
     int calls = 0;
     Tween t = FloatTween(v, 1, 1).OnKill([&] { ++calls; }).OnComplete([&] { ++calls; });
-    Tweens::Clear();
     EXPECT_FALSE(t.IsActive());
     EXPECT_EQ(Tweens::ActiveCount(), 0);
     Seconds(1);

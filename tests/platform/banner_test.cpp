@@ -14,7 +14,7 @@
 #include "platform/Native_Banner.h"
 #include "platform/Oppo_Banner.h"
 #include "platform_fixture.h"
-#include "screens/fresh_start.h"
+#include "support/start_scene.h"
 
 using engine::GameObject;
 
@@ -34,7 +34,6 @@ class NativeBannerTest : public PlatformTest {
     }
     void TearDown() override {
         PlatformTest::TearDown();
-        engine::Assets::ClearCache();
     }
     // The panel prefab under the canvas, its unit id and flags set before it wakes.
     Native_Banner* MakePanel(bool isOver, float refreshCD = 15) {
@@ -137,14 +136,12 @@ class OppoBannerTest : public PlatformTest {
   protected:
     void SetUp() override {
         PlatformTest::SetUp();
-        engine::Screen::Reset();
         Oppo_Banner::LastClose = true;
         Oppo_Banner::Ins.reset();
         platform = UseParking();
     }
     void TearDown() override {
         PlatformTest::TearDown();
-        engine::Screen::Reset();
         Oppo_Banner::LastClose = true;
     }
     Oppo_Banner* Make(const char* name, Oppo_Banner::PosType pos, const char* id) {

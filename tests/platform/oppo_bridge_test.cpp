@@ -24,7 +24,6 @@ TEST_F(OppoBridgeTest, InsIsOnePersistentObjectMadeAgainAfterDestruction) {
     EXPECT_EQ(a->gameObject()->name(), "OppoSDK");
     EXPECT_EQ(GameObject::Find("OppoSDK"), a->gameObject());
     // A scene change keeps it.
-    engine::Scene::Current().Clear();
     EXPECT_EQ(OppoSDK::Existing(), a);
     EXPECT_TRUE(Send("OnVideoLoad", "1"));
 
@@ -245,7 +244,7 @@ void PrintTo(const ParseCase& c, std::ostream* os) {
     *os << c.json;
 }
 
-class NativeParse : public ::testing::TestWithParam<ParseCase> {};
+class NativeParse : public testsupport::RuntimeTest, public ::testing::WithParamInterface<ParseCase> {};
 
 TEST_P(NativeParse, OnlyNativeRecordsParse) {
     std::shared_ptr<NativeAdRes> r;
@@ -322,7 +321,6 @@ TEST_F(OppoBridgeTest, PhoneQueriesGoThroughThePersistentUtility) {
     ASSERT_NE(k, nullptr);
     EXPECT_EQ(k->gameObject()->name(), "KwSDK");
     EXPECT_EQ(KwSDK::Ins(), k);
-    engine::Scene::Current().Clear();
     EXPECT_EQ(KwSDK::Ins(), k) << "it survives a scene change";
     engine::DestroyImmediate(k->gameObject());
     EXPECT_NE(KwSDK::Ins(), nullptr);

@@ -17,6 +17,7 @@
 #include "engine/Time.h"
 #include "engine/Tween.h"
 #include "platform/OppoSDK.h"
+#include "support/runtime_test.h"
 
 // Registers each callback under its key and answers nothing itself: only the
 // receivers, called through engine::PlatformMessages, complete a request.
@@ -101,18 +102,12 @@ class LogCapture {
 };
 
 // The immediate form is restored and the scene cleared around every test.
-class PlatformTest : public ::testing::Test {
+class PlatformTest : public testsupport::RuntimeTest {
   protected:
     void SetUp() override {
-        engine::Debug::SetConsoleEnabled(false);
-        engine::Scene::Current().Clear(true);
-        engine::Tweens::Clear();
-        engine::Time::Reset();
         OppoSDK::Platform() = std::make_unique<ImmediateOppoPlatform>();
     }
     void TearDown() override {
-        engine::Scene::Current().Clear(true);
-        engine::Tweens::Clear();
         OppoSDK::Platform() = std::make_unique<ImmediateOppoPlatform>();
     }
     ParkingPlatform* UseParking() {

@@ -11,7 +11,7 @@
 #include "platform/GameJumpIcon.h"
 #include "platform_fixture.h"
 #include "screens/UI_Tip.h"
-#include "screens/fresh_start.h"
+#include "support/start_scene.h"
 
 namespace {
 
@@ -26,7 +26,6 @@ class RewardedVideoTest : public PlatformTest {
     }
     void TearDown() override {
         PlatformTest::TearDown();
-        engine::Assets::ClearCache();
     }
     // The text of the open tip, or "" when none is open.
     static std::string TipText() {

@@ -15,7 +15,7 @@
 #include "game/GameMain.h"
 #include "platform/Native_Banner.h"
 #include "platform_fixture.h"
-#include "screens/fresh_start.h"
+#include "support/start_scene.h"
 #include "support/TestServer.h"
 
 using nlohmann::json;

@@ -19,7 +19,7 @@
 #include "engine/Tween.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/ui/Selectable.h"
-#include "fresh_start.h"
+#include "support/start_scene.h"
 #include "game/FactoryMgr.h"
 #include "game/GameLogic.h"
 #include "game/GameMain.h"
@@ -38,7 +38,7 @@ namespace {
 
 constexpr float kFrame = 1 / 60.0f;
 
-class PlayHudTest : public ::testing::Test {
+class PlayHudTest : public testsupport::RuntimeTest {
   protected:
     void SetUp() override {
         gm = FreshStartScene();
@@ -47,9 +47,6 @@ class PlayHudTest : public ::testing::Test {
     void TearDown() override {
         EventDispatch::UnRegisterReceiver<float>(EventConst::UpdateJoySticksHorizontal, this);
         EventDispatch::UnRegisterReceiver<bool>(EventConst::UpdateJoySticksBegin, this);
-        engine::Scene::Current().Clear(true);
-        engine::Tweens::Clear();
-        UserData::ResetInstance();
     }
     // Starts the match and runs the HUD's start step.
     UIPlay* StartPlay() {

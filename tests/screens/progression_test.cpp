@@ -16,7 +16,7 @@
 #include "engine/Prefs.h"
 #include "engine/Scene.h"
 #include "engine/Tween.h"
-#include "fresh_start.h"
+#include "support/start_scene.h"
 #include "game/GameMain.h"
 #include "screens/UI_Tip.h"
 #include "ui/UIMgr.h"
@@ -43,7 +43,7 @@ std::time_t Local(int y, int mo, int d, int h, int mi, int s) {
     return std::mktime(&tm);
 }
 
-class ProgressionTest : public ::testing::Test {
+class ProgressionTest : public testsupport::RuntimeTest {
   protected:
     void SetUp() override {
         savedNow = Progression::Now;
@@ -71,9 +71,6 @@ class ProgressionTest : public ::testing::Test {
     void TearDown() override {
         Progression::Now = savedNow;
         Progression::RandomRange = savedRandom;
-        engine::Scene::Current().Clear(true);
-        engine::Tweens::Clear();
-        UserData::ResetInstance();
     }
     UserData& ud() { return UserData::Instance(); }
     int Get(GameInfo info) { return ud().Get(info); }
@@ -458,7 +455,6 @@ TEST_F(ProgressionTest, DoubleGoldAddedWhileRunningCountsFromTheFirstStart) {
 TEST_F(ProgressionTest, DoubleGoldSurvivesARestartThroughTheStore) {
     Progression::AddDoubleGold(600);
     now += 250;
-    UserData::ResetInstance();
     gm->isCountDown = false;  // a fresh program: nothing in memory
     EXPECT_EQ(Progression::RecomputeDoubleGold(), 350);
     EXPECT_TRUE(gm->isCountDown);

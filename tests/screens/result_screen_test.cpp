@@ -19,7 +19,7 @@
 #include "engine/Time.h"
 #include "engine/Tween.h"
 #include "engine/ui/Selectable.h"
-#include "fresh_start.h"
+#include "support/start_scene.h"
 #include "game/GameLogic.h"
 #include "game/GameMain.h"
 #include "game/KovPlayBase.h"
@@ -43,12 +43,11 @@ constexpr float kFrame = 1 / 60.0f;
 // How the match ends for the player.
 enum class Finish { OutFirst, OutSecond, OutThird, Win };
 
-class ResultScreenTest : public ::testing::Test {
+class ResultScreenTest : public testsupport::RuntimeTest {
   protected:
     void SetUp() override {
         // The generated medals, so the place pictures are real sprites.
         if (std::filesystem::is_directory(std::filesystem::path(STACKGAME_GENERATED_DIR) / "Resources"))
-            engine::Assets::AddRoot(STACKGAME_GENERATED_DIR);
         engine::Random::InitState(77);
         savedRandom = Progression::RandomRange;
         gm = FreshStartScene();
@@ -56,14 +55,7 @@ class ResultScreenTest : public ::testing::Test {
     }
     void TearDown() override {
         Progression::RandomRange = savedRandom;
-        engine::Scene::Current().Clear(true);
-        engine::Tweens::Clear();
-        UserData::ResetInstance();
     }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) engine::Scene::Current().Step(kFrame);
-    }
-    void Seconds(float s) { Frames(static_cast<int>(s / kFrame + 0.5f)); }
 
     // Draws from the economy's random hook come from `draws` (then 99: a miss).
     void ScriptRandom(std::deque<int> draws) {

@@ -18,6 +18,7 @@
 #include "screens/UISimpleMsg.h"
 #include "screens/UI_Tip.h"
 #include "ui/UIMgr.h"
+#include "support/runtime_test.h"
 
 using engine::GameObject;
 using engine::Ref;
@@ -28,15 +29,9 @@ constexpr float kFrame = 1 / 60.0f;
 
 // A game root that never wakes, holding only a real window manager: enough
 // for the windows, without a match behind them.
-class WindowsFixture : public ::testing::Test {
+class WindowsFixture : public testsupport::RuntimeTest {
   protected:
     void SetUp() override {
-        engine::Debug::SetConsoleEnabled(false);
-        engine::Scene::Current().Clear(true);
-        engine::Tweens::Clear();
-        engine::Time::Reset();
-        engine::Assets::ClearCache();
-        engine::Assets::SetRoot(STACKGAME_ASSET_DIR);
         RegisterGameComponents();
         BuildUIRoot();
         GameObject* root = GameObject::Create("GameMain");
@@ -49,8 +44,6 @@ class WindowsFixture : public ::testing::Test {
     }
     void TearDown() override {
         GameMain::Ins = nullptr;
-        engine::Scene::Current().Clear(true);
-        engine::Tweens::Clear();
     }
     void Run(float seconds) {
         int frames = static_cast<int>(seconds / kFrame + 0.5f);

@@ -20,6 +20,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "ui/UIMgr.h"
+#include "support/runtime_test.h"
 
 using engine::GameObject;
 using engine::PrefabAsset;
@@ -91,12 +92,9 @@ struct FakeLoader {
     }
 };
 
-class UIMgrTest : public ::testing::Test {
+class UIMgrTest : public testsupport::RuntimeTest {
   protected:
     void SetUp() override {
-        engine::Debug::SetConsoleEnabled(false);
-        engine::Scene::Current().Clear(true);
-        engine::Time::Reset();
         static bool registered = [] {
             engine::TypeRegistry::Register<UIBase>("UIBase");
             engine::TypeRegistry::Register<TestWindow>("TestWindow");
@@ -110,10 +108,8 @@ class UIMgrTest : public ::testing::Test {
         BuildUIRoot();
     }
     void TearDown() override {
-        engine::Screen::Reset();
         mgr.reset();
         TestWindow::onClose = nullptr;
-        engine::Scene::Current().Clear(true);
     }
     UIMgr& Mgr() {
         if (!mgr) mgr = std::make_unique<UIMgr>(loader.Loader());
@@ -171,7 +167,6 @@ TEST_F(UIMgrTest, WideScreensMatchHeightPortraitOnesKeepTheAuthoredMatch) {
     const Case cases[] = {{540, 960, 0}, {1080, 2340, 0}, {1920, 1080, 0}, {1921, 1080, 1}, {2400, 1080, 1}};
     for (const Case& c : cases) {
         mgr.reset();
-        engine::Scene::Current().Clear(true);
         BuildUIRoot();
         engine::Screen::SetResolution(c.w, c.h);
         UIMgr& m = Mgr();
@@ -499,7 +494,6 @@ TEST_F(UIMgrTest, ReopeningInTheFrameOfACloseMakesAFreshWindow) {
 }
 
 TEST_F(UIMgrTest, WithoutAUIRootItLogsAndOpensNothing) {
-    engine::Scene::Current().Clear(true);
     uint32_t before = Tracelet::LogActive();
     Tracelet::SetLogActive(LogHelper::TMO);
     std::vector<std::string> lines;
