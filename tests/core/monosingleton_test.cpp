@@ -77,6 +77,7 @@ TEST_F(MonoSingletionTest, DestroyedInstanceIsReplaced) {
 
 TEST_F(MonoSingletionTest, ClearingTheSceneForgetsTheInstance) {
     Probe::Instance();
+    engine::Scene::Current().Clear(true);
     EXPECT_FALSE(Probe::HasInstance());
     engine::GameObject* placedGo = engine::GameObject::Create("Placed");
     Probe* placed = placedGo->AddComponent<Probe>();

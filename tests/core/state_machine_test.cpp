@@ -42,6 +42,7 @@ class LogCapture {
   public:
     LogCapture() {
         wasConsole_ = engine::Debug::ConsoleEnabled();
+        engine::Debug::SetConsoleEnabled(false);
         mask_ = Tracelet::LogActive();
         token_ = engine::Debug::AddLogHandler(
             [this](const std::string& line, const std::string&, engine::LogType type) {

@@ -33,6 +33,7 @@ std::ostream& operator<<(std::ostream& os, const Captured& c) {
 class LogCapture {
   public:
     LogCapture() {
+        engine::Debug::SetConsoleEnabled(false);
         token_ =
             engine::Debug::AddLogHandler([this](const std::string& c, const std::string&, engine::LogType t) {
                 std::lock_guard lock(mutex_);

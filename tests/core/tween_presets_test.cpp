@@ -76,6 +76,9 @@ class TweenPresetsTest : public testsupport::RuntimeTest {
         Tracelet::SetLogActive(0);
     }
     static void Reset() {
+        Tweens::Clear();
+        engine::Scene::Current().Clear(true);
+        engine::Time::Reset();
     }
     static float ScaleY(Transform* t) { return t->localScale().y; }
 };

@@ -82,6 +82,7 @@ TEST_F(UserDataTest, FirstRowWithKeyZeroIsRewrittenEveryStart) {
     UserData::Instance();
     EXPECT_EQ(PlayerPrefs::GetInt("choosePlayerSkin", -1), 0);
     PlayerPrefs::DeleteKey("choosePlayerSkin");
+    UserData::ResetInstance();
     EXPECT_EQ(UserData::Instance().Get(GameInfo::choosePlayerSkin), 0);
     EXPECT_TRUE(PlayerPrefs::HasKey("choosePlayerSkin"));
 }
@@ -206,6 +207,7 @@ TEST_F(LockedStoreTest, ReloadWhileLockedKeepsTheLoadedRecordAndSavesCatchUp) {
     EXPECT_EQ(Stored("NumGames"), 40) << "the lock refused the save";
     ud.Reload();
     EXPECT_EQ(ud.Get(GameInfo::NumGames), 41) << "the refused save is kept";
+    PlayerPrefs::Close();
     EXPECT_EQ(Stored("NumGames"), 41);
     EXPECT_EQ(Stored("choosePlayerSkin"), 9);
 }
@@ -218,6 +220,7 @@ TEST_F(LockedStoreTest, RecordFirstLoadedWhileLockedNeverWritesItsDefaults) {
     ud.SeveSkin("8");
     EXPECT_EQ(ud.Get(GameInfo::NumGames), 1);
     Unlock();
+    PlayerPrefs::Close();
     EXPECT_EQ(Stored("NumGames"), 40);
     EXPECT_EQ(Stored("choosePlayerSkin"), 9);
     EXPECT_EQ(Stored("ZelmoraPlayerSkin8"), -1);

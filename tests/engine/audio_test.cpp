@@ -490,6 +490,7 @@ TEST_F(AudioTest, DummyDriverPlaysThroughTheMixer) {
     EXPECT_GT(AudioDevice::OutputFrequency(), 0);
     EXPECT_NE(silentClip->chunk(), nullptr);  // decoded for the device on first use
 
+    Assets::ClearCache();
     Write("stereo.wav", PcmWav(44100, 2, 16, 22050));
     auto clip = Assets::Load<AudioClip>("Assets/Resources/Sound/stereo");
     ASSERT_TRUE(clip);

@@ -254,6 +254,7 @@ TEST_F(CameraTest, MainIsTheEnabledCameraTaggedMainCamera) {
 }
 
 TEST(ScreenTest, ResolutionDensityAndOrigins) {
+    Screen::Reset();
     EXPECT_EQ(Screen::width(), 540);
     EXPECT_EQ(Screen::height(), 960);
     EXPECT_EQ(Screen::orientation(), ScreenOrientation::Portrait);
@@ -268,6 +269,7 @@ TEST(ScreenTest, ResolutionDensityAndOrigins) {
     EXPECT_FLOAT_EQ(Screen::dpi(), Screen::kDefaultDpi);
     Screen::set_dpi(440);
     EXPECT_FLOAT_EQ(Screen::dpi(), 440);
+    Screen::Reset();
     EXPECT_EQ(Screen::width(), 540);
 }
 

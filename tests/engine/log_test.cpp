@@ -43,6 +43,7 @@ TEST(LogConsole, ByDefaultOnlyProblemsOfNormalDetailArePrinted) {
             EXPECT_EQ(seen, std::vector<LogType>{c.type}) << "the handler keeps the level";
         }
     }
+    Debug::SetConsoleEnabled(false);
     testing::internal::CaptureStderr();
     Debug::LogError("muted");
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");

@@ -504,6 +504,7 @@ TEST_F(Physics2DTest, ResetLeavesComponentsSafe) {
     Ground();
     Rigidbody2D* box = Box("Box", {0, 3, 0});
     Run(0.2f);
+    Physics2D::Reset();
     EXPECT_FALSE(box->inWorld());
     EXPECT_EQ(Physics2D::bodyCount(), 0);
     box->gameObject()->SetActive(false);
@@ -522,6 +523,7 @@ TEST_F(Physics2DTest, CollidersWithUnusableCoordinatesAreRefusedWithAnError) {
     int token = Debug::AddLogHandler([&](const std::string& m, const std::string&, LogType t) {
         if (t == LogType::Error) errors.push_back(m);
     });
+    Debug::SetConsoleEnabled(false);
     const float inf = std::numeric_limits<float>::infinity();
     struct Case {
         const char* name;
@@ -555,6 +557,7 @@ TEST_F(Physics2DTest, CollidersWithUnusableCoordinatesAreRefusedWithAnError) {
         EXPECT_NE(errors[0].find("Huge"), std::string::npos) << errors[0];
         Run(1.0f);
         EXPECT_NEAR(ok->transform()->position().y, 0.5f, 0.05f) << "the rest of the world still runs";
+        Scene::Current().Clear(true);
     }
     Debug::SetConsoleEnabled(true);
     Debug::RemoveLogHandler(token);

@@ -25,6 +25,9 @@ class TweenTest : public testsupport::RuntimeTest {
     void SetUp() override { Reset(); }
     void TearDown() override { Reset(); }
     static void Reset() {
+        Tweens::Clear();
+        Scene::Current().Clear(true);
+        Time::Reset();
     }
     // Whole frames of 1/60 s.
 
@@ -743,6 +746,7 @@ TEST_F(TweenTest, ClearDropsEverythingWithoutCallbacks) {
     float v = 0;
     int calls = 0;
     Tween t = FloatTween(v, 1, 1).OnKill([&] { ++calls; }).OnComplete([&] { ++calls; });
+    Tweens::Clear();
     EXPECT_FALSE(t.IsActive());
     EXPECT_EQ(Tweens::ActiveCount(), 0);
     Seconds(1);

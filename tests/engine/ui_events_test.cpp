@@ -307,6 +307,7 @@ TEST_F(UITest, APointerThatVanishesIsLetGoWithoutAClick) {
     Down(kCentre);
     EXPECT_TRUE(b->isPointerDown());
     EXPECT_TRUE(EventSystem::IsPointerOverGameObject(0));
+    Input::Reset();
     Step();
     EXPECT_FALSE(b->isPointerDown());
     EXPECT_FALSE(EventSystem::IsPointerOverGameObject());

@@ -24,6 +24,7 @@ TEST_F(OppoBridgeTest, InsIsOnePersistentObjectMadeAgainAfterDestruction) {
     EXPECT_EQ(a->gameObject()->name(), "OppoSDK");
     EXPECT_EQ(GameObject::Find("OppoSDK"), a->gameObject());
     // A scene change keeps it.
+    engine::Scene::Current().Clear();
     EXPECT_EQ(OppoSDK::Existing(), a);
     EXPECT_TRUE(Send("OnVideoLoad", "1"));
 
@@ -321,6 +322,7 @@ TEST_F(OppoBridgeTest, PhoneQueriesGoThroughThePersistentUtility) {
     ASSERT_NE(k, nullptr);
     EXPECT_EQ(k->gameObject()->name(), "KwSDK");
     EXPECT_EQ(KwSDK::Ins(), k);
+    engine::Scene::Current().Clear();
     EXPECT_EQ(KwSDK::Ins(), k) << "it survives a scene change";
     engine::DestroyImmediate(k->gameObject());
     EXPECT_NE(KwSDK::Ins(), nullptr);

@@ -298,6 +298,7 @@ TEST_F(PlayHudTest, TurnLabelStaysForNewPlayersAndGoesForSeasonedOnes) {
     };
     for (const Case& c : {Case{3, true}, Case{4, false}}) {
         TearDown();
+        FreshRuntime();
         SetUp();
         SetStock(GameInfo::NumGames, c.numGames);
         ASSERT_TRUE(StartPlay());

@@ -455,6 +455,7 @@ TEST_F(ProgressionTest, DoubleGoldAddedWhileRunningCountsFromTheFirstStart) {
 TEST_F(ProgressionTest, DoubleGoldSurvivesARestartThroughTheStore) {
     Progression::AddDoubleGold(600);
     now += 250;
+    UserData::ResetInstance();
     gm->isCountDown = false;  // a fresh program: nothing in memory
     EXPECT_EQ(Progression::RecomputeDoubleGold(), 350);
     EXPECT_TRUE(gm->isCountDown);

@@ -46,8 +46,6 @@ enum class Finish { OutFirst, OutSecond, OutThird, Win };
 class ResultScreenTest : public testsupport::RuntimeTest {
   protected:
     void SetUp() override {
-        // The generated medals, so the place pictures are real sprites.
-        if (std::filesystem::is_directory(std::filesystem::path(STACKGAME_GENERATED_DIR) / "Resources"))
         engine::Random::InitState(77);
         savedRandom = Progression::RandomRange;
         gm = FreshStartScene();
@@ -124,6 +122,7 @@ TEST_F(ResultScreenTest, ThePlacePictureFollowsTheCompetitorsLeft) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
+        FreshRuntime();
         gm = FreshStartScene();
         ASSERT_TRUE(gm);
         UIOver* over = PlayTo(c.how);
@@ -151,6 +150,7 @@ TEST_F(ResultScreenTest, AWinShowsItsRewardPanelAfterASecondAndALossAtOnce) {
     Seconds(0.2f);
     EXPECT_TRUE(over->info->activeSelf());
 
+    FreshRuntime();
     gm = FreshStartScene();
     over = PlayTo(Finish::OutFirst);
     ASSERT_TRUE(over);
@@ -168,6 +168,7 @@ TEST_F(ResultScreenTest, WinAndLossPayTheirGoldAndShowIt) {
     EXPECT_FALSE(over->guang->activeSelf()) << "no light without a prop";
     for (auto& d : over->daoju) EXPECT_FALSE(d->activeSelf());
 
+    FreshRuntime();
     gm = FreshStartScene();
     ScriptRandom({99});
     over = PlayTo(Finish::OutSecond);
@@ -189,6 +190,7 @@ TEST_F(ResultScreenTest, AHitPropChanceShowsThatPropOnTheLight) {
     const Case cases[] = {{0, GameInfo::changeBrick}, {1, GameInfo::chooseBrick}, {2, GameInfo::deleBrick}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.k);
+        FreshRuntime();
         gm = FreshStartScene();
         ASSERT_TRUE(gm);
         const int before = Stored(c.stock);

@@ -167,6 +167,7 @@ TEST_F(UIMgrTest, WideScreensMatchHeightPortraitOnesKeepTheAuthoredMatch) {
     const Case cases[] = {{540, 960, 0}, {1080, 2340, 0}, {1920, 1080, 0}, {1921, 1080, 1}, {2400, 1080, 1}};
     for (const Case& c : cases) {
         mgr.reset();
+        engine::Scene::Current().Clear(true);
         BuildUIRoot();
         engine::Screen::SetResolution(c.w, c.h);
         UIMgr& m = Mgr();
@@ -494,6 +495,7 @@ TEST_F(UIMgrTest, ReopeningInTheFrameOfACloseMakesAFreshWindow) {
 }
 
 TEST_F(UIMgrTest, WithoutAUIRootItLogsAndOpensNothing) {
+    engine::Scene::Current().Clear(true);
     uint32_t before = Tracelet::LogActive();
     Tracelet::SetLogActive(LogHelper::TMO);
     std::vector<std::string> lines;
