@@ -685,6 +685,15 @@ void Assets::ClearCache() {
     dropped.swap(s.requests);
 }
 
+size_t Assets::CachedCount() {
+    auto& s = S();
+    std::lock_guard lock(s.m);
+    size_t n = 0;
+    for (auto& [k, w] : s.cache)
+        if (!w.expired()) ++n;
+    return n;
+}
+
 bool Assets::Exists(const std::string& path) {
     Resolved r;
     std::string error;

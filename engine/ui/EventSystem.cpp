@@ -142,6 +142,11 @@ void hooks::ProcessUIEvents() {
     if (auto* s = Runtime::Current().Find<State>(Runtime::Part::Events); s && s->installed) EventSystem::Process();
 }
 
+size_t EventSystem::TrackedPointers() {
+    auto* s = Runtime::Current().Find<State>(Runtime::Part::Events);
+    return s ? s->pointers.size() : 0;
+}
+
 void EventSystem::Reset() {
     S().pointers.clear();
 }
