@@ -40,6 +40,8 @@ double CpuSeconds() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 Totals g_totals;
+// --assets DIR: another asset root, to weigh a tuning against the one before.
+std::string g_assets = STACKGAME_ASSET_DIR;
 
 // One start scene for the whole benchmark, with a store of its own.
 GameMain* Game() {
@@ -47,7 +49,7 @@ GameMain* Game() {
         engine::Time::Reset();
         engine::Time::SetRealClock(false);
         engine::Random::InitState(1);
-        engine::Assets::SetRoot(STACKGAME_ASSET_DIR);
+        engine::Assets::SetRoot(g_assets);
         // The build's sounds and textures, as the program finds them.
         if (std::filesystem::is_directory(std::filesystem::path(STACKGAME_GENERATED_DIR) / "Resources"))
             engine::Assets::AddRoot(STACKGAME_GENERATED_DIR);
@@ -97,6 +99,16 @@ BENCHMARK(BM_WholeMatch)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 int main(int argc, char** argv) {
     engine::Debug::SetConsoleEnabled(false);
+    // Our own option goes before the benchmark library reads the rest.
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a.rfind("--assets=", 0) != 0) continue;
+        g_assets = a.substr(9);
+        for (int j = i; j + 1 < argc; ++j) argv[j] = argv[j + 1];
+        --argc;
+        --i;
+    }
+    std::printf("assets: %s\n", g_assets.c_str());
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

@@ -62,7 +62,7 @@ float SafeDepth(float z) {
 
 float Camera::aspect() const {
     if (aspect_ > 0) return aspect_;
-    int w = Screen::width(), h = Screen::height();
+    int w = Screen::columnWidth(), h = Screen::height();
     return h > 0 && w > 0 ? static_cast<float>(w) / static_cast<float>(h) : 1.0f;
 }
 
@@ -74,8 +74,11 @@ void Camera::ResetAspect() {
     aspect_ = 0;
 }
 
+int Camera::pixelX() const {
+    return Screen::columnX();
+}
 int Camera::pixelWidth() const {
-    return Screen::width();
+    return Screen::columnWidth();
 }
 int Camera::pixelHeight() const {
     return Screen::height();
@@ -153,13 +156,14 @@ Vector3 Camera::ViewportToWorldPoint(Vector3 viewport) const {
 }
 
 Vector3 Camera::ViewportToScreenPoint(Vector3 v) const {
-    return {v.x * static_cast<float>(pixelWidth()), (1.0f - v.y) * static_cast<float>(pixelHeight()), v.z};
+    return {static_cast<float>(pixelX()) + v.x * static_cast<float>(pixelWidth()),
+            (1.0f - v.y) * static_cast<float>(pixelHeight()), v.z};
 }
 
 Vector3 Camera::ScreenToViewportPoint(Vector3 s) const {
     float w = static_cast<float>(std::max(pixelWidth(), 1));
     float h = static_cast<float>(std::max(pixelHeight(), 1));
-    return {s.x / w, 1.0f - s.y / h, s.z};
+    return {(s.x - static_cast<float>(pixelX())) / w, 1.0f - s.y / h, s.z};
 }
 
 Vector3 Camera::WorldToScreenPoint(Vector3 world) const {

@@ -34,12 +34,17 @@ class Camera : public Component {
     int cullingMask = -1;  // layers drawn (bit per layer), all by default
     int depth = 0;         // cameras draw in ascending depth
 
-    // Width / height. Follows the screen (Screen::width / Screen::height) until
-    // set_aspect; ResetAspect returns to following it. Non-positive values are ignored.
+    // Width / height. Follows the screen's column (Screen::columnWidth /
+    // Screen::height) until set_aspect; ResetAspect returns to following it.
+    // Non-positive values are ignored.
     float aspect() const;
     void set_aspect(float value);
     void ResetAspect();
-    // The render target size the camera draws into (the whole screen).
+    // The part of the render target the camera draws into: the screen's
+    // column (the whole target unless Screen::columnAspect narrows it).
+    // Viewport (0, 0)-(1, 1) spans it; screen points count from the target's
+    // top-left corner.
+    int pixelX() const;
     int pixelWidth() const;
     int pixelHeight() const;
 

@@ -1,5 +1,7 @@
 #include "engine/Screen.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "engine/Log.h"
@@ -13,6 +15,7 @@ struct ScreenState {
     int height = Screen::kDefaultHeight;
     float dpi = Screen::kDefaultDpi;
     ScreenOrientation orientation = ScreenOrientation::Portrait;
+    float columnAspect = 0;
 };
 
 ScreenState& State() { return Runtime::Current().Get<ScreenState>(Runtime::Part::Screen); }
@@ -48,6 +51,24 @@ ScreenOrientation Screen::orientation() {
 }
 void Screen::set_orientation(ScreenOrientation o) {
     State().orientation = o;
+}
+
+float Screen::columnAspect() {
+    return State().columnAspect;
+}
+void Screen::set_columnAspect(float a) {
+    State().columnAspect = a > 0 && std::isfinite(a) ? a : 0;
+}
+
+int Screen::columnWidth() {
+    const ScreenState& s = State();
+    if (s.columnAspect <= 0) return s.width;
+    int w = static_cast<int>(std::lround(static_cast<double>(s.height) * s.columnAspect));
+    return std::clamp(w, 1, s.width);
+}
+
+int Screen::columnX() {
+    return (State().width - columnWidth()) / 2;
 }
 
 Vector2 Screen::ToBottomLeft(Vector2 p) {

@@ -39,11 +39,21 @@ class Screen {
     static ScreenOrientation orientation();
     static void set_orientation(ScreenOrientation o);
 
+    // The column the game is laid out in: the whole height of the target and,
+    // when the target is wider than `columnAspect` (width / height) allows, a
+    // centred part of its width; the rest are bars beside it. 0 (the default)
+    // lets the column fill the target. Cameras draw into the column and
+    // screen-space canvases fit it.
+    static float columnAspect();
+    static void set_columnAspect(float widthOverHeight);
+    static int columnX();      // pixels from the left edge of the target
+    static int columnWidth();  // pixels; the column's height is height()
+
     // Flips a point between top-left (screen) and bottom-left (UI) origins.
     static Vector2 ToBottomLeft(Vector2 topLeftPoint);
     static Vector2 ToTopLeft(Vector2 bottomLeftPoint);
 
-    // Back to 540 x 960, default density, portrait (tests).
+    // Back to 540 x 960, default density, portrait, the column filling the target (tests).
     static void Reset();
 };
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "engine/Screen.h"
 #include "engine/render/DrawList.h"
 #include "engine/render/RenderSystem.h"
 
@@ -176,17 +177,17 @@ void Build(std::vector<const DrawList*>& out) {
                   RenderSystem::stats().drawCalls);
     float pad = 4 * scale, lineH = 10 * scale;
     float boxW = std::max(std::string(line1).size(), std::string(line2).size()) * kCellW * scale + 2 * pad;
+    // Inside the game's column, off the bars beside it.
+    float left = static_cast<float>(Screen::columnX()) + 6 * scale;
     float top = H - 6 * scale;
-    Rect(l, 6 * scale, top, boxW, 2 * lineH + 2 * pad - 3 * scale, solid0, solid1, Color(0, 0, 0, 0.45f),
-         o.atlas);
-    Text(l, line1, 6 * scale + pad, top - pad, scale, Color(0.72f, 1.0f, 0.72f, 1));
-    Text(l, line2, 6 * scale + pad, top - pad - lineH, scale, Color(1, 1, 1, 1));
+    Rect(l, left, top, boxW, 2 * lineH + 2 * pad - 3 * scale, solid0, solid1, Color(0, 0, 0, 0.45f), o.atlas);
+    Text(l, line1, left + pad, top - pad, scale, Color(0.72f, 1.0f, 0.72f, 1));
+    Text(l, line2, left + pad, top - pad - lineH, scale, Color(1, 1, 1, 1));
 
     float labelW = o.label.size() * kCellW * scale;
     float by = 6 * scale + 7 * scale + pad;
-    Rect(l, 6 * scale, by, labelW + 2 * pad, 7 * scale + 2 * pad, solid0, solid1, Color(0, 0, 0, 0.35f),
-         o.atlas);
-    Text(l, o.label, 6 * scale + pad, by - pad, scale, Color(1, 1, 1, 0.9f));
+    Rect(l, left, by, labelW + 2 * pad, 7 * scale + 2 * pad, solid0, solid1, Color(0, 0, 0, 0.35f), o.atlas);
+    Text(l, o.label, left + pad, by - pad, scale, Color(1, 1, 1, 0.9f));
     (void)W;
     out.push_back(&l);
 }

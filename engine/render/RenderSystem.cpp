@@ -800,12 +800,15 @@ void DrawCamera(Camera* cam, std::vector<Renderer*>& renderers, bool clearColor)
     f.camFwd = ct->forward();
 
     if (clearColor) {
+        // The whole target, bars beside the column included.
         Color bg = cam->backgroundColor;
         glClearColor(bg.r, bg.g, bg.b, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     } else {
         glClear(GL_DEPTH_BUFFER_BIT);
     }
+    // The scene is drawn into the camera's column only.
+    glViewport(cam->pixelX(), 0, cam->pixelWidth(), cam->pixelHeight());
 
     std::vector<Item> opaque, blended;
     for (Renderer* r : renderers) {
@@ -869,6 +872,7 @@ void DrawCamera(Camera* cam, std::vector<Renderer*>& renderers, bool clearColor)
             if (op.count) AddOp(op);
         }
     RunOps(f);
+    glViewport(0, 0, s.width, s.height);
 }
 
 void DrawSkyFallback() {
@@ -918,7 +922,13 @@ void DrawUI() {
         if (l->worldSpace) {
             Camera* cam = l->camera ? l->camera : Camera::main();
             if (!cam) continue;
-            worldVP.push_back(cam->projectionMatrix() * cam->worldToCameraMatrix() * l->localToWorld);
+            // The camera's clip space lands on its column of the whole target.
+            Matrix4x4 toColumn = Matrix4x4::identity();
+            const float cw = static_cast<float>(cam->pixelWidth()), cx = static_cast<float>(cam->pixelX());
+            toColumn.Set(0, 0, cw / static_cast<float>(s.width));
+            toColumn.Set(0, 3, (2 * cx + cw) / static_cast<float>(s.width) - 1);
+            worldVP.push_back(toColumn * cam->projectionMatrix() * cam->worldToCameraMatrix() *
+                              l->localToWorld);
             full = worldVP.back();
             vp = &worldVP.back().m[0][0];
         }

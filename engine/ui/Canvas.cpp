@@ -113,7 +113,9 @@ void Canvas::FitToScreen() {
     if (renderMode == RenderMode::WorldSpace || !isRootCanvas()) return;
     RectTransform* rt = rectTransform();
     if (!rt) return;
-    const float w = static_cast<float>(Screen::width()), h = static_cast<float>(Screen::height());
+    // The canvas fills the screen's column (the whole screen unless it is narrowed).
+    const float w = static_cast<float>(Screen::columnWidth()), h = static_cast<float>(Screen::height());
+    const float x = static_cast<float>(Screen::columnX());
     // The scaler follows the screen as it is now.
     if (CanvasScaler* sc =
             gameObject()->FindComponent<CanvasScaler>([](CanvasScaler* sc) { return sc->enabled(); })) {
@@ -128,7 +130,7 @@ void Canvas::FitToScreen() {
     if (!Near2(rt->sizeDelta(), {w / s, h / s})) rt->set_sizeDelta({w / s, h / s});
     if (!(rt->localRotation() == Quaternion::identity())) rt->set_localRotation(Quaternion::identity());
     if (!Near(rt->localScale(), {s, s, s})) rt->set_localScale({s, s, s});
-    if (!Near(rt->position(), {w * 0.5f, h * 0.5f, 0})) rt->set_position({w * 0.5f, h * 0.5f, 0});
+    if (!Near(rt->position(), {x + w * 0.5f, h * 0.5f, 0})) rt->set_position({x + w * 0.5f, h * 0.5f, 0});
 }
 
 // ---- CanvasScaler -----------------------------------------------------------------
@@ -167,7 +169,7 @@ void CanvasScaler::Apply() {
     Canvas* c = GetComponent<Canvas>();
     if (!c || !c->isRootCanvas() || c->renderMode == RenderMode::WorldSpace) return;
     c->set_scaleFactor(
-        ComputeScale({static_cast<float>(Screen::width()), static_cast<float>(Screen::height())}));
+        ComputeScale({static_cast<float>(Screen::columnWidth()), static_cast<float>(Screen::height())}));
 }
 
 // ---- CanvasGroup ------------------------------------------------------------------

@@ -87,7 +87,22 @@ void GameBgControl::ChangeBg(std::shared_ptr<engine::Texture> texture) {
         mat = std::make_shared<engine::Material>("Unlit");
         renderer->set_sharedMaterial(mat);
     }
+    // Bars beside the column (a window wider than the game) take the
+    // picture's side edges as one calm colour.
+    if (engine::Camera* cam = m_camera ? m_camera.get() : engine::Camera::main())
+        if (texture && texture->width > 0 && texture->height > 0) cam->backgroundColor = EdgeColour(*texture);
     mat->set_mainTexture(std::move(texture));
+}
+
+engine::Color GameBgControl::EdgeColour(const engine::Texture& t) {
+    float r = 0, g = 0, b = 0;
+    int n = 0;
+    for (int y = 0; y < t.height; ++y)
+        for (int x : {0, t.width - 1}) {
+            engine::Color c = t.GetPixel(x, y);
+            r += c.r, g += c.g, b += c.b, ++n;
+        }
+    return n ? engine::Color(r / n, g / n, b / n, 1) : engine::Color(0, 0, 0, 1);
 }
 
 void GameBgControl::ChangeBg(const std::string& texturePath) {

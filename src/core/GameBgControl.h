@@ -24,7 +24,10 @@ class GameBgControl : public engine::Component {
     void Awake() override;
     void LateUpdate() override;
 
-    // Puts the texture on the quad's shared material ("_MainTex").
+    // The mean colour of a picture's left and right edges.
+    static engine::Color EdgeColour(const engine::Texture& texture);
+    // Puts the texture on the quad's shared material ("_MainTex") and its
+    // edge colour on the camera's background (the bars beside the column).
     void ChangeBg(std::shared_ptr<engine::Texture> texture);
     // The same from a texture resource path (a task's background); a missing
     // texture is logged and leaves the background as it was.

@@ -102,7 +102,9 @@ void JoysticksPanel::OnDisable() {
 void JoysticksPanel::TransfomToUguiPos(RectTransform* target) {
     if (!target) return;
     // The pointer is in screen pixels from the top-left; the canvas counts up from the bottom-left.
+    // The canvas starts where the screen's column does.
     Vector2 p = engine::Screen::ToBottomLeft(engine::Input::mousePosition());
+    p.x -= static_cast<float>(engine::Screen::columnX());
     target->set_anchoredPosition({p.x * xSreenWRadio, p.y * yScreenHRadio});
 }
 

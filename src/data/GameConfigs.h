@@ -24,6 +24,10 @@ struct PlayerCfg : engine::ScriptableObject {
     int chooseNum = 1;
     int rareNum = 0;
     int longTime = 5;
+    // Gravity scale of a brick from its release until it has settled, and once
+    // it has: the weight of a drop.
+    float PolyStartGravity = 1;
+    float PolyEndGravity = 2;
 
     template <class F>
     static void Reflect(F& f) {
@@ -40,6 +44,8 @@ struct PlayerCfg : engine::ScriptableObject {
         f.Field("chooseNum", &PlayerCfg::chooseNum);
         f.Field("rareNum", &PlayerCfg::rareNum);
         f.Field("longTime", &PlayerCfg::longTime);
+        f.Field("PolyStartGravity", &PlayerCfg::PolyStartGravity);
+        f.Field("PolyEndGravity", &PlayerCfg::PolyEndGravity);
     }
 };
 
@@ -214,5 +220,5 @@ struct oppoADCfg : engine::ScriptableObject {
 void RegisterConfigRecords();
 
 // Checks the invariants the match relies on; returns the problems found.
-std::vector<std::string> ValidateConfigs(const TaskCfg& task, const PolyPathCfg& polys, const PlayerSkinCfg& skins,
-                                         const BrickSkinCfg& bricks);
+std::vector<std::string> ValidateConfigs(const TaskCfg& task, const PolyPathCfg& polys,
+                                         const PlayerSkinCfg& skins, const BrickSkinCfg& bricks);

@@ -12,6 +12,7 @@
 #include "engine/Camera.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
+#include "engine/Screen.h"
 #include "engine/TweenShortcuts.h"
 #include "game/GameLogic.h"
 #include "game/StandIns.h"
@@ -45,7 +46,10 @@ engine::GameObject* SceneReflection::GetObject(const std::string& key) const {
 void GameMain::Awake() {
     awardName = {"更换砖块", "消除砖块", "三选一"};
     if (sceneReflection) sceneReflection->Init();
-    // Portrait is fixed by the window module; nothing to do headless.
+    // Portrait is fixed by the window module; nothing to do headless. The game
+    // is laid out in a 9:16 column: a wider window shows it centred with bars
+    // beside it.
+    engine::Screen::set_columnAspect(kColumnAspect);
     Ins = this;
     RegisterConfigRecords();
     if (!NetMgr) NetMgr = std::make_unique<StandInChannel>();
@@ -58,7 +62,8 @@ void GameMain::Awake() {
             KwBasic::Common::AudioMgr::Create(KwBasic::Common::AudioMgr::EngineAssets()));
         SoundPlayer = [this](const std::string& path) {
             if (audioMgr)
-                audioMgr->Play(path, false, KwBasic::Common::PlayType::OnlyOne, KwBasic::Common::AudioType::effect);
+                audioMgr->Play(path, false, KwBasic::Common::PlayType::OnlyOne,
+                               KwBasic::Common::AudioType::effect);
         };
     }
     if (!TimersCleared) TimersCleared = [] { TimerCountDown::TimerManager::Creat()->ClearAllTimer(); };
@@ -104,15 +109,22 @@ void GameMain::SwitchToGameStatus(Status status) {
         GameStatus = status;
         EventDispatch::Dispatch<Status>(EventConst::UpGameStatus, status);
         switch (status) {
-            case Status::Hall: EnterHall(); break;
-            case Status::Play: EnterPlay(); break;
-            case Status::OverLoading: EnterOverLoading(); break;
+            case Status::Hall:
+                EnterHall();
+                break;
+            case Status::Play:
+                EnterPlay();
+                break;
+            case Status::OverLoading:
+                EnterOverLoading();
+                break;
             case Status::Over:
                 EnterOver();
                 OnStatusActionsDone(status);
                 status = Status::Hall;
                 continue;
-            default: break;
+            default:
+                break;
         }
         OnStatusActionsDone(status);
     }
@@ -208,7 +220,9 @@ void GameMain::getWinNumAward(int winNum) {
     Tips->ShowTip(text, kKeep[awards.size() - 1]);
 }
 
-engine::GameObject* GameMain::CreateUIByPath(const std::string& path) { return UIMgr->OpenUI(path, true); }
+engine::GameObject* GameMain::CreateUIByPath(const std::string& path) {
+    return UIMgr->OpenUI(path, true);
+}
 
 engine::GameObject* GameMain::CreateGameObjectPath(const std::string& path) {
     return engine::Assets::InstantiatePrefab(path);
@@ -223,8 +237,8 @@ engine::GameObject* GameMain::CreateGameObjectPath(const std::string& path, engi
     return g;
 }
 
-engine::GameObject* GameMain::CreateGameObjectPath(const std::string& path, engine::Transform* parent, float x,
-                                                   float y, float z) {
+engine::GameObject* GameMain::CreateGameObjectPath(const std::string& path, engine::Transform* parent,
+                                                   float x, float y, float z) {
     engine::GameObject* g = CreateGameObjectPath(path);
     if (g && parent) {
         g->transform()->SetParent(parent, false);
@@ -252,8 +266,10 @@ void GameMain::Shake(HapticTypes) {
 }
 
 std::pair<int, int> GameMain::AutoResolution(int screenWidth, int screenHeight) {
-    if (screenWidth > 800) ScreenSclaeRate = 0.6f;
-    else if (screenWidth > 600) ScreenSclaeRate = 0.8f;
+    if (screenWidth > 800)
+        ScreenSclaeRate = 0.6f;
+    else if (screenWidth > 600)
+        ScreenSclaeRate = 0.8f;
     return {static_cast<int>(ScreenSclaeRate * static_cast<float>(screenWidth)),
             static_cast<int>(ScreenSclaeRate * static_cast<float>(screenHeight))};
 }

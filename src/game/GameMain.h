@@ -24,7 +24,7 @@ class AudioMgr;
 
 // Named access to scene objects registered by the scene's author.
 class SceneReflection : public engine::Component {
-public:
+  public:
     struct ReflectObject {
         std::string key;
         engine::Ref<engine::GameObject> gameObject;
@@ -54,10 +54,13 @@ public:
 enum class HapticTypes { LightImpact, MediumImpact, HeavyImpact };
 
 class GameMain : public engine::Component {
-public:
+  public:
     static inline GameMain* Ins = nullptr;
+    // Width over height of the column the game is laid out in.
+    static constexpr float kColumnAspect = 9.0f / 16.0f;
     static constexpr const char* AudioPath = "Assets/Resources/Game/Sound/{0}";
-    static constexpr const char* ColorMaterialPath = "Assets/Resources/Game/Materials/ColorMaterial/{0} {1}.mat";
+    static constexpr const char* ColorMaterialPath =
+        "Assets/Resources/Game/Materials/ColorMaterial/{0} {1}.mat";
 
     // Services. Whatever is left empty before the object wakes gets its headless stand-in.
     std::unique_ptr<IWindowManager> UIMgr;
@@ -113,8 +116,8 @@ public:
     engine::GameObject* CreateUIByPath(const std::string& path);
     engine::GameObject* CreateGameObjectPath(const std::string& path);
     engine::GameObject* CreateGameObjectPath(const std::string& path, engine::Transform* parent);
-    engine::GameObject* CreateGameObjectPath(const std::string& path, engine::Transform* parent, float x, float y,
-                                             float z);
+    engine::GameObject* CreateGameObjectPath(const std::string& path, engine::Transform* parent, float x,
+                                             float y, float z);
     template <class T>
     T* CreateGameObjectPath(const std::string& path) {
         engine::GameObject* g = CreateGameObjectPath(path);
@@ -142,7 +145,7 @@ public:
         f.Field("gbc", &GameMain::gbc);
     }
 
-private:
+  private:
     engine::Routine StartUpRoutine();
     void EnterHall();
     void EnterPlay();

@@ -29,6 +29,8 @@ class KovPlayBase : public engine::Component {
     static constexpr const char* ThrowPointPath = "Rope (1)/Point";
 
     PlayCtrStatus status = PlayCtrStatus::None;
+    // Has the turn: on its way to the centre or aiming there.
+    bool HasTheTurn() const { return status == PlayCtrStatus::TurnOn || status == PlayCtrStatus::TurnOning; }
     int Index() const { return index_; }
     void set_Index(int v) { index_ = v; }
     bool IsPlayer() const { return isPlayer_; }

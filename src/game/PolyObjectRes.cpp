@@ -44,7 +44,7 @@ void PolyObjectRes::Init(KovPlayBase* host, int index, std::shared_ptr<engine::T
     stopVelocity = cfg ? cfg->StopVelocity : 0.05f;
     if (m_rigidbody2D) {
         m_rigidbody2D->set_drag(cfg ? cfg->PolyStartDrag : 0.0f);
-        m_rigidbody2D->set_gravityScale(1);
+        m_rigidbody2D->set_gravityScale(cfg ? cfg->PolyStartGravity : 1.0f);
     }
     polyObjectStatus = PolyObjectStatus::OnFalling;
     if (anim) anim->SetActive(false);
@@ -87,7 +87,7 @@ void PolyObjectRes::Update() {
         const PlayerCfg* cfg = GameMain::Ins ? GameMain::Ins->playerCfg.get() : nullptr;
         if (physicMaterial) physicMaterial->set_friction(cfg ? cfg->EndFriction : 0.9f);
         polyObjectStatus = PolyObjectStatus::OnGround;
-        if (m_rigidbody2D) m_rigidbody2D->set_gravityScale(2);
+        if (m_rigidbody2D) m_rigidbody2D->set_gravityScale(cfg ? cfg->PolyEndGravity : 2.0f);
         if (anim) anim->SetActive(true);
     }
 }

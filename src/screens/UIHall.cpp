@@ -264,7 +264,8 @@ void UIHall::ChangePlayerGradeAndExperience() {
             bar->maxValue = static_cast<float>(lastNeed);
             bar->set_value(static_cast<float>(gm->lastExperience));
         }
-        StartCoroutine(GradeUpRoutine(static_cast<float>(lastNeed - gm->lastExperience),
+        // Leftover experience may already exceed the old need: that bar is full, nothing to fill.
+        StartCoroutine(GradeUpRoutine(static_cast<float>(std::max(lastNeed - gm->lastExperience, 0)),
                                       static_cast<float>(experience), kAnimSteps));
     } else {
         SetGradeText(gradeNow);

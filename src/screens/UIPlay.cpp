@@ -59,6 +59,8 @@ void UIPlay::Start() {
         player->userPropEvent.Add(this, &UIPlay::Refresh);
         player->ShowTipEvent = engine::Delegate<void(bool, bool)>::Bind(this, &UIPlay::OnContralerHandShow);
         player->lunLiuEvent = engine::Delegate<void(bool)>::Bind(this, &UIPlay::OnShowLunLiu);
+        // The seating turned the first seat on before this window listened.
+        if (lunLiu) lunLiu->text = player->HasTheTurn() ? "轮到你操作" : "轮到其他玩家操作";
         if (auto* range = player->gameObject()->GetComponentInChildren<PlayerMovingRange>(true))
             range->tipsEent = engine::Delegate<void(bool)>::Bind(this, &UIPlay::OnShowTips);
     }

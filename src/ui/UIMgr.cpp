@@ -60,7 +60,7 @@ UIMgr::UIMgr(AssetLoader a) : assets(std::move(a)) {
     CanvasTrans = engine::Ref<engine::RectTransform>(engine::RectTransform::Of(root));
     Canvas = engine::Ref<engine::Canvas>(root->GetComponent<engine::Canvas>());
     UICamera = engine::Ref<engine::Camera>(engine::Camera::main());
-    ApplyScreenShape(engine::Screen::width(), engine::Screen::height());
+    ApplyScreenShape(engine::Screen::columnWidth(), engine::Screen::height());
     BuildLayers(root->transform());
 }
 

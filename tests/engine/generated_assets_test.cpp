@@ -19,6 +19,7 @@
 #include "engine/Reflection.h"
 #include "engine/Scene.h"
 #include "engine/Texture.h"
+#include "engine/render/Material.h"
 #include "engine/render/Render.h"
 #include "support/runtime_test.h"
 
@@ -202,6 +203,50 @@ TEST_F(GeneratedAssetsTest, BrickSkinNormalMapsAreUnitNormalsThatTileAndDiffer) 
         for (auto& other : seen) EXPECT_NE(other, t->pixels) << name << " repeats another skin's pattern";
         seen.push_back(t->pixels);
     }
+    EXPECT_TRUE(errors_.empty());
+}
+
+// Each seat's bricks (and its competitor's body) wear a pattern of their own
+// as well as a colour: grey marks on white that the colour multiplies, so the
+// seats stay apart in grey.
+TEST_F(GeneratedAssetsTest, EverySeatWearsAPatternOfItsOwn) {
+    constexpr int kSeats = 4;
+    std::vector<std::shared_ptr<Texture>> patterns;
+    for (int seat = 0; seat < kSeats; ++seat) {
+        SCOPED_TRACE("seat " + std::to_string(seat));
+        auto brick =
+            Assets::Load<Material>("Game/Materials/ColorMaterial/ColorMaterial " + std::to_string(seat));
+        auto body = Assets::Load<Material>("Game/Materials/ColorMaterial/Cabines " + std::to_string(seat));
+        ASSERT_TRUE(brick && body);
+        std::shared_ptr<Texture> t = brick->GetTexture("_MainTex");
+        ASSERT_TRUE(t) << "no pattern";
+        Json file = ReadJson(kAssets / "Resources/Game/Materials/ColorMaterial" /
+                             ("ColorMaterial " + std::to_string(seat) + ".mat"));
+        EXPECT_EQ(Generated(file.at("textures").at("_MainTex").get<std::string>()), t);
+        EXPECT_EQ(body->GetTexture("_MainTex"), t) << "the competitor wears its bricks' pattern";
+        EXPECT_EQ(t->width, t->height);
+        EXPECT_GE(t->width, 128);
+        int marks = 0, ground = 0, n = t->width * t->height;
+        for (int i = 0; i < n; ++i) {
+            const uint8_t* p = &t->pixels[static_cast<size_t>(i) * 4];
+            ASSERT_TRUE(p[0] == p[1] && p[1] == p[2] && p[3] == 255) << "opaque grey, to multiply the colour";
+            marks += p[0] < 160;
+            ground += p[0] > 245;
+        }
+        EXPECT_GT(marks, n / 8) << "marks that show";
+        EXPECT_GT(ground, n / 3) << "on a ground that keeps the seat colour";
+        for (const auto& other : patterns) {
+            ASSERT_EQ(other->pixels.size(), t->pixels.size());
+            int differ = 0;
+            for (size_t i = 0; i < t->pixels.size(); i += 4)
+                differ += std::abs(t->pixels[i] - other->pixels[i]) > 60;
+            EXPECT_GT(differ, n / 6) << "another seat's pattern";
+        }
+        patterns.push_back(t);
+    }
+    auto highlight = Assets::Load<Material>("Game/Materials/ColorMaterial/ColorMaterial -1");
+    ASSERT_TRUE(highlight);
+    EXPECT_EQ(highlight->GetTexture("_MainTex"), nullptr) << "the highlight is plain";
     EXPECT_TRUE(errors_.empty());
 }
 

@@ -22,6 +22,8 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Render.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/ui/UI.h"
+#include "engine/ui/UIRenderer.h"
 #include "support/runtime_test.h"
 
 using namespace engine;
@@ -182,6 +184,73 @@ TEST_F(RenderGL, UIListsDrawOverTheSceneWithClipping) {
     EXPECT_NEAR(px(150, 250).r, 1, 0.02);  // clipped away: the scene shows
     EXPECT_NEAR(px(5, 5).r, 1, 0.02);
     EXPECT_EQ(RenderSystem::stats().uiDrawCalls, 2);
+}
+
+// A window of any shape shows the game's 9:16 column centred: the camera
+// draws into it, a screen-space canvas (with a scaler) fits it, and the bars
+// beside it show the camera's background colour and nothing else.
+TEST_F(RenderGL, TheSceneAndTheCanvasKeepToTheColumnAtEverySize) {
+    RegisterUIComponents();
+    Shape("Scene", Mesh::Quad(500, 500), Solid(Color(1, 0, 0, 1), "Unlit"), {0, 0, 1});
+    GameObject* root = GameObject::Create("Canvas");
+    root->AddComponent<Canvas>();
+    auto* scaler = root->AddComponent<CanvasScaler>();
+    scaler->referenceResolution = {1080, 1920};
+    // The canvas's top half, in green; the scene shows below it.
+    GameObject* top = GameObject::Create("Top", root->transform());
+    RectTransform* rt = RectTransform::Ensure(top);
+    rt->set_anchorMin({0, 0.5f});
+    rt->set_anchorMax({1, 1});
+    rt->set_sizeDelta({0, 0});
+    top->AddComponent<Image>()->color = Color(0, 1, 0, 1);
+    // The toolkit's own lists (the fixture's tear-down drops its provider).
+    DrawLists::SetProvider([](std::vector<const DrawList*>& out) {
+        static std::vector<DrawList> lists;
+        BuildUIDrawLists(lists);
+        for (const DrawList& l : lists) out.push_back(&l);
+    });
+
+    struct Case {
+        int w, h;
+        int columnX, columnW;  // 9:16 of the height, never wider than the target
+    };
+    const Case cases[] = {
+        {540, 960, 0, 540}, {1080, 2340, 0, 1080}, {1080, 1350, 160, 759}, {960, 540, 328, 304}};
+    Screen::set_columnAspect(9.0f / 16.0f);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
+        RenderSystem::SetTargetSize(c.w, c.h);
+        EXPECT_EQ(Screen::columnX(), c.columnX);
+        EXPECT_EQ(Screen::columnWidth(), c.columnW);
+        EXPECT_EQ(camera->pixelX(), c.columnX);
+        EXPECT_EQ(camera->pixelWidth(), c.columnW);
+        EXPECT_NEAR(camera->aspect(), static_cast<float>(c.columnW) / c.h, 1e-5);
+        auto t = Frame(("column_" + std::to_string(c.w) + "x" + std::to_string(c.h)).c_str());
+        ASSERT_EQ(t->width, c.w);
+        // The canvas's corners are the column's (UI points count up from the bottom-left).
+        auto corners = rt->GetWorldCorners();
+        EXPECT_NEAR(corners[0].x, c.columnX, 0.5f);
+        EXPECT_NEAR(corners[2].x, c.columnX + c.columnW, 0.5f);
+        EXPECT_NEAR(corners[2].y, c.h, 0.5f);
+        // The camera's view edges are the column's.
+        EXPECT_NEAR(camera->ViewportToScreenPoint({0, 0.5f, 10}).x, c.columnX, 1e-3);
+        EXPECT_NEAR(camera->ViewportToScreenPoint({1, 0.5f, 10}).x, c.columnX + c.columnW, 1e-3);
+        EXPECT_NEAR(camera->ScreenToViewportPoint({c.columnX + c.columnW * 0.25f, 0, 10}).x, 0.25f, 1e-4);
+        int upper = c.h / 4, lower = c.h * 3 / 4;  // rows, top-left based
+        for (int x : {c.columnX + 2, c.columnX + c.columnW / 2, c.columnX + c.columnW - 3}) {
+            EXPECT_NEAR(t->GetPixel(x, upper).g, 1, 0.02) << "canvas at " << x;
+            EXPECT_NEAR(t->GetPixel(x, lower).r, 1, 0.02) << "scene at " << x;
+        }
+        if (c.columnX > 0)
+            for (int x : {1, c.columnX - 2, c.columnX + c.columnW + 1, c.w - 2})
+                for (int y : {upper, lower}) {
+                    Color bar = t->GetPixel(x, y);
+                    EXPECT_NEAR(bar.r, 0.1f, 0.02) << "bar at " << x << ", " << y;
+                    EXPECT_NEAR(bar.g, 0.1f, 0.02) << "bar at " << x << ", " << y;
+                }
+    }
+    Screen::set_columnAspect(0);
+    RenderSystem::SetTargetSize(180, 320);
 }
 
 TEST_F(RenderGL, ScreenshotsAreWrittenAsPngOfTheTargetSize) {

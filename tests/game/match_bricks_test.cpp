@@ -83,7 +83,7 @@ TEST_F(MatchBricksTest, ADroppedBrickLandsSettlesAndGlows) {
     EXPECT_FLOAT_EQ(b->m_rigidbody2D->drag(), gm->playerCfg->PolyEndDrag);
     ASSERT_TRUE(Until([&] { return b->polyObjectStatus == PolyObjectStatus::OnGround; }, 5));
     EXPECT_FLOAT_EQ(b->physicMaterial->friction(), gm->playerCfg->EndFriction);
-    EXPECT_FLOAT_EQ(b->m_rigidbody2D->gravityScale(), 2);
+    EXPECT_FLOAT_EQ(b->m_rigidbody2D->gravityScale(), gm->playerCfg->PolyEndGravity);
     EXPECT_TRUE(b->anim->activeSelf());
     EXPECT_GE(EffectsOf(FactoryMgr::HitEffect), 1);
     EXPECT_GE(SoundsOf("crash"), 1);
@@ -98,7 +98,7 @@ TEST_F(MatchBricksTest, ASettledBrickHitAgainStaysSettled) {
     EXPECT_EQ(b->polyObjectStatus, PolyObjectStatus::OnGround);
     Frames(3);
     EXPECT_EQ(b->polyObjectStatus, PolyObjectStatus::OnGround);
-    EXPECT_FLOAT_EQ(b->m_rigidbody2D->gravityScale(), 2);
+    EXPECT_FLOAT_EQ(b->m_rigidbody2D->gravityScale(), gm->playerCfg->PolyEndGravity);
 }
 
 TEST_F(MatchBricksTest, ImpactFeedbackPerContactPoint) {
@@ -211,7 +211,7 @@ TEST_F(MatchBricksTest, ARecycledBrickComesBackReset) {
     EXPECT_EQ(again->polyObjectStatus, PolyObjectStatus::OnFalling);
     EXPECT_EQ(again->getMatrial(), 3);
     EXPECT_EQ(again->kovPlayBaseHost.get(), Seat(3));
-    EXPECT_FLOAT_EQ(again->m_rigidbody2D->gravityScale(), 1);
+    EXPECT_FLOAT_EQ(again->m_rigidbody2D->gravityScale(), gm->playerCfg->PolyStartGravity);
     EXPECT_FLOAT_EQ(again->m_rigidbody2D->drag(), gm->playerCfg->PolyStartDrag);
     EXPECT_FLOAT_EQ(again->physicMaterial->friction(), gm->playerCfg->StartFriction);
     EXPECT_FALSE(again->anim->activeSelf());

@@ -1,6 +1,7 @@
 // How the pile takes careful and careless drops. Bricks are released from
 // rest where a rope holds them during a turn, the next one only once the
 // last has settled, as a patient player would play.
+#include <cstdio>
 #include <random>
 
 #include "match_fixture.h"
@@ -43,7 +44,8 @@ class MatchPileTest : public MatchTest {
     int Lost() const {
         int n = 0;
         for (auto& b : dropped)
-            if (!b || b->polyObjectStatus == PolyObjectStatus::OnDead || b->transform()->position().y < -0.5f) ++n;
+            if (!b || b->polyObjectStatus == PolyObjectStatus::OnDead || b->transform()->position().y < -0.5f)
+                ++n;
         return n;
     }
     float Top() const {
@@ -142,6 +144,51 @@ TEST_F(MatchPileTest, ABalancedBarTakesAHitOnItsEnd) {
     EXPECT_LT((bar->transform()->position() - at).magnitude(), 0.2f);
 }
 
+// A drop from the rope onto a pile of three has weight: it reaches the pile
+// in about half a second of game time, hits without bouncing back up and,
+// when it lands square, stops at once.
+TEST_F(MatchPileTest, ADropFallsOntoThePileBrisklyAndStopsWhereItLands) {
+    struct Case {
+        const char* shape;
+        float off;        // across from the pile's middle
+        float maxMoving;  // seconds it may still move after landing
+    };
+    const Case cases[] = {
+        {"cube_1", 0, 0.1f},    {"cube_1", 0.3f, 0.5f},    {"cube_2", 0, 0.1f},
+        {"polygon_1", 0, 0.1f}, {"polygon_1", 0.3f, 0.5f}, {"round_1", 0.3f, 1.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.shape) + " at " + std::to_string(c.off));
+        SetUpPile();
+        for (int i = 0; i < 3; ++i) ASSERT_TRUE(Settle(Release("cube_1", 0)));
+        Seconds(0.5f);
+        PolyObjectRes* b = Release(c.shape, c.off);
+        float fromY = b->transform()->position().y;
+        double t0 = engine::Time::time;
+        ASSERT_TRUE(Until([&] { return b->polyObjectStatus != PolyObjectStatus::OnFalling; }, 3));
+        double fall = engine::Time::time - t0;
+        Vector3 landed = b->transform()->position();
+        // Still moving: faster than a crawl. Rise: back up above where it hit.
+        double lastMoving = engine::Time::time;
+        float rise = 0;
+        for (int i = 0; i < 180; ++i) {
+            Frames(1);
+            if (b->Speed() > 0.1f) lastMoving = engine::Time::time;
+            rise = std::max(rise, b->transform()->position().y - landed.y);
+        }
+        double moving = lastMoving - t0 - fall;
+        std::printf("%-9s %.1f: falls %.3f s over %.2f units, moves %.3f s after landing, rises %.3f\n",
+                    c.shape, static_cast<double>(c.off), fall, static_cast<double>(fromY - landed.y), moving,
+                    static_cast<double>(rise));
+        EXPECT_GT(fromY - landed.y, 2) << "a whole drop, not a nudge";
+        EXPECT_NEAR(fall, 0.5, 0.07);
+        EXPECT_LE(moving, c.maxMoving);
+        EXPECT_LT(rise, 0.08f);
+        EXPECT_EQ(b->polyObjectStatus, PolyObjectStatus::OnGround);
+        EXPECT_EQ(Lost(), 0);
+    }
+}
+
 // The rope swings behind a moving body: a brick let go at once is off the
 // aim, one let go after the swing has died down is on it.
 TEST_F(MatchPileTest, TheRopeSwingsBehindTheBodyAndSettles) {
@@ -151,7 +198,8 @@ TEST_F(MatchPileTest, TheRopeSwingsBehindTheBodyAndSettles) {
     float x0 = p->bodyRig->position().x;
     // A third of a second's drag, one unit to the right.
     for (int i = 1; i <= 20; ++i) {
-        EventDispatch::Dispatch<float>(EventConst::UpdateJoySticksHorizontal, 2.0f * static_cast<float>(i) / 20);
+        EventDispatch::Dispatch<float>(EventConst::UpdateJoySticksHorizontal,
+                                       2.0f * static_cast<float>(i) / 20);
         Frames(1);
     }
     float aim = p->bodyRig->position().x;

@@ -149,6 +149,23 @@ TEST_F(HallTest, AfterAGradeUpTheBarFillsTheOldGradeThenTheTextBouncesAndTheBarR
     EXPECT_NEAR(Hall()->nextUnLockBrick->transform()->localScale().x, 1, 1e-3);
 }
 
+TEST_F(HallTest, GradeUpFromLeftoverBeyondTheOldNeedRefillsInFiftyFrames) {
+    // 60 left over at grade 1 (need 40), then an award of 10: grade 2 with 30.
+    Set(GameInfo::Grade, 2);
+    Set(GameInfo::Experience, 30);
+    gm->lastGrade = 1;
+    gm->lastExperience = 60;
+    Frames(1);
+    EXPECT_FLOAT_EQ(Bar()->maxValue, static_cast<float>(Progression::NeedOf(2)))
+        << "the old bar was full already";
+    EXPECT_TRUE(Hall()->showUpgrade->activeSelf());
+    EXPECT_NEAR(Bar()->value(), 0.6f, 1e-3) << "30 over 50 steps from 0";
+    Frames(48);
+    EXPECT_NEAR(Bar()->value(), 29.4f, 1e-3);
+    Frames(2);
+    EXPECT_FLOAT_EQ(Bar()->value(), 30);
+}
+
 TEST_F(HallTest, NextBoxIsTheFirstLockedOneByLevelAndHiddenWhenAllAreOwned) {
     Frames(1);
     EXPECT_TRUE(Hall()->nextUnLockBrick->gameObject()->activeInHierarchy());

@@ -14,6 +14,7 @@
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
+#include "engine/Random.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
 #include "engine/Tween.h"
@@ -309,6 +310,46 @@ TEST_F(PlayHudTest, TurnLabelStaysForNewPlayersAndGoesForSeasonedOnes) {
         Player()->lunLiuEvent(true);
         EXPECT_EQ(hud->lunLiu->text, "轮到你操作");
         EXPECT_EQ(hud->lunLiu->gameObject()->activeSelf(), c.staysVisible) << "for the rest of the match";
+    }
+}
+
+// The seating hands out the first turn before the HUD listens: the label must
+// still tell the truth from the HUD's first frame to the player's first turn.
+TEST_F(PlayHudTest, TurnLabelIsRightBeforeThePlayersFirstTurn) {
+    struct Case {
+        int numGames;
+        bool playerFirst;
+    };
+    // The first match ever always starts with the player; later ones by lot.
+    for (const Case& c : {Case{0, true}, Case{1, true}, Case{1, false}, Case{5, false}}) {
+        SCOPED_TRACE("NumGames " + std::to_string(c.numGames) +
+                     (c.playerFirst ? ", player first" : ", bot first"));
+        bool found = false;
+        for (unsigned seed = 1; seed <= 40 && !found; ++seed) {
+            TearDown();
+            FreshRuntime();
+            SetUp();
+            SetStock(GameInfo::NumGames, c.numGames);
+            engine::Random::InitState(seed);
+            ASSERT_TRUE(StartPlay());
+            found = Player()->HasTheTurn() == c.playerFirst;
+        }
+        ASSERT_TRUE(found) << "no seed gave that start";
+        EXPECT_TRUE(hud->lunLiu->gameObject()->activeInHierarchy());
+        if (c.playerFirst) {
+            EXPECT_EQ(hud->lunLiu->text, "轮到你操作");
+            continue;
+        }
+        // Every frame of the bots' turns until the player's comes.
+        int botFrames = 0;
+        for (int i = 0; i < 60 * 30 && !Player()->HasTheTurn(); ++i, ++botFrames) {
+            ASSERT_EQ(hud->lunLiu->text, "轮到其他玩家操作") << "frame " << i;
+            Run(kFrame);
+        }
+        ASSERT_TRUE(Player()->HasTheTurn()) << "the player's turn came";
+        EXPECT_GT(botFrames, 30) << "a bot moved and aimed first";
+        EXPECT_EQ(hud->lunLiu->text, "轮到你操作");
+        EXPECT_EQ(hud->lunLiu->gameObject()->activeSelf(), c.numGames <= 3);
     }
 }
 

@@ -53,5 +53,6 @@ void MakePlayerSkins(Output& out);
 void MakeShapeIcons(Output& out);
 void MakeUISprites(Output& out);
 void MakeSounds(Output& out);
+void MakeSeatPatterns(Output& out);
 
 }  // namespace gen

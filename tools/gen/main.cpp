@@ -119,9 +119,10 @@ int main(int argc, char** argv) {
 
     // The parts are independent: run them side by side.
     const std::pair<const char*, std::function<void(gen::Output&)>> parts[] = {
-        {"backgrounds", gen::MakeBackgrounds},  {"brick skins", gen::MakeBrickSkins},
-        {"player skins", gen::MakePlayerSkins}, {"shape icons", gen::MakeShapeIcons},
-        {"UI sprites", gen::MakeUISprites},     {"sounds", gen::MakeSounds},
+        {"backgrounds", gen::MakeBackgrounds},    {"brick skins", gen::MakeBrickSkins},
+        {"player skins", gen::MakePlayerSkins},   {"shape icons", gen::MakeShapeIcons},
+        {"UI sprites", gen::MakeUISprites},       {"sounds", gen::MakeSounds},
+        {"seat patterns", gen::MakeSeatPatterns},
     };
     std::vector<std::string> errors(std::size(parts));
     std::vector<double> took(std::size(parts));

@@ -105,10 +105,11 @@ def label(value, size=44, color=TEXT, inset=(0, 0), outline=None, name="Label", 
 
 
 def pill_button(name, anchor, size, pos, caption, caption_size=52, color=ORANGE, extra_children=(),
-                caption_inset=(0, 0), components=()):
+                caption_inset=(0, 0), components=(), clickable=True):
     radius = size[1] // 2
+    press = [button()] if clickable else []
     return node(name, rect(anchor, size, pos),
-                [image(color, raycast=True), shape("rounded", radius, 6), button(), *components],
+                [image(color, raycast=clickable), shape("rounded", radius, 6), *press, *components],
                 [*extra_children,
                  label(caption, caption_size, "#FFFFFF", caption_inset, "#B4410E99")])
 
@@ -223,11 +224,12 @@ def unlock_panel():
                         node("Skin", rect((0.5, 0.5), (128, 128)), [image()])]),
                   *marks,
                   node("Count", rect((0.5, 0), (200, 50), (0, 180)), [text("0/3", 36, TEXT)]),
-                  pill_button("Video", (0.5, 0), (236, 78), (0, 50), "直接领取", 32,
-                              extra_children=[video_mark(52, (36, 0))], caption_inset=(-60, 0),
-                              components=[])])
+                  # A touch target taller than the pill it shows.
+                  node("Video", rect((0.5, 0), (280, 140), (0, 62)), [image("#FFFFFF00", raycast=True), button()],
+                       [pill_button("Pill", (0.5, 0.5), (236, 80), (0, 0), "直接领取", 32,
+                                    extra_children=[video_mark(52, (36, 0))], clickable=False)])])
     # The caption sits right of the video mark.
-    panel["children"][-1]["children"][-1]["transform"] = inset(62, 0, 10, 0)
+    panel["children"][-1]["children"][0]["children"][-1]["transform"] = inset(62, 0, 10, 0)
     return node("UnlockSlot", rect((0, 0.469), (280, 420), (170, 0)),
                 [{"type": "GetNewBox", "fields": {
                     "Obj": "UnlockSlot/Panel", "info": "UnlockSlot/Panel/show/Skin",
@@ -243,15 +245,17 @@ PROPS = [("prop1Btn", "prop_delete.png", "消除", -340), ("prop2Btn", "prop_cha
 def prop_cards():
     cards = []
     for i, (btn, icon, name, x) in enumerate(PROPS):
-        cards.append(node(f"Prop{i + 1}", rect((0.5, 0), (310, 180), (x, 140)),
-                          [image("#FFFFFFEB"), shape("rounded", 36, 6), grow_in(0.7, 0.35, 0.1 + 0.06 * i)],
+        # The whole card is the button: a large target, the "+3" pill shows what it does.
+        cards.append(node(btn, rect((0.5, 0), (310, 180), (x, 140)),
+                          [image("#FFFFFFEB", raycast=True), shape("rounded", 36, 6), button(),
+                           grow_in(0.7, 0.35, 0.1 + 0.06 * i)],
                           [node("Icon", rect((0, 0.5), (120, 120), (82, 4)), [image(sprite=icon)]),
                            node("Badge", rect((0, 0.5), (64, 64), (130, 52)),
                                 [image(GOLD), shape("disc", 32, 5, 0.7)],
                                 [node("Count", stretch(), [text("0", 34, "#7A4A00")])]),
                            node("Name", rect((1, 0.5), (150, 50), (-82, 44)), [text(name, 34, TEXT)]),
-                           pill_button(btn, (1, 0.5), (150, 74), (-84, -30), "+3", 36,
-                                       extra_children=[video_mark(48, (30, 0))])]))
+                           pill_button("Watch", (1, 0.5), (150, 74), (-84, -30), "+3", 36,
+                                       extra_children=[video_mark(48, (30, 0))], clickable=False)]))
         # Caption right of the mark.
         pill = cards[-1]["children"][-1]
         pill["children"][-1]["transform"] = inset(54, 0, 8, 0)
@@ -298,9 +302,9 @@ def coins():
 
 
 def hall():
-    props_num = [f"Props/Prop{i}/Badge/Count" for i in (1, 2, 3)]
+    props_num = [f"Props/prop{i}Btn/Badge/Count" for i in (1, 2, 3)]
     fields = {
-        "M_Buttons": ["StartWrap/StartBtn", "Props/Prop1/prop1Btn", "Props/Prop2/prop2Btn", "Props/Prop3/prop3Btn",
+        "M_Buttons": ["StartWrap/StartBtn", "Props/prop1Btn", "Props/prop2Btn", "Props/prop3Btn",
                       "skin", "dial", "TopBar/grade", "buff", "UnlockSlot/Panel/show"],
         "grade": "TopBar/grade/Inner/Grade",
         "progress": "TopBar/Exp/Bar",
@@ -310,7 +314,7 @@ def hall():
         "countDownShow": "buff/CountDown",
         "propImage": "Fly/PropImage",
         "propIcon": [UI + "prop_delete.png", UI + "prop_change.png", UI + "prop_choose.png"],
-        "moveTarget": [f"Props/Prop{i}/Icon" for i in (1, 2, 3)],
+        "moveTarget": [f"Props/prop{i}Btn/Icon" for i in (1, 2, 3)],
         "moveAnimCurve": {"keys": [{"time": 0, "value": 0, "inTangent": 0, "outTangent": -0.8},
                                    {"time": 0.35, "value": -0.12, "inTangent": 0, "outTangent": 0},
                                    {"time": 1, "value": 1, "inTangent": 2.4, "outTangent": 0}]},
@@ -323,7 +327,7 @@ def hall():
     }
     children = [top_bar(), double_gold(), *side_buttons(), *cross_promotion(), stage(), next_box(),
                 unlock_panel(), prop_cards(), start_button(), upgrade_fx(), coins(),
-                node("Fly", stretch(), [], [node("PropImage", rect((0.5, 0.5), (96, 96), (0, 0)), [image()],
+                node("Fly", stretch(), [], [node("PropImage", rect((0.5, 0.5), (44, 44), (0, 0)), [image()],
                                                  active=False)])]
     return node("UIHall", stretch(), [{"type": "UIHall", "fields": fields}, {"type": "CanvasGroup"}], children)
 

@@ -16,6 +16,9 @@ GAME = os.path.join(ROOT, "Resources", "Game")
 RES = "Assets/Resources/Game"
 
 SEAT_COLOURS = {0: "#FF6B5A", 1: "#3FA9F5", 2: "#4CC36A", 3: "#FFC531", -1: "#FFFFFF"}
+# Each seat's bricks also carry a pattern, drawn by tools/gen, so seats differ
+# in more than hue (the highlight has none).
+SEAT_PATTERNS = {0: "stripes", 1: "dots", 2: "chevrons", 3: "rings"}
 RED = "#FF3B4E"
 
 
@@ -162,11 +165,15 @@ def mat_path(folder, name):
 
 def colour_materials():
     for n, c in SEAT_COLOURS.items():
-        write(f"Materials/ColorMaterial/Cabines {n}.mat",
-              {"shader": "Standard", "color": c, "floats": {"_Glossiness": 0.65},
-               "colors": {"_RimColor": "#FFFFFF40"}})
+        cabin = {"shader": "Standard", "color": c, "floats": {"_Glossiness": 0.65},
+                 "colors": {"_RimColor": "#FFFFFF40"}}
+        if n in SEAT_PATTERNS:
+            cabin["textures"] = {"_MainTex": f"{RES}/Textures/Seat/{SEAT_PATTERNS[n]}.png"}
+        write(f"Materials/ColorMaterial/Cabines {n}.mat", cabin)
         brick = {"shader": "Standard", "color": c, "floats": {"_Glossiness": 0.45, "_BumpScale": 1.0},
                  "textures": {"_BumpMap": None}}
+        if n in SEAT_PATTERNS:
+            brick["textures"]["_MainTex"] = f"{RES}/Textures/Seat/{SEAT_PATTERNS[n]}.png"
         if n == -1:
             brick["colors"] = {"_EmissionColor": "#505050"}
         write(f"Materials/ColorMaterial/ColorMaterial {n}.mat", brick)
