@@ -70,7 +70,7 @@ struct Request {
 struct State {
     std::mutex m;
     std::string root;
-    std::vector<std::string> extraRoots;  // searched after root, in the order added
+    std::vector<std::string> extraRoots;                          // searched after root, in the order added
     std::unordered_map<std::string, std::weak_ptr<Asset>> cache;  // by Resolved::file
     std::unordered_map<std::string, std::shared_ptr<Pending>> pending;
     std::deque<Request> requests;  // in request order; delivered from the front
@@ -79,7 +79,9 @@ struct State {
 
 // The runtime's: roots, cache and loads under way. Loads read and parse on
 // the worker and finish on the main thread, in the scene they were asked in.
-State& S() { return Runtime::Current().Get<State>(Runtime::Part::Assets); }
+State& S() {
+    return Runtime::Current().Get<State>(Runtime::Part::Assets);
+}
 
 // Loaders and record types: configuration, made once for the process and
 // read by the worker while it parses.
@@ -704,6 +706,8 @@ void Assets::WaitForWorker() {
     TheWorker().WaitIdle();
 }
 
-void hooks::WaitForAssets() { Assets::WaitForWorker(); }
+void hooks::WaitForAssets() {
+    Assets::WaitForWorker();
+}
 
 }  // namespace engine

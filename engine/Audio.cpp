@@ -16,9 +16,9 @@
 #include <mutex>
 
 #include "engine/Log.h"
+#include "engine/Reflection.h"
 #include "engine/Runtime.h"
 #include "engine/RuntimeHooks.h"
-#include "engine/Reflection.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
 
@@ -45,7 +45,9 @@ struct DeviceState {
     std::vector<AudioSource*> active;  // sources with something playing
 };
 
-DeviceState& Dev() { return Runtime::Current().Get<DeviceState>(Runtime::Part::Audio); }
+DeviceState& Dev() {
+    return Runtime::Current().Get<DeviceState>(Runtime::Part::Audio);
+}
 
 // Guards the device's open state and format against loader threads that decode.
 std::mutex& DeviceMutex() {
@@ -704,11 +706,13 @@ void AudioDevice::Update() {
         if (std::find(d.active.begin(), d.active.end(), s) != d.active.end()) s->Advance(dt);
 }
 
-
 void hooks::UpdateAudio() {
-    if (auto* d = Runtime::Current().Find<DeviceState>(Runtime::Part::Audio); d && d->open) AudioDevice::Update();
+    if (auto* d = Runtime::Current().Find<DeviceState>(Runtime::Part::Audio); d && d->open)
+        AudioDevice::Update();
 }
 
-void hooks::ShutdownAudio() { AudioDevice::Shutdown(); }
+void hooks::ShutdownAudio() {
+    AudioDevice::Shutdown();
+}
 
 }  // namespace engine

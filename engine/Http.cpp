@@ -68,7 +68,9 @@ struct Module {
     }
 };
 
-Module& M() { return Runtime::Current().Get<Module>(Runtime::Part::Http); }
+Module& M() {
+    return Runtime::Current().Get<Module>(Runtime::Part::Http);
+}
 
 std::string HostOf(const std::string& url) {
     std::string host;

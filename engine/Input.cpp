@@ -25,7 +25,9 @@ struct State {
     std::set<std::string> held, pressed, released;
     Vector2 mouse;
 };
-State& S() { return Runtime::Current().Get<State>(Runtime::Part::Input); }
+State& S() {
+    return Runtime::Current().Get<State>(Runtime::Part::Input);
+}
 std::string Lower(std::string k) {
     std::transform(k.begin(), k.end(), k.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return k;

@@ -69,7 +69,9 @@ struct State {
     PlayerPrefs::Options options;
 };
 
-State& GetState() { return Runtime::Current().Get<State>(Runtime::Part::Prefs); }
+State& GetState() {
+    return Runtime::Current().Get<State>(Runtime::Part::Prefs);
+}
 
 // One public call: holds the lock and sends its log lines after releasing it, so a log handler
 // may use the store itself.
@@ -683,7 +685,8 @@ std::vector<std::string> PlayerPrefs::Keys() {
     return {keys.begin(), keys.end()};
 }
 
-
-void hooks::ClosePrefs() { PlayerPrefs::Close(); }
+void hooks::ClosePrefs() {
+    PlayerPrefs::Close();
+}
 
 }  // namespace engine

@@ -4,7 +4,9 @@
 
 namespace engine {
 
-std::mt19937& Random::Engine() { return Runtime::Current().random(); }
+std::mt19937& Random::Engine() {
+    return Runtime::Current().random();
+}
 
 void Random::InitState(uint32_t seed) { Engine().seed(seed); }
 

@@ -61,8 +61,25 @@ struct Runtime::SavedClock {
                 Tweens::defaultAutoKill};
     }
     static SavedClock Defaults() {
-        return {0, 0, 1, 0.02f, 0, 0, 0, 0, 8, 3, true, true, true, true, 10, true, Ease::OutQuad,
-                LoopType::Restart, true};
+        return {0,
+                0,
+                1,
+                0.02f,
+                0,
+                0,
+                0,
+                0,
+                8,
+                3,
+                true,
+                true,
+                true,
+                true,
+                10,
+                true,
+                Ease::OutQuad,
+                LoopType::Restart,
+                true};
     }
     void Apply() const {
         Time::deltaTime = deltaTime;
@@ -93,8 +110,7 @@ Runtime& Runtime::MakeDefault() {
     return *fallback;
 }
 
-Runtime::Runtime(Options options)
-    : options_(std::move(options)), random_(options_.seed), id_(g_nextId++) {
+Runtime::Runtime(Options options) : options_(std::move(options)), random_(options_.seed), id_(g_nextId++) {
     outer_ = current_;
     if (outer_) outerClock_ = std::make_unique<SavedClock>(SavedClock::Take());
     SavedClock::Defaults().Apply();
@@ -104,8 +120,10 @@ Runtime::Runtime(Options options)
     scene_.reset(new Scene());
     scene_->runtime_ = this;
     for (size_t i = 0; i < options_.assetRoots.size(); ++i) {
-        if (i == 0) Assets::SetRoot(options_.assetRoots[i]);
-        else Assets::AddRoot(options_.assetRoots[i]);
+        if (i == 0)
+            Assets::SetRoot(options_.assetRoots[i]);
+        else
+            Assets::AddRoot(options_.assetRoots[i]);
     }
     if (options_.audio) AudioDevice::Init(options_.silentAudio);
     if (options_.window) windowOpen_ = Window::Open(*options_.window, windowError_);
@@ -139,8 +157,10 @@ Runtime::~Runtime() {
                    Part::Renderer, Part::Window, Part::Prefs, Part::Input, Part::Screen})
         DestroyPart(p);
     scene_.reset();
-    if (outerClock_) outerClock_->Apply();
-    else SavedClock::Defaults().Apply();
+    if (outerClock_)
+        outerClock_->Apply();
+    else
+        SavedClock::Defaults().Apply();
     current_ = was == this ? outer_ : was;
 }
 

@@ -12,7 +12,9 @@ namespace engine {
 
 // ---- Scene -------------------------------------------------------------------
 
-Scene& Scene::Current() { return Runtime::Current().scene(); }
+Scene& Scene::Current() {
+    return Runtime::Current().scene();
+}
 
 Scene::~Scene() {
     Clear(true);
@@ -104,7 +106,9 @@ void Scene::RunPostedJobs() {
     for (auto& j : jobs) j();
 }
 
-void Scene::Step(float dt) { runtime_->Step(dt); }
+void Scene::Step(float dt) {
+    runtime_->Step(dt);
+}
 
 void Scene::StartComponents() {
     size_t n = updates_.size();

@@ -17,12 +17,12 @@ class Runtime;
 // Where a hook added with Scene::AddSystem runs in the frame (Runtime::Step):
 // each after the engine's own work at that point.
 enum class FrameStage {
-    EarlyUpdate,   // after input, posted jobs, UI events and network polling
-    FixedUpdate,   // once per fixed step, after physics, before components' FixedUpdate
-    AfterFixed,    // once per fixed step, after components' FixedUpdate
-    Update,        // after components' Update, routines, tweens and audio
-    LateUpdate,    // after components' LateUpdate
-    Render,        // after drawing
+    EarlyUpdate,  // after input, posted jobs, UI events and network polling
+    FixedUpdate,  // once per fixed step, after physics, before components' FixedUpdate
+    AfterFixed,   // once per fixed step, after components' FixedUpdate
+    Update,       // after components' Update, routines, tweens and audio
+    LateUpdate,   // after components' LateUpdate
+    Render,       // after drawing
 };
 
 class Scene {
@@ -67,7 +67,7 @@ public:
 
     ~Scene();
 
-private:
+  private:
     Scene() = default;
     friend class Runtime;
     // The frame's pieces, in the order Runtime::Step runs them.

@@ -18,7 +18,9 @@ struct ScreenState {
     float columnAspect = 0;
 };
 
-ScreenState& State() { return Runtime::Current().Get<ScreenState>(Runtime::Part::Screen); }
+ScreenState& State() {
+    return Runtime::Current().Get<ScreenState>(Runtime::Part::Screen);
+}
 }  // namespace
 
 int Screen::width() {

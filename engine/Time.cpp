@@ -29,6 +29,8 @@ void Time::Advance(float dt) {
     ++frameCount;
 }
 
-void Time::SetRealClock(bool useWallClock) { Runtime::Current().realClock = useWallClock; }
+void Time::SetRealClock(bool useWallClock) {
+    Runtime::Current().realClock = useWallClock;
+}
 
 }  // namespace engine

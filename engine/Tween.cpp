@@ -87,7 +87,7 @@ struct TweenPool {
     TweenSlot* freeList = nullptr;
     std::vector<TweenSlot*> active;  // top-level tweens, in start order; null where one left
     int busy = 0;                    // inside an update or an operation that runs callbacks
-    bool updating = false;  // from the first tween on, the frame updates the pool
+    bool updating = false;           // from the first tween on, the frame updates the pool
 
     TweenSlot* Allocate() {
         if (!freeList) {
@@ -106,7 +106,9 @@ struct TweenPool {
     }
 };
 
-TweenPool& Pool() { return Runtime::Current().Get<TweenPool>(Runtime::Part::Tweens); }
+TweenPool& Pool() {
+    return Runtime::Current().Get<TweenPool>(Runtime::Part::Tweens);
+}
 
 struct BusyScope {
     BusyScope() { ++Pool().busy; }
@@ -1147,6 +1149,8 @@ void hooks::UpdateTweens() {
     if (p && p->updating) Tweens::Update(Time::deltaTime, Time::unscaledDeltaTime);
 }
 
-void hooks::ClearTweens() { Tweens::Clear(); }
+void hooks::ClearTweens() {
+    Tweens::Clear();
+}
 
 }  // namespace engine

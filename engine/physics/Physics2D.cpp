@@ -1,5 +1,4 @@
 #include "engine/physics/Physics2D.h"
-#include "engine/physics/Receivers.h"
 
 #include <box2d/box2d.h>
 
@@ -14,6 +13,7 @@
 #include "engine/Time.h"
 #include "engine/Transform.h"
 #include "engine/physics/PolygonDecompose.h"
+#include "engine/physics/Receivers.h"
 
 namespace engine {
 
@@ -122,9 +122,7 @@ struct Physics2DImpl : b2ContactListener {
         return nullptr;
     }
 
-    static Physics2DImpl& Get() {
-        return Runtime::Current().Get<Physics2DImpl>(Runtime::Part::Physics2D);
-    }
+    static Physics2DImpl& Get() { return Runtime::Current().Get<Physics2DImpl>(Runtime::Part::Physics2D); }
 
     b2World* World() {
         if (!world) {
@@ -1148,6 +1146,8 @@ void hooks::StepPhysics2D() {
     if (p && p->world && Physics2D::autoSimulation) Physics2D::Step(Time::fixedDeltaTime);
 }
 
-void hooks::ResetPhysics2D() { Physics2D::Reset(); }
+void hooks::ResetPhysics2D() {
+    Physics2D::Reset();
+}
 
 }  // namespace engine

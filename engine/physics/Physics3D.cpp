@@ -1,5 +1,4 @@
 #include "engine/physics/Physics3D.h"
-#include "engine/physics/Receivers.h"
 
 #include <btBulletDynamicsCommon.h>
 
@@ -13,6 +12,7 @@
 #include "engine/Scene.h"
 #include "engine/Time.h"
 #include "engine/Transform.h"
+#include "engine/physics/Receivers.h"
 
 namespace engine {
 
@@ -98,9 +98,7 @@ struct Physics3DImpl {
     std::vector<std::pair<Ref<Collider>, Ref<Collider>>> exits;
     bool stepping = false;
 
-    static Physics3DImpl& Get() {
-        return Runtime::Current().Get<Physics3DImpl>(Runtime::Part::Physics3D);
-    }
+    static Physics3DImpl& Get() { return Runtime::Current().Get<Physics3DImpl>(Runtime::Part::Physics3D); }
 
     btDiscreteDynamicsWorld* World() {
         if (!world) {
@@ -1227,6 +1225,8 @@ void hooks::StepPhysics3D() {
     if (p && p->world && Physics3D::autoSimulation) Physics3D::Step(Time::fixedDeltaTime);
 }
 
-void hooks::ResetPhysics3D() { Physics3D::Reset(); }
+void hooks::ResetPhysics3D() {
+    Physics3D::Reset();
+}
 
 }  // namespace engine

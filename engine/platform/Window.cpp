@@ -8,10 +8,10 @@
 #include <chrono>
 #include <map>
 
-#include "engine/Runtime.h"
-#include "engine/RuntimeHooks.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
+#include "engine/Runtime.h"
+#include "engine/RuntimeHooks.h"
 #include "engine/Scene.h"
 #include "engine/Screen.h"
 #include "engine/Time.h"
@@ -35,7 +35,9 @@ struct State {
     int ww = 0, wh = 0;  // window points
 };
 
-State& S() { return Runtime::Current().Get<State>(Runtime::Part::Window); }
+State& S() {
+    return Runtime::Current().Get<State>(Runtime::Part::Window);
+}
 
 void UpdateSizes() {
     auto& s = S();

@@ -10,11 +10,11 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/Runtime.h"
-#include "engine/RuntimeHooks.h"
 #include "engine/Camera.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
+#include "engine/Runtime.h"
+#include "engine/RuntimeHooks.h"
 #include "engine/Scene.h"
 #include "engine/Screen.h"
 #include "engine/render/DrawList.h"
@@ -240,7 +240,9 @@ struct State {
     int frame = 0;
 };
 
-State& S() { return Runtime::Current().Get<State>(Runtime::Part::Renderer); }
+State& S() {
+    return Runtime::Current().Get<State>(Runtime::Part::Renderer);
+}
 
 GLuint Compile(GLenum type, const char* body, std::string& error) {
     std::string src = S().es ? "#version 300 es\n" : "#version 330 core\n";
@@ -1174,6 +1176,7 @@ bool SavePng(const Texture& image, const std::string& file, std::string& error) 
 
 namespace engine {
 void hooks::Render() {
-    if (auto* s = Runtime::Current().Find<State>(Runtime::Part::Renderer); s && s->active) RenderSystem::RenderFrame();
+    if (auto* s = Runtime::Current().Find<State>(Runtime::Part::Renderer); s && s->active)
+        RenderSystem::RenderFrame();
 }
 }  // namespace engine

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "engine/Runtime.h"
-#include "engine/RuntimeHooks.h"
 #include "engine/Camera.h"
 #include "engine/Input.h"
+#include "engine/Runtime.h"
+#include "engine/RuntimeHooks.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
 #include "engine/ui/Canvas.h"
@@ -30,7 +30,9 @@ struct State {
     std::map<int, PointerState> pointers;
     bool installed = false;
 };
-State& S() { return Runtime::Current().Get<State>(Runtime::Part::Events); }
+State& S() {
+    return Runtime::Current().Get<State>(Runtime::Part::Events);
+}
 
 bool Contains(const std::vector<Ref<GameObject>>& chain, const GameObject* g) {
     return std::any_of(chain.begin(), chain.end(), [&](const Ref<GameObject>& r) { return r.get() == g; });
@@ -139,7 +141,8 @@ void EventSystem::Install() {
 }
 
 void hooks::ProcessUIEvents() {
-    if (auto* s = Runtime::Current().Find<State>(Runtime::Part::Events); s && s->installed) EventSystem::Process();
+    if (auto* s = Runtime::Current().Find<State>(Runtime::Part::Events); s && s->installed)
+        EventSystem::Process();
 }
 
 size_t EventSystem::TrackedPointers() {

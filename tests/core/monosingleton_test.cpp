@@ -21,9 +21,7 @@ class Probe : public MonoSingletion<Probe> {
 
 class MonoSingletionTest : public testsupport::RuntimeTest {
   protected:
-    void SetUp() override {
-        Probe::inits = 0;
-    }
+    void SetUp() override { Probe::inits = 0; }
 };
 
 class PlacedProbe : public MonoSingletionTest, public ::testing::WithParamInterface<bool> {};

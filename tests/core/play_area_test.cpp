@@ -34,7 +34,6 @@ namespace {
 
 constexpr float kFrame = 1 / 60.f;
 
-
 void ExpectNear(Vector3 a, Vector3 b, float tol = 1e-3f) {
     EXPECT_NEAR(a.x, b.x, tol);
     EXPECT_NEAR(a.y, b.y, tol);

@@ -32,8 +32,7 @@ void Advance(float seconds, float dt) {
 
 class TimerTest : public testsupport::RuntimeTest {
   protected:
-    void TearDown() override {
-    }
+    void TearDown() override {}
 };
 
 // What a timer reported, with the scaled time of each call.

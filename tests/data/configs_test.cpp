@@ -15,7 +15,7 @@ using engine::PlayerPrefs;
 namespace {
 
 class ConfigsTest : public testsupport::RuntimeTest {
-protected:
+  protected:
     void SetUp() override {
         engine::Assets::ClearCache();
         engine::Assets::SetRoot(STACKGAME_ASSET_DIR);

@@ -15,9 +15,7 @@ namespace {
 
 class UserDataLifetimeTest : public testsupport::RuntimeTest {
   protected:
-    void TearDown() override {
-        engine::Assets::ClearCache();
-    }
+    void TearDown() override { engine::Assets::ClearCache(); }
 };
 
 TEST_F(UserDataLifetimeTest, ReloadAndClearsAfterTheRootIsGoneReadNoFreedRecords) {

@@ -4,7 +4,6 @@
 #include <stdlib.h>
 
 #include <filesystem>
-
 #include <memory>
 
 #include "data/UserData.h"
@@ -17,7 +16,7 @@ using engine::PlayerPrefs;
 namespace {
 
 class UserDataTest : public testsupport::RuntimeTest {
-protected:
+  protected:
     void SetUp() override {
         skins->playerSkin = {Skin(7, false), Skin(8, true), Skin(9, true)};
         bricks->brickSkin = {Brick(3, false), Brick(4, true)};
@@ -28,9 +27,7 @@ protected:
         polys->polyStructs = {a, b};
         UserData::Configs() = {skins, bricks, polys};
     }
-    void TearDown() override {
-        UserData::Configs() = {};
-    }
+    void TearDown() override { UserData::Configs() = {}; }
     static PlayerSkin Skin(int key, bool locked) {
         PlayerSkin s;
         s.key = key;

@@ -46,8 +46,7 @@ const std::vector<Pose>& Poses() {
 
 class CameraTest : public testsupport::RuntimeTest {
   protected:
-    void TearDown() override {
-    }
+    void TearDown() override {}
     Camera* Make(const Pose& p) {
         GameObject* g = GameObject::Create(p.name);
         g->transform()->set_position(p.position);

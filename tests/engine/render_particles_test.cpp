@@ -24,9 +24,7 @@ constexpr float kDt = 1.0f / 60.0f;
 
 class Particles : public testsupport::RuntimeTest {
   protected:
-    void SetUp() override {
-        RegisterRenderComponents();
-    }
+    void SetUp() override { RegisterRenderComponents(); }
     // A stopped system on an active object, ready to be set up and played.
     ParticleSystem* Make(const char* name = "Fx") {
         GameObject* g = GameObject::Create(name);

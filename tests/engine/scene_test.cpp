@@ -1,4 +1,6 @@
 // Scene objects, the component life cycle, Ref, destruction and cloning.
+#include "engine/Scene.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,7 +10,6 @@
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Reflection.h"
-#include "engine/Scene.h"
 #include "engine/Time.h"
 #include "support/runtime_test.h"
 
@@ -46,7 +47,7 @@ struct Linker : Component {
 };
 
 class SceneTest : public testsupport::RuntimeTest {
-protected:
+  protected:
     void SetUp() override {
         g_calls.clear();
         TypeRegistry::Register<Recorder>("Recorder");

@@ -29,15 +29,13 @@ struct Seen {
 Seen g_seen;
 
 class GameMainTest : public testsupport::RuntimeTest {
-protected:
+  protected:
     void SetUp() override {
         g_seen = {};
         EventDispatch::RegisterReceiver<Status>(EventConst::UpGameStatus, this,
                                                 [this](Status s) { events.push_back(s); });
     }
-    void TearDown() override {
-        EventDispatch::UnRegisterReceiver<Status>(EventConst::UpGameStatus, this);
-    }
+    void TearDown() override { EventDispatch::UnRegisterReceiver<Status>(EventConst::UpGameStatus, this); }
     GameMain* Start() {
         StartSceneOptions o;
         o.configure = [](GameMain& gm) {

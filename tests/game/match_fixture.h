@@ -42,9 +42,9 @@
 namespace match_test {
 
 using Status = SBGameStatus::GameStatus;
-using testsupport::kFrame;
 using engine::Vector2;
 using engine::Vector3;
+using testsupport::kFrame;
 
 // Windows as empty objects: the match is tested without the screens that
 // would hook into it.

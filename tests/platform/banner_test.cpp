@@ -32,9 +32,7 @@ class NativeBannerTest : public PlatformTest {
         ASSERT_NE(gm, nullptr);
         platform = UseParking();
     }
-    void TearDown() override {
-        PlatformTest::TearDown();
-    }
+    void TearDown() override { PlatformTest::TearDown(); }
     // The panel prefab under the canvas, its unit id and flags set before it wakes.
     Native_Banner* MakePanel(bool isOver, float refreshCD = 15) {
         GameObject* g =

@@ -104,12 +104,8 @@ class LogCapture {
 // The immediate form is restored and the scene cleared around every test.
 class PlatformTest : public testsupport::RuntimeTest {
   protected:
-    void SetUp() override {
-        OppoSDK::Platform() = std::make_unique<ImmediateOppoPlatform>();
-    }
-    void TearDown() override {
-        OppoSDK::Platform() = std::make_unique<ImmediateOppoPlatform>();
-    }
+    void SetUp() override { OppoSDK::Platform() = std::make_unique<ImmediateOppoPlatform>(); }
+    void TearDown() override { OppoSDK::Platform() = std::make_unique<ImmediateOppoPlatform>(); }
     ParkingPlatform* UseParking() {
         auto p = std::make_unique<ParkingPlatform>();
         ParkingPlatform* raw = p.get();

@@ -24,9 +24,7 @@ class RewardedVideoTest : public PlatformTest {
         ASSERT_NE(gm->ADCfg, nullptr);
         gm->ADCfg->jiLiID = "456";
     }
-    void TearDown() override {
-        PlatformTest::TearDown();
-    }
+    void TearDown() override { PlatformTest::TearDown(); }
     // The text of the open tip, or "" when none is open.
     static std::string TipText() {
         auto* tip = engine::FindObjectOfType<UI_Tip>();

@@ -11,16 +11,15 @@
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
-#include "support/start_scene.h"
 #include "screens/FlyGold.h"
 #include "screens/TransformGroup.h"
+#include "support/start_scene.h"
 
 using engine::Vector3;
 
 namespace {
 
 constexpr float kFrame = 1 / 60.0f;
-
 
 // A phase that runs for a number of updates and writes what happened.
 class CountedPhase : public TransformData {
@@ -71,9 +70,7 @@ class FlyGoldTest : public testsupport::RuntimeTest {
         fly = FlyGold::Ins;
         ASSERT_TRUE(fly) << "the start scene holds the service";
     }
-    void TearDown() override {
-        Tracelet::SetLogActive(savedChannels);
-    }
+    void TearDown() override { Tracelet::SetLogActive(savedChannels); }
     static std::shared_ptr<FlyGold::TFData> Phase(const FlyGold::TFGroup& g, int i) {
         auto state = std::dynamic_pointer_cast<TransformState>(g.m_SM.GetState(i));
         return state ? std::dynamic_pointer_cast<FlyGold::TFData>(state->data) : nullptr;

@@ -13,11 +13,11 @@
 #include "engine/Scene.h"
 #include "engine/Tween.h"
 #include "engine/ui/Selectable.h"
-#include "support/start_scene.h"
 #include "platform/OppoSDK.h"
 #include "screens/Progression.h"
 #include "screens/UIHall.h"
 #include "screens/UI_Tip.h"
+#include "support/start_scene.h"
 #include "ui/UIMgr.h"
 
 // A platform whose videos fail to load, with a reason fit to be shown.

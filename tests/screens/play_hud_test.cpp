@@ -20,7 +20,6 @@
 #include "engine/Tween.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/ui/Selectable.h"
-#include "support/start_scene.h"
 #include "game/FactoryMgr.h"
 #include "game/GameLogic.h"
 #include "game/GameMain.h"
@@ -29,6 +28,7 @@
 #include "platform/GameJumpIcon.h"
 #include "screens/UIPlay.h"
 #include "screens/UI_Tip.h"
+#include "support/start_scene.h"
 #include "ui/UIMgr.h"
 
 using engine::GameObject;

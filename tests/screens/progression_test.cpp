@@ -16,9 +16,9 @@
 #include "engine/Prefs.h"
 #include "engine/Scene.h"
 #include "engine/Tween.h"
-#include "support/start_scene.h"
 #include "game/GameMain.h"
 #include "screens/UI_Tip.h"
+#include "support/start_scene.h"
 #include "ui/UIMgr.h"
 
 using engine::PlayerPrefs;

@@ -19,7 +19,6 @@
 #include "engine/Time.h"
 #include "engine/Tween.h"
 #include "engine/ui/Selectable.h"
-#include "support/start_scene.h"
 #include "game/GameLogic.h"
 #include "game/GameMain.h"
 #include "game/KovPlayBase.h"
@@ -31,6 +30,7 @@
 #include "screens/Progression.h"
 #include "screens/UIOver.h"
 #include "screens/UI_Tip.h"
+#include "support/start_scene.h"
 #include "ui/UIMgr.h"
 #include "ui/UITextureSprite.h"
 
@@ -51,9 +51,7 @@ class ResultScreenTest : public testsupport::RuntimeTest {
         gm = FreshStartScene();
         ASSERT_TRUE(gm);
     }
-    void TearDown() override {
-        Progression::RandomRange = savedRandom;
-    }
+    void TearDown() override { Progression::RandomRange = savedRandom; }
 
     // Draws from the economy's random hook come from `draws` (then 99: a miss).
     void ScriptRandom(std::deque<int> draws) {

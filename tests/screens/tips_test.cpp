@@ -17,8 +17,8 @@
 #include "game/GameMain.h"
 #include "screens/UISimpleMsg.h"
 #include "screens/UI_Tip.h"
-#include "ui/UIMgr.h"
 #include "support/runtime_test.h"
+#include "ui/UIMgr.h"
 
 using engine::GameObject;
 using engine::Ref;
@@ -42,9 +42,7 @@ class WindowsFixture : public testsupport::RuntimeTest {
         mgr = m.get();
         gm->UIMgr = std::move(m);
     }
-    void TearDown() override {
-        GameMain::Ins = nullptr;
-    }
+    void TearDown() override { GameMain::Ins = nullptr; }
     void Run(float seconds) {
         int frames = static_cast<int>(seconds / kFrame + 0.5f);
         for (int i = 0; i < frames; ++i) engine::Scene::Current().Step(kFrame);

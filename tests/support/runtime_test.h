@@ -44,7 +44,8 @@ inline engine::RuntimeOptions WithAudio(bool silent = true) {
 
 class RuntimeTest : public ::testing::Test {
   protected:
-    explicit RuntimeTest(engine::RuntimeOptions options = TestRuntimeOptions()) : options_(QuietLog(options)) {
+    explicit RuntimeTest(engine::RuntimeOptions options = TestRuntimeOptions())
+        : options_(QuietLog(options)) {
         runtime_.emplace(options_);
     }
 

@@ -14,4 +14,6 @@
 #include "game/GameMain.h"
 #include "support/runtime_test.h"
 
-inline GameMain* FreshStartScene() { return BuildStartScene(); }
+inline GameMain* FreshStartScene() {
+    return BuildStartScene();
+}

@@ -19,8 +19,8 @@
 #include "engine/Time.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
-#include "ui/UIMgr.h"
 #include "support/runtime_test.h"
+#include "ui/UIMgr.h"
 
 using engine::GameObject;
 using engine::PrefabAsset;
