@@ -365,15 +365,7 @@ Parsed ReadAndParse(const Resolved& r) {
         p.text = std::move(text);
         return p;
     }
-    try {
-        p.json = Json::parse(text, nullptr, true, true);
-    } catch (const Json::parse_error& e) {
-        std::string what = e.what();
-        if (size_t close = what.find("] ");
-            what.rfind("[json.exception", 0) == 0 && close != std::string::npos)
-            what = what.substr(close + 2);
-        p.error = r.file + ": malformed JSON at byte " + std::to_string(e.byte) + ": " + what;
-    }
+    if (std::string error; !ParseJson(text, p.json, error)) p.error = r.file + ": " + error;
     return p;
 }
 

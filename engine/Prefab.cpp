@@ -25,15 +25,19 @@ class PrefabBuilder {
     PrefabBuilder(PrefabAsset& asset, const std::string& file) : asset_(asset) { ctx_.file = file; }
 
     void Build(const Json& doc, const std::string& name) {
-        GameObject* root = BuildObject(doc, nullptr, "", name, name);
+        GameObject* root = BuildObject(doc, nullptr, "", name, name, 1);
         // References resolve once the whole tree exists.
         for (auto& fix : ctx_.fixups) fix(root);
     }
 
   private:
     GameObject* BuildObject(const Json& j, Transform* parent, const std::string& parentPath,
-                            const std::string& defaultName, const std::string& slot) {
+                            const std::string& defaultName, const std::string& slot, int depth) {
         if (!j.is_object()) throw LoadError("object '" + slot + "': expected an object");
+        // Building recurses per level; a damaged file must not run the stack out.
+        if (depth > kMaxPrefabDepth)
+            throw LoadError("object '" + slot + "': children nested more than " +
+                            std::to_string(kMaxPrefabDepth) + " levels deep");
         std::string name = defaultName;
         if (auto it = j.find("name"); it != j.end()) {
             if (!it->is_string()) throw LoadError("object '" + slot + "': field 'name': expected a string");
@@ -77,7 +81,7 @@ class PrefabBuilder {
             if (!it->is_array()) throw LoadError(where + "field 'children': expected an array");
             for (size_t i = 0; i < it->size(); ++i)
                 BuildObject((*it)[i], g->transform(), path, "GameObject",
-                            path + "/children[" + std::to_string(i) + "]");
+                            path + "/children[" + std::to_string(i) + "]", depth + 1);
         }
         return g;
     }

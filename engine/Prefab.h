@@ -71,6 +71,9 @@ struct FieldCodec<PrefabLink::Handle> {
     }
 };
 
+// The most levels a prefab tree may have, root included (real ones have about ten).
+inline constexpr int kMaxPrefabDepth = 100;
+
 namespace detail {
 // Builds the template tree of a prefab from its parsed file. `name` is used when
 // the root names none. Throws LoadError with the object path and field; the

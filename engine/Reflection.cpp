@@ -19,7 +19,68 @@ Registry& Reg() {
     }
     return r;
 }
+
+// Where in the document the parser was when it gave up: "data.rigMass",
+// "children[2].components[0].fields.count". Only run after a failure, so
+// good files are parsed once and without a callback.
+std::string FaultPath(const std::string& text) {
+    struct Level {
+        bool array;
+        std::string key;
+        size_t index;
+    };
+    std::vector<Level> levels;
+    auto track = [&levels](int, Json::parse_event_t event, Json& parsed) {
+        switch (event) {
+            case Json::parse_event_t::object_start:
+                levels.push_back({false, "", 0});
+                break;
+            case Json::parse_event_t::array_start:
+                levels.push_back({true, "", 0});
+                break;
+            case Json::parse_event_t::key:
+                if (!levels.empty() && parsed.is_string()) levels.back().key = parsed.get<std::string>();
+                break;
+            case Json::parse_event_t::object_end:
+            case Json::parse_event_t::array_end:
+                if (!levels.empty()) levels.pop_back();
+                [[fallthrough]];
+            case Json::parse_event_t::value:
+                if (!levels.empty() && levels.back().array) ++levels.back().index;
+                break;
+        }
+        return true;
+    };
+    try {
+        Json partial = Json::parse(text, track, true, true);
+    } catch (const Json::exception&) {
+    }
+    std::string path;
+    for (auto& l : levels) {
+        if (l.array)
+            path += "[" + std::to_string(l.index) + "]";
+        else
+            path += (path.empty() ? "" : ".") + l.key;
+    }
+    return path;
+}
 }  // namespace
+
+bool ParseJson(const std::string& text, Json& out, std::string& error) {
+    try {
+        out = Json::parse(text, nullptr, true, true);
+        return true;
+    } catch (const Json::parse_error& e) {
+        error = "malformed JSON at byte " + std::to_string(e.byte) + ": " + detail::JsonMessage(e);
+    } catch (const Json::exception& e) {
+        // Not a syntax error: a value the reader cannot hold (a number beyond
+        // the range of a double).
+        std::string path = FaultPath(text);
+        error = (path.empty() ? std::string() : "field '" + path + "': ") + detail::JsonMessage(e);
+    }
+    out = Json();
+    return false;
+}
 
 void TypeRegistry::Add(ComponentType t) {
     auto& r = Reg();

@@ -17,7 +17,9 @@
 // unknown field, a wrong type or malformed value throws LoadError with the
 // field path in its message.
 #include <array>
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -26,6 +28,7 @@
 #include <type_traits>
 #include <typeindex>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/Math.h"
@@ -42,6 +45,22 @@ class LoadError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+
+// Parses a JSON file's text (// and /* */ comments allowed). On any fault of
+// the text, false with `error` saying where: the byte and line of a syntax
+// error, or the field path of a value the reader cannot hold ("field
+// 'data.rigMass': number overflow parsing '1e400'").
+bool ParseJson(const std::string& text, Json& out, std::string& error);
+
+namespace detail {
+// A JSON library message without its "[json.exception.type_error.302] " tag.
+inline std::string JsonMessage(const Json::exception& e) {
+    std::string what = e.what();
+    size_t close = what.find("] ");
+    if (what.rfind("[json.exception", 0) == 0 && close != std::string::npos) return what.substr(close + 2);
+    return what;
+}
+}  // namespace detail
 
 // Collected while reading one prefab: object references are resolved after the
 // whole tree exists.
@@ -95,6 +114,26 @@ public:
         list.push_back(std::move(d));
         return *this;
     }
+    // A number field that must lie in [lo, hi]: limits far above any real use
+    // that keep a damaged file from asking for a hang or an allocation that
+    // cannot succeed. A value outside fails the load, naming the field.
+    template <class M, class C>
+    Fields& Field(const char* name, M C::*member, std::type_identity_t<M> lo, std::type_identity_t<M> hi) {
+        static_assert(std::is_arithmetic_v<M>, "bounds are for number fields");
+        Field(name, member);
+        M Owner::*m = member;
+        for (auto& d : list)
+            if (d.name == name)
+                d.read = [m, lo, hi](Owner& o, const Json& j, LoadContext& ctx) {
+                    M v{};
+                    FieldCodec<M>::Read(j, v, ctx);
+                    if (!(v >= lo && v <= hi))
+                        throw LoadError("expected a number from " + Json(lo).dump() + " to " +
+                                        Json(hi).dump() + ", not " + j.dump());
+                    o.*m = v;
+                };
+        return *this;
+    }
     const FieldDesc<Owner>* Find(const std::string& name) const {
         for (auto& d : list)
             if (d.name == name) return &d;
@@ -130,6 +169,8 @@ void ReadObject(const Json& j, T& out, LoadContext& ctx) {
             d->read(out, it.value(), ctx);
         } catch (const LoadError& e) {
             throw LoadError("field '" + it.key() + "': " + e.what());
+        } catch (const Json::exception& e) {
+            throw LoadError("field '" + it.key() + "': " + detail::JsonMessage(e));
         }
     }
 }
@@ -147,13 +188,17 @@ template <class T>
 struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
     static void Read(const Json& j, T& v, LoadContext&) {
         if (!j.is_number_integer()) throw LoadError("expected an integer");
-        if constexpr (std::is_unsigned_v<T>) {
-            if (j.is_number_unsigned()) v = static_cast<T>(j.get<unsigned long long>());
-            else if (j.get<long long>() < 0) throw LoadError("expected a non-negative integer");
-            else v = static_cast<T>(j.get<long long>());
-        } else {
-            v = static_cast<T>(j.get<long long>());
+        // A value the field cannot hold is refused rather than wrapped round.
+        bool fits = j.is_number_unsigned() ? std::in_range<T>(j.get<unsigned long long>())
+                                           : std::in_range<T>(j.get<long long>());
+        if (!fits) {
+            if (std::is_unsigned_v<T> && !j.is_number_unsigned())
+                throw LoadError("expected a non-negative integer");
+            throw LoadError("expected an integer from " + std::to_string(std::numeric_limits<T>::min()) +
+                            " to " + std::to_string(std::numeric_limits<T>::max()));
         }
+        v = j.is_number_unsigned() ? static_cast<T>(j.get<unsigned long long>())
+                                   : static_cast<T>(j.get<long long>());
     }
     static void Copy(const T& s, T& d, CloneContext&) { d = s; }
     static Json Write(const T& v) { return v; }
@@ -170,11 +215,24 @@ struct FieldCodec<bool> {
     static Json Write(const bool& v) { return v; }
 };
 
+namespace detail {
+// A JSON number as a float or double; one beyond the type's range is an error
+// (the conversion would be undefined).
+template <class T>
+T ReadNumber(const Json& j) {
+    double d = j.get<double>();
+    if (std::fabs(d) > static_cast<double>(std::numeric_limits<T>::max()))
+        throw LoadError("expected a number from " + Json(std::numeric_limits<T>::lowest()).dump() + " to " +
+                        Json(std::numeric_limits<T>::max()).dump());
+    return static_cast<T>(d);
+}
+}  // namespace detail
+
 template <class T>
 struct FieldCodec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
     static void Read(const Json& j, T& v, LoadContext&) {
         if (!j.is_number()) throw LoadError("expected a number");
-        v = j.get<T>();
+        v = detail::ReadNumber<T>(j);
     }
     static void Copy(const T& s, T& d, CloneContext&) { d = s; }
     static Json Write(const T& v) { return v; }
@@ -207,7 +265,7 @@ inline std::vector<float> ReadFloats(const Json& j, size_t minN, size_t maxN, co
     std::vector<float> out;
     for (auto& e : j) {
         if (!e.is_number()) throw LoadError(std::string("expected ") + what);
-        out.push_back(e.get<float>());
+        out.push_back(ReadNumber<float>(e));
     }
     return out;
 }

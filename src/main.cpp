@@ -305,8 +305,9 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "stackgame: the UI demo cannot be built\n");
             return 1;
         }
-    } else if (!BuildStartScene()) {
-        std::fprintf(stderr, "stackgame: the game's configuration is missing or damaged under %s\n", assets.c_str());
+    } else if (std::string problem; !BuildStartScene({}, &problem)) {
+        std::fprintf(stderr, "stackgame: the game's configuration under %s is damaged: %s\n", assets.c_str(),
+                     problem.c_str());
         return 1;
     }
 

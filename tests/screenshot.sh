@@ -64,6 +64,9 @@ check "--size sets the target (got ${w}x${h})" test "$w" = 1080 -a "$h" = 1920
 check "a screenshot needs a frame count" test $? -eq 2
 "$BIN" --screenshot "$tmp/nodir/x.png" --frames 1 --data-dir "$tmp/d" --assets "$ASSETS" --quiet 2>/dev/null
 check "an unwritable screenshot path fails" test $? -eq 1
+"$BIN" --screenshot /dev/full --frames 1 --data-dir "$tmp/d" --assets "$ASSETS" --quiet 2>"$tmp/full.err"
+check "a screenshot on a full device fails" test $? -eq 1
+check "and says why" grep -q "stackgame: screenshot: cannot write /dev/full: No space left on device" "$tmp/full.err"
 "$BIN" --size 12 --headless --frames 1 2>/dev/null
 check "a bad size is refused" test $? -eq 2
 
@@ -75,5 +78,16 @@ check "automation answers the screenshot" grep -q "\"file\":\"$tmp/auto.png\",\"
 check "automation refuses a screenshot with no file" grep -q '"ok":false' <<<"$out"
 read -r w h n < <(pnginfo "$tmp/auto.png" || echo "0 0 0")
 check "automation's PNG is 540x960 (got ${w}x${h})" test "$w" = 540 -a "$h" = 960
+
+# Writes that fail are answered as errors: a full device, and a name with a NUL
+# (which would write to the part before it).
+out="$(printf '%s\n' '{"cmd":"screenshot","file":"/dev/full"}' \
+    "{\"cmd\":\"screenshot\",\"file\":\"$tmp/nul.png\\u0000.txt\"}" '{"cmd":"quit"}' |
+    "$BIN" --headless --automation --data-dir "$tmp/d" --assets "$ASSETS" --quiet)"
+check "automation reports a full device" \
+    grep -qx '{"error":"cannot write /dev/full: No space left on device","ok":false}' <<<"$(sed -n 1p <<<"$out")"
+check "automation refuses a name with a NUL" \
+    grep -qx '{"error":"a file name cannot hold a NUL byte","ok":false}' <<<"$(sed -n 2p <<<"$out")"
+check "nothing is written before the NUL" test ! -e "$tmp/nul.png"
 
 exit $fail

@@ -42,7 +42,7 @@ class ExtrudedMesh : public Component {
         f.Field("points", &ExtrudedMesh::points);
         f.Field("depth", &ExtrudedMesh::depth);
         f.Field("bevel", &ExtrudedMesh::bevel);
-        f.Field("bevelSegments", &ExtrudedMesh::bevelSegments);
+        f.Field("bevelSegments", &ExtrudedMesh::bevelSegments, 0, Mesh::kMaxBevelSegments);
     }
 
   private:

@@ -277,12 +277,7 @@ std::shared_ptr<Material> Material::LoadFile(const std::string& file, std::strin
     std::ostringstream ss;
     ss << in.rdbuf();
     Json j;
-    try {
-        j = Json::parse(ss.str(), nullptr, true, true);
-    } catch (const Json::parse_error& e) {
-        error = std::string("malformed JSON at byte ") + std::to_string(e.byte);
-        return nullptr;
-    }
+    if (!ParseJson(ss.str(), j, error)) return nullptr;
     try {
         return FromJson(j);
     } catch (const LoadError& e) {

@@ -483,7 +483,7 @@ std::shared_ptr<Mesh> Mesh::ExtrudedPolygon(const std::vector<Vector2>& outlineI
     }
     // A bevel wider than a fraction of the shortest edge would fold the outline.
     float b = std::clamp(bevel, 0.0f, std::min(minEdge * 0.3f, depth * 0.45f));
-    int segs = b > 0 ? std::max(bevelSegments, 1) : 0;
+    int segs = b > 0 ? std::clamp(bevelSegments, 1, kMaxBevelSegments) : 0;
 
     // Per-vertex miter direction (outward) and how far it reaches per unit inset.
     std::vector<Vector2> miter(n);

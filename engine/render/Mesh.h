@@ -77,6 +77,7 @@ class Mesh : public Asset {
     // UVs: caps map x,y in outline units; sides run around the perimeter.
     // Concave outlines are triangulated by ear clipping. Returns nullptr for
     // fewer than three distinct points or a self-overlapping outline.
+    static constexpr int kMaxBevelSegments = 64;  // more are built as this many
     static std::shared_ptr<Mesh> ExtrudedPolygon(const std::vector<Vector2>& outline, float depth,
                                                  float bevel = 0, int bevelSegments = 2);
 

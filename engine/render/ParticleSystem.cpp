@@ -119,6 +119,10 @@ bool ParticleSystem::IsAlive(bool withChildren) const {
 }
 
 void ParticleSystem::Emit(int count) {
+    if (count <= 0) return;
+    // No more than there is room for: a huge count must not spin here.
+    int room = std::clamp(maxParticles, 0, kMaxParticles) - static_cast<int>(particles_.size());
+    count = std::min(count, room);
     for (int i = 0; i < count; ++i) SpawnOne();
 }
 
@@ -150,7 +154,7 @@ void ParticleSystem::Update() {
 }
 
 void ParticleSystem::SpawnOne() {
-    if (static_cast<int>(particles_.size()) >= std::max(maxParticles, 0)) return;
+    if (static_cast<int>(particles_.size()) >= std::clamp(maxParticles, 0, kMaxParticles)) return;
     Particle p;
     Vector3 pos{}, dirv{0, 0, 1};
     if (shape.enabled) {
@@ -279,6 +283,9 @@ void ParticleSystem::Step(float dt) {
                 ++nextBurst_;
             }
             emitCarry_ += std::max(emission.rateOverTime, 0.0f) * (end - t0);
+            // More than could ever be alive is dropped (and the cast below stays defined).
+            if (!(emitCarry_ <= static_cast<float>(kMaxParticles)))
+                emitCarry_ = static_cast<float>(kMaxParticles);
             int whole = static_cast<int>(emitCarry_);
             emitCarry_ -= static_cast<float>(whole);
             Emit(whole);

@@ -48,7 +48,7 @@ template <>
 struct FieldCodec<MinMax> {
     static void Read(const Json& j, MinMax& v, LoadContext&) {
         if (j.is_number()) {
-            v = MinMax(j.get<float>());
+            v = MinMax(detail::ReadNumber<float>(j));
             return;
         }
         auto f = detail::ReadFloats(j, 2, 2, "a number or [min, max]");
@@ -99,6 +99,10 @@ struct Particle {
 
 class ParticleSystem : public Renderer {
   public:
+    // The most particles one system keeps alive, whatever maxParticles says;
+    // also the limit of a burst and of the rate per second in files.
+    static constexpr int kMaxParticles = 100000;
+
     ParticleSystem();
     std::string TypeName() const override { return "ParticleSystem"; }
     bool WantsUpdates() const override { return true; }
@@ -130,7 +134,7 @@ class ParticleSystem : public Renderer {
         template <class F>
         static void Reflect(F& f) {
             f.Field("time", &Burst::time);
-            f.Field("count", &Burst::count);
+            f.Field("count", &Burst::count, 0, kMaxParticles);
         }
     };
     struct EmissionModule {
@@ -140,7 +144,7 @@ class ParticleSystem : public Renderer {
         template <class F>
         static void Reflect(F& f) {
             f.Field("enabled", &EmissionModule::enabled);
-            f.Field("rateOverTime", &EmissionModule::rateOverTime);
+            f.Field("rateOverTime", &EmissionModule::rateOverTime, 0, kMaxParticles);
             f.Field("bursts", &EmissionModule::bursts);
         }
     } emission;
@@ -245,7 +249,7 @@ class ParticleSystem : public Renderer {
         f.Field("startColorChoices", &ParticleSystem::startColorChoices);
         f.Field("gravityModifier", &ParticleSystem::gravityModifier);
         f.Field("drag", &ParticleSystem::drag);
-        f.Field("maxParticles", &ParticleSystem::maxParticles);
+        f.Field("maxParticles", &ParticleSystem::maxParticles, 0, kMaxParticles);
         f.Field("simulationSpace", &ParticleSystem::simulationSpace);
         f.Field("useUnscaledTime", &ParticleSystem::useUnscaledTime);
         f.Field("randomSeed", &ParticleSystem::randomSeed);

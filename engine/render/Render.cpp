@@ -30,10 +30,10 @@ std::shared_ptr<Asset> LoadMeshFile(const std::string& file, std::string& error)
     }
     std::ostringstream ss;
     ss << in.rdbuf();
+    Json j;
+    if (!ParseJson(ss.str(), j, error)) return nullptr;
     try {
-        return Mesh::FromJson(Json::parse(ss.str(), nullptr, true, true));
-    } catch (const Json::parse_error& e) {
-        error = "malformed JSON at byte " + std::to_string(e.byte);
+        return Mesh::FromJson(j);
     } catch (const LoadError& e) {
         error = e.what();
     }

@@ -5,8 +5,11 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <unordered_map>
 #include <vector>
 
@@ -1150,7 +1153,71 @@ bool RenderSystem::SaveScreenshot(const std::string& file, std::string& error) {
     return SavePng(t, file, error);
 }
 
+namespace {
+
+// A write-only SDL stream into memory, so the PNG is encoded whole before the
+// file is touched and every write to the file can be checked here (the
+// encoder's own writes go unchecked).
+SDL_RWops* MemoryWriter(std::vector<uint8_t>& out) {
+    SDL_RWops* rw = SDL_AllocRW();
+    if (!rw) return nullptr;
+    rw->type = SDL_RWOPS_UNKNOWN;
+    rw->hidden.unknown.data1 = &out;
+    rw->size = [](SDL_RWops* c) -> Sint64 {
+        return static_cast<Sint64>(static_cast<std::vector<uint8_t>*>(c->hidden.unknown.data1)->size());
+    };
+    rw->seek = [](SDL_RWops* c, Sint64 offset, int whence) -> Sint64 {
+        auto size = static_cast<Sint64>(static_cast<std::vector<uint8_t>*>(c->hidden.unknown.data1)->size());
+        // Appending only: the position is always the end.
+        Sint64 to = whence == RW_SEEK_SET ? offset : size + offset;
+        return to == size ? size : -1;
+    };
+    rw->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
+    rw->write = [](SDL_RWops* c, const void* p, size_t size, size_t n) -> size_t {
+        auto* v = static_cast<std::vector<uint8_t>*>(c->hidden.unknown.data1);
+        const auto* b = static_cast<const uint8_t*>(p);
+        try {
+            v->insert(v->end(), b, b + size * n);
+        } catch (const std::bad_alloc&) {
+            return 0;
+        }
+        return n;
+    };
+    rw->close = [](SDL_RWops* c) -> int {
+        SDL_FreeRW(c);
+        return 0;
+    };
+    return rw;
+}
+
+// Writes `bytes` to `file`, checking every write and the close: a full disk
+// shows up at the flush or the close, not at fwrite. A regular file left half
+// written is removed.
+bool WriteWhole(const std::string& file, const std::vector<uint8_t>& bytes, std::string& error) {
+    FILE* f = std::fopen(file.c_str(), "wb");
+    if (!f) {
+        error = "cannot write " + file + ": " + std::strerror(errno);
+        return false;
+    }
+    int failed = 0;
+    errno = 0;
+    if (std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) failed = errno ? errno : EIO;
+    if (std::fflush(f) != 0 && !failed) failed = errno ? errno : EIO;
+    if (std::fclose(f) != 0 && !failed) failed = errno ? errno : EIO;
+    if (!failed) return true;
+    error = "cannot write " + file + ": " + std::strerror(failed);
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(file, ec)) std::filesystem::remove(file, ec);
+    return false;
+}
+
+}  // namespace
+
 bool SavePng(const Texture& image, const std::string& file, std::string& error) {
+    if (file.empty() || file.find('\0') != std::string::npos) {
+        error = file.empty() ? "no file name" : "a file name cannot hold a NUL byte";
+        return false;
+    }
     if (image.width <= 0 || image.height <= 0 ||
         image.pixels.size() < static_cast<size_t>(image.width) * image.height * 4) {
         error = "empty image";
@@ -1163,13 +1230,15 @@ bool SavePng(const Texture& image, const std::string& file, std::string& error) 
         error = SDL_GetError();
         return false;
     }
-    int rc = IMG_SavePNG(surf, file.c_str());
+    std::vector<uint8_t> png;
+    SDL_RWops* rw = MemoryWriter(png);
+    int rc = rw ? IMG_SavePNG_RW(surf, rw, 1) : -1;
     SDL_FreeSurface(surf);
-    if (rc != 0) {
-        error = "cannot write " + file + ": " + IMG_GetError();
+    if (rc != 0 || png.empty()) {
+        error = "cannot encode " + file + ": " + (rw ? IMG_GetError() : SDL_GetError());
         return false;
     }
-    return true;
+    return WriteWhole(file, png, error);
 }
 
 }  // namespace engine

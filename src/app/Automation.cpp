@@ -150,6 +150,7 @@ Json Automation::State() const {
 
 Json Automation::Prefs(const Json& c) {
     using engine::PlayerPrefs;
+    if (c.contains("get") && c.contains("set")) return Error("prefs takes 'get' or 'set', not both");
     if (c.contains("get")) {
         if (!c["get"].is_string()) return Error("'get' must be a key string");
         std::string key = c["get"].get<std::string>();

@@ -1,5 +1,9 @@
 #include "app/StartScene.h"
 
+#include <fmt/format.h>
+
+#include <mutex>
+
 #include "core/CDMgr.h"
 #include "core/Camera3DBG.h"
 #include "core/Event_OnPointerEvent.h"
@@ -25,6 +29,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/render/Render.h"
 #include "engine/ui/UI.h"
+#include "game/FactoryMgr.h"
 #include "game/GameMain.h"
 #include "game/HintFollow.h"
 #include "game/IdleSway.h"
@@ -112,6 +117,31 @@ void RegisterGameComponents() {
 }
 
 namespace {
+// Remembers the first error logged while it lives: the loader's own message
+// for a damaged record (file and field), for the one line the program ends with.
+class FirstError {
+  public:
+    FirstError() {
+        token_ = engine::Debug::AddLogHandler(
+            [this](const std::string& msg, const std::string&, engine::LogType t) {
+                std::lock_guard lock(m_);  // handlers may be called from any thread
+                if (t == engine::LogType::Error && first_.empty()) first_ = msg;
+            });
+    }
+    ~FirstError() { engine::Debug::RemoveLogHandler(token_); }
+    FirstError(const FirstError&) = delete;
+    FirstError& operator=(const FirstError&) = delete;
+    std::string first() {
+        std::lock_guard lock(m_);
+        return first_;
+    }
+
+  private:
+    std::mutex m_;
+    std::string first_;
+    int token_ = 0;
+};
+
 template <class T>
 std::shared_ptr<T> LoadSceneConfig(const char* path) {
     auto cfg = engine::Assets::Load<T>(path);
@@ -119,6 +149,20 @@ std::shared_ptr<T> LoadSceneConfig(const char* path) {
     return cfg;
 }
 }  // namespace
+
+std::vector<std::string> ValidateGameAssets() {
+    std::vector<std::string> problems;
+    for (auto [path, what] : {std::pair{FactoryMgr::PlayerPath, "FactoryMgr.PlayerPath"},
+                              std::pair{FactoryMgr::BotPath, "FactoryMgr.BotPath"}})
+        if (!engine::Assets::Exists(path)) problems.push_back(fmt::format("{}: no prefab '{}'", what, path));
+    // Seats 0 to 3, and -1 for the brick being chosen.
+    for (int seat = -1; seat <= 3; ++seat) {
+        std::string path = fmt::format(fmt::runtime(GameMain::ColorMaterialPath), "ColorMaterial", seat);
+        if (!engine::Assets::Exists(path))
+            problems.push_back(fmt::format("GameMain.ColorMaterialPath: no colour material '{}'", path));
+    }
+    return problems;
+}
 
 GameObject* BuildUIRoot() {
     GameObject* canvas = GameObject::Create("Canvas");
@@ -137,7 +181,7 @@ GameObject* BuildUIRoot() {
     return canvas;
 }
 
-GameMain* BuildStartScene(const StartSceneOptions& options) {
+GameMain* BuildStartScene(const StartSceneOptions& options, std::string* problem) {
     DefineGameLayers();
     RegisterConfigRecords();
     RegisterGameComponents();
@@ -170,11 +214,34 @@ GameMain* BuildStartScene(const StartSceneOptions& options) {
     gbc->bg = engine::Ref<engine::Transform>(bgQuad->transform());
     bg->SetActive(true);
 
+    FirstError firstError;
+    auto fail = [&](const std::string& fallback) -> GameMain* {
+        std::string first = firstError.first();
+        if (problem) *problem = first.empty() ? fallback : first;
+        return nullptr;
+    };
     auto task = LoadSceneConfig<TaskCfg>("Assets/Resources/Game/Cfg/TaskCfg.asset");
     auto polys = LoadSceneConfig<PolyPathCfg>("Assets/Resources/Game/Cfg/PolyPathCfg.asset");
     auto bricks = LoadSceneConfig<BrickSkinCfg>("Assets/Resources/Game/Cfg/BrickSkinCfg.asset");
     auto ads = LoadSceneConfig<oppoADCfg>("Assets/Resources/Game/Cfg/oppoADCfg.asset");
-    if (!task || !polys || !bricks || !ads) return nullptr;
+    // The game root loads these two itself; loaded here first so a damaged
+    // one stops the start before anything wakes.
+    auto player = LoadSceneConfig<PlayerCfg>("Assets/Resources/Game/Cfg/PlayerCfg.asset");
+    auto skins = LoadSceneConfig<PlayerSkinCfg>("Assets/Resources/Game/Cfg/PlayerSkinCfg.asset");
+    if (!task || !polys || !bricks || !ads || !player || !skins)
+        return fail("a configuration record is missing");
+    // A configuration that loads but does not hold together would start a
+    // game whose every match is a draw with nothing dealt.
+    std::vector<std::string> problems = ValidateConfigs(*task, *polys, *skins, *bricks);
+    for (auto& p : ValidateGameAssets()) problems.push_back(std::move(p));
+    if (!problems.empty()) {
+        for (auto& p : problems) engine::Debug::LogError(p);
+        if (problem)
+            *problem = problems.size() == 1
+                           ? problems[0]
+                           : fmt::format("{} (and {} more)", problems[0], problems.size() - 1);
+        return nullptr;
+    }
 
     // The root wakes when it is switched on, after its scene references are set.
     GameObject* root = GameObject::Create("GameMain");
@@ -195,7 +262,7 @@ GameMain* BuildStartScene(const StartSceneOptions& options) {
     root->SetActive(true);
     if (!main->playerCfg || !main->playerSkinCfg) {
         engine::Debug::LogError("missing PlayerCfg or PlayerSkinCfg");
-        return nullptr;
+        return fail("missing PlayerCfg or PlayerSkinCfg");
     }
     return main;
 }

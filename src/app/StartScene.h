@@ -3,6 +3,7 @@
 // root, canvas, main camera, background control) and the game root with its
 // scene-set configuration.
 #include <string>
+#include <vector>
 
 class GameMain;
 namespace engine {
@@ -15,8 +16,16 @@ struct StartSceneOptions {
 };
 
 // Returns the game root (already awake: the hall is prepared), or nullptr
-// when a required configuration asset is missing or malformed.
-GameMain* BuildStartScene(const StartSceneOptions& options = {});
+// when a required configuration asset is missing or malformed, or the
+// configuration does not hold together (ValidateConfigs, the competitors'
+// prefabs, the seat colour materials): then `problem`, when given, gets the
+// first fault as one line naming the file, record and field. Every fault is
+// logged as an error too.
+GameMain* BuildStartScene(const StartSceneOptions& options = {}, std::string* problem = nullptr);
+
+// What the game needs besides the records: the competitors' prefabs and the
+// brick colour material of every seat (and of the highlighted brick).
+std::vector<std::string> ValidateGameAssets();
 
 // The UI root the window manager builds its layers in: "Canvas" (a portrait
 // reference canvas of 1080 x 1920 that follows the screen's width) with

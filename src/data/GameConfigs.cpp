@@ -57,25 +57,45 @@ void RegisterConfigRecords() {
     engine::Assets::RegisterRecord<oppoADCfg>("oppoADCfg");
 }
 
-std::vector<std::string> ValidateConfigs(const TaskCfg& task, const PolyPathCfg& polys, const PlayerSkinCfg& skins,
-                                         const BrickSkinCfg& bricks) {
+namespace {
+// "Game/Cfg/TaskCfg.asset: record 'TaskCfg': field 'taskStructs': ", as the
+// asset loader words its errors (no file for a record built in code).
+std::string Where(const engine::Asset& record, const char* type, const std::string& field) {
+    return (record.path.empty() ? std::string() : record.path + ".asset: ") + "record '" + type +
+           "': field '" + field + "': ";
+}
+}  // namespace
+
+std::vector<std::string> ValidateConfigs(const TaskCfg& task, const PolyPathCfg& polys,
+                                         const PlayerSkinCfg& skins, const BrickSkinCfg& bricks) {
     std::vector<std::string> problems;
-    if (task.taskStructs.empty()) problems.push_back("TaskCfg has no tasks");
-    if (polys.polyStructs.empty()) problems.push_back("PolyPathCfg has no shapes");
-    if (skins.playerSkin.empty()) problems.push_back("PlayerSkinCfg has no skins");
-    if (bricks.brickSkin.empty()) problems.push_back("BrickSkinCfg has no skins");
+    if (task.taskStructs.empty()) problems.push_back(Where(task, "TaskCfg", "taskStructs") + "no tasks");
+    if (polys.polyStructs.empty())
+        problems.push_back(Where(polys, "PolyPathCfg", "polyStructs") + "no shapes");
+    if (skins.playerSkin.empty())
+        problems.push_back(Where(skins, "PlayerSkinCfg", "playerSkin") + "no skins");
+    if (bricks.brickSkin.empty()) problems.push_back(Where(bricks, "BrickSkinCfg", "brickSkin") + "no skins");
     for (size_t t = 0; t < task.taskStructs.size(); ++t) {
+        const std::string field = fmt::format("taskStructs[{}].polyIndexs", t);
         bool drawable = false;
         for (int idx : task.taskStructs[t].polyIndexs) {
             if (idx < 0 || idx >= static_cast<int>(polys.polyStructs.size())) {
-                problems.push_back(fmt::format("task {} names shape index {} outside the shape list", t, idx));
+                problems.push_back(Where(task, "TaskCfg", field) +
+                                   fmt::format("shape index {} outside the shape list", idx));
                 continue;
             }
             const PolyStruct& p = polys.polyStructs[static_cast<size_t>(idx)];
             if (!p.isNeedGet && p.unLockLevel < task.upLevel) drawable = true;
         }
         if (!drawable)
-            problems.push_back(fmt::format("task {} has no shape owned from the start below upLevel", t));
+            problems.push_back(Where(task, "TaskCfg", field) + "no shape owned from the start below upLevel");
+    }
+    // Every shape is dealt by its prefab; a missing one would deal nothing.
+    for (size_t i = 0; i < polys.polyStructs.size(); ++i) {
+        const std::string& path = polys.polyStructs[i].path;
+        if (!engine::Assets::Exists(path))
+            problems.push_back(Where(polys, "PolyPathCfg", fmt::format("polyStructs[{}].path", i)) +
+                               fmt::format("no brick prefab '{}'", path));
     }
     return problems;
 }

@@ -219,6 +219,9 @@ struct oppoADCfg : engine::ScriptableObject {
 // Registers the record types with the asset loader (once).
 void RegisterConfigRecords();
 
-// Checks the invariants the match relies on; returns the problems found.
+// Checks the invariants the match relies on, and that every shape's prefab
+// exists; returns the problems found, each one line naming the record's file,
+// the record and the field ("Game/Cfg/TaskCfg.asset: record 'TaskCfg': field
+// 'taskStructs': no tasks").
 std::vector<std::string> ValidateConfigs(const TaskCfg& task, const PolyPathCfg& polys,
                                          const PlayerSkinCfg& skins, const BrickSkinCfg& bricks);

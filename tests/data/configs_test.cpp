@@ -62,6 +62,7 @@ TEST_F(ConfigsTest, ValidationFindsTasksWithNothingToDeal) {
     PolyStruct p;
     p.key = "x";
     p.isNeedGet = true;
+    p.path = "Assets/Resources/Game/Prefabs/Poly/cube_1.prefab";
     polys.polyStructs = {p};
     PlayerSkinCfg skins;
     skins.playerSkin.resize(1);

@@ -529,6 +529,15 @@ TEST_F(AssetsTest, BadFilesFailWholeWithOneMessageNamingFileObjectAndField) {
         {"Game/Bad/RecordType.asset",
          R"j({"type": "NoSuchCfg", "data": {}})j",
          {"Game/Bad/RecordType.asset", "field 'type'", "NoSuchCfg"}},
+        // Numbers beyond the range of a double: the JSON reader's own
+        // exception, not a parse error, and it used to end the program.
+        {"Game/Bad/HugeNumber.asset",
+         R"j({"type": "AssetProbeCfg", "data": {"names": ["a"], "speed": 1e400}})j",
+         {"Game/Bad/HugeNumber.asset: field 'data.speed': number overflow parsing '1e400'"}},
+        {"Game/Bad/HugeNumber.prefab",
+         R"j({"name": "P", "children": [{"name": "A"}, {"name": "B",
+             "components": [{"type": "AssetProbe", "fields": {"ids": [1, 2, -1e400]}}]}]})j",
+         {"Game/Bad/HugeNumber.prefab: field 'children[1].components[0].fields.ids[2]': number overflow"}},
         {"Game/Bad/RecordKey.asset",
          R"j({"type": "AssetProbeCfg", "dta": {}})j",
          {"Game/Bad/RecordKey.asset", "unknown key 'dta'"}},

@@ -3,6 +3,8 @@
 // built-in shapes. No GL.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <cmath>
 #include <map>
 #include <string>
@@ -103,6 +105,17 @@ TEST(RenderMesh, ExtrudedPrismsAreClosedFaceOutwardsAndHaveTheRightVolume) {
             }
         }
     }
+}
+
+// A segment count set from code past the limit builds the limit's rings, not
+// rings until memory runs out.
+TEST(RenderMesh, BevelSegmentsPastTheLimitBuildTheLimit) {
+    auto atLimit = Mesh::ExtrudedPolygon(kSquare, 0.5f, 0.1f, Mesh::kMaxBevelSegments);
+    auto past = Mesh::ExtrudedPolygon(kSquare, 0.5f, 0.1f, INT_MAX);
+    ASSERT_TRUE(atLimit && past);
+    EXPECT_EQ(past->vertices.size(), atLimit->vertices.size());
+    EXPECT_GT(atLimit->vertices.size(), Mesh::ExtrudedPolygon(kSquare, 0.5f, 0.1f, 2)->vertices.size());
+    EXPECT_TRUE(Watertight(*past));
 }
 
 TEST(RenderMesh, FrontCapFacesTheCameraAndKeepsTheOutlineSize) {

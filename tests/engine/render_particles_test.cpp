@@ -5,6 +5,7 @@
 // given in, and are left as they were given.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <vector>
 
@@ -211,6 +212,33 @@ TEST_F(Particles, MaxParticlesCapsEmissionAndSeedsRepeat) {
     auto p1 = run("S1"), p2 = run("S2");
     ASSERT_EQ(p1.size(), p2.size());
     for (size_t i = 0; i < p1.size(); ++i) EXPECT_EQ(p1[i].position, p2[i].position);
+}
+
+// Counts set from code past any sense cost no more than the room left: a huge
+// burst or rate used to spin through every particle it could not keep.
+TEST_F(Particles, HugeBurstsAndRatesStopAtTheRoomThereIs) {
+    auto* burst = Make("Burst");
+    burst->maxParticles = 40;
+    burst->startLifetime = 5;
+    burst->emission.bursts = {{0, INT_MAX}};
+    burst->loop = true;
+    burst->duration = 0.05f;
+    burst->Play();
+    Frames(10);
+    EXPECT_EQ(burst->particleCount(), 40);
+    burst->Emit(INT_MAX);
+    EXPECT_EQ(burst->particleCount(), 40);
+
+    auto* rate = Make("Rate");
+    rate->maxParticles = 1000000000;  // past the system's own cap
+    rate->startLifetime = 0.1f;
+    rate->loop = true;
+    rate->emission.rateOverTime = 1e30f;
+    rate->Play();
+    Frames(3);
+    EXPECT_EQ(rate->particleCount(), ParticleSystem::kMaxParticles);
+    Frames(10);  // they die and the rate refills them, no further
+    EXPECT_EQ(rate->particleCount(), ParticleSystem::kMaxParticles);
 }
 
 TEST_F(Particles, PausedSystemsStandStill) {

@@ -7,6 +7,7 @@
 #include <deque>
 #include <limits>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -100,6 +101,9 @@ struct ExperienceCase {
     int grade, experience, gain;
     int wantGrade, wantExperience;
 };
+void PrintTo(const ExperienceCase& c, std::ostream* os) {
+    *os << c.name;  // readable test lines
+}
 
 class ExperienceAward : public ProgressionTest, public ::testing::WithParamInterface<ExperienceCase> {};
 
@@ -220,6 +224,9 @@ struct RewardCase {
     int wantGold;
     int wantExperience;
 };
+void PrintTo(const RewardCase& c, std::ostream* os) {
+    *os << c.name;  // readable test lines
+}
 
 class MatchRewardGold : public ProgressionTest, public ::testing::WithParamInterface<RewardCase> {};
 
@@ -256,6 +263,9 @@ struct PropCase {
     int k;  // -1: no second draw
     GameInfo stock;
 };
+void PrintTo(const PropCase& c, std::ostream* os) {
+    *os << c.name;  // readable test lines
+}
 
 class MatchRewardProp : public ProgressionTest, public ::testing::WithParamInterface<PropCase> {};
 
@@ -351,6 +361,9 @@ struct UnlockCase {
     int wantShowTip;
     std::vector<std::string> wantTips;
 };
+void PrintTo(const UnlockCase& c, std::ostream* os) {
+    *os << c.name;  // readable test lines
+}
 
 class WinUnlockResult : public ProgressionTest, public ::testing::WithParamInterface<UnlockCase> {};
 
@@ -529,6 +542,9 @@ struct DialCase {
     int wantDoubleGold;
     std::string wantTip;
 };
+void PrintTo(const DialCase& c, std::ostream* os) {
+    *os << c.name;  // readable test lines
+}
 
 class DialAwards : public ProgressionTest, public ::testing::WithParamInterface<DialCase> {};
 
