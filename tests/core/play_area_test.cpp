@@ -125,8 +125,6 @@ TEST_F(PlayAreaTest, TriggerRelayForwardsEachContactToItsOwnCallback) {
 }
 
 TEST_F(PlayAreaTest, TriggerRelayHearsTheWorldsContacts) {
-    Physics3D::Reset();
-    Physics2D::Reset();
     // 3D: a kinematic box passes through a trigger zone.
     GameObject* zone = GameObject::Create("Zone");
     zone->AddComponent<BoxCollider>()->set_isTrigger(true);
@@ -171,8 +169,6 @@ TEST_F(PlayAreaTest, TriggerRelayHearsTheWorldsContacts) {
     mover2->transform()->set_position({0.2f, 20, 0});
     Frames(3);
     EXPECT_EQ(seen2, std::vector<Collider2D*>{box2});
-    Physics3D::Reset();
-    Physics2D::Reset();
 }
 
 TEST_F(PlayAreaTest, TriggerRelayLetsGoOfItsCallbacksWhenDestroyed) {

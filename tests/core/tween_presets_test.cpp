@@ -70,16 +70,7 @@ bool SameRotation(Quaternion a, Quaternion b) {
 
 class TweenPresetsTest : public testsupport::RuntimeTest {
   protected:
-    void SetUp() override { Reset(); }
-    void TearDown() override {
-        Reset();
-        Tracelet::SetLogActive(0);
-    }
-    static void Reset() {
-        Tweens::Clear();
-        engine::Scene::Current().Clear(true);
-        engine::Time::Reset();
-    }
+    void TearDown() override { Tracelet::SetLogActive(0); }
     static float ScaleY(Transform* t) { return t->localScale().y; }
 };
 

@@ -253,7 +253,6 @@ TEST_F(CameraTest, MainIsTheEnabledCameraTaggedMainCamera) {
 }
 
 TEST(ScreenTest, ResolutionDensityAndOrigins) {
-    Screen::Reset();
     EXPECT_EQ(Screen::width(), 540);
     EXPECT_EQ(Screen::height(), 960);
     EXPECT_EQ(Screen::orientation(), ScreenOrientation::Portrait);

@@ -151,8 +151,7 @@ TEST_F(Physics3DTest, HingeLimitsHoldUnderAPush) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.min);
         SCOPED_TRACE(c.push);
-        Scene::Current().Clear(true);
-        Physics3D::Reset();
+        FreshRuntime();
         Rig rig = MakeRig({0, 5, 0});
         rig.joint->set_useLimits(c.useLimits);
         rig.joint->set_limits({c.min, c.max, 0});

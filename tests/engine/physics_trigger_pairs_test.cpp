@@ -66,8 +66,7 @@ TEST_F(TriggerPairsTest, TriggerPairsMeetUnlessTheyShareABodyOrAreBothStatic) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Scene::Current().Clear(true);
-        Physics3D::Reset();
+        FreshRuntime();
         BoxCollider* carrier = c.sensorOnBody ? body("Carrier", {0, 0, 0}) : nullptr;
         BoxCollider* sensor = trigger("Sensor", carrier ? carrier->transform() : nullptr, {0.2f, 0, 0});
         BoxCollider* partner = nullptr;

@@ -53,7 +53,6 @@ class SceneTest : public testsupport::RuntimeTest {
         TypeRegistry::Register<Recorder>("Recorder");
         TypeRegistry::Register<Linker>("Linker");
     }
-    void TearDown() override { Scene::Current().Clear(true); }
     void Frame() { Scene::Current().Step(1.0f / 60.0f); }
 };
 

@@ -22,14 +22,6 @@ constexpr float kFrame = 1 / 60.f;
 
 class TweenTest : public testsupport::RuntimeTest {
   protected:
-    void SetUp() override { Reset(); }
-    void TearDown() override { Reset(); }
-    static void Reset() {
-        Tweens::Clear();
-        Scene::Current().Clear(true);
-        Time::Reset();
-    }
-    // Whole frames of 1/60 s.
 
     // A float tween on `value`, linear unless told otherwise.
     static Tween FloatTween(float& value, float end, float duration) {
@@ -197,7 +189,7 @@ TEST_F(TweenTest, LoopTypes) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.type));
-        Reset();
+        FreshRuntime();
         float v = 0;
         int steps = 0;
         FloatTween(v, 10, 1).SetLoops(2, c.type).OnStepComplete([&] { ++steps; });
@@ -291,7 +283,7 @@ TEST_F(TweenTest, CallbackOrder) {
 TEST_F(TweenTest, KillWithAndWithoutCompleting) {
     for (bool complete : {false, true}) {
         SCOPED_TRACE(complete);
-        Reset();
+        FreshRuntime();
         float v = 0;
         std::vector<std::string> events;
         Tween t = FloatTween(v, 10, 1).OnComplete([&] { events.push_back("complete"); }).OnKill([&] {
@@ -648,7 +640,7 @@ TEST_F(TweenTest, NestedTweensRunTheirCallbacksAtTheirTimes) {
 TEST_F(TweenTest, SequenceLoopsRestartAndYoyo) {
     for (LoopType type : {LoopType::Restart, LoopType::Yoyo}) {
         SCOPED_TRACE(static_cast<int>(type));
-        Reset();
+        FreshRuntime();
         float a = 0, b = 0;
         int calls = 0;
         auto s = Tweens::Sequence();
