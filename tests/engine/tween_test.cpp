@@ -22,7 +22,6 @@ constexpr float kFrame = 1 / 60.f;
 
 class TweenTest : public testsupport::RuntimeTest {
   protected:
-
     // A float tween on `value`, linear unless told otherwise.
     static Tween FloatTween(float& value, float end, float duration) {
         return To([&value] { return value; }, [&value](float v) { value = v; }, end, duration)
