@@ -35,6 +35,7 @@ std::vector<uint8_t> Wav(float seconds) { return engine::WavBytes(static_cast<in
 
 class AudioMgrTest : public testsupport::RuntimeTest {
   protected:
+    AudioMgrTest() : RuntimeTest(testsupport::WithAudio()) {}
     void SetUp() override {
         static int n = 0;
         root_ = fs::temp_directory_path() /
@@ -47,7 +48,7 @@ class AudioMgrTest : public testsupport::RuntimeTest {
         Write("music.wav", Wav(1.0f));
         std::ofstream(root_ / "Resources" / "Game" / "Sound" / "notes.txt") << "not a sound";
         engine::Assets::SetRoot(root_.string());
-        ASSERT_FALSE(engine::AudioDevice::Init(true));
+        ASSERT_TRUE(engine::AudioDevice::IsOpen() && engine::AudioDevice::IsSilent());
         auto engineAssets = AudioMgr::EngineAssets();
         mgr_ =
             AudioMgr::Create([this, engineAssets](const std::string& path) -> std::shared_ptr<engine::Asset> {
@@ -59,7 +60,6 @@ class AudioMgrTest : public testsupport::RuntimeTest {
     void TearDown() override {
         if (logToken_) engine::Debug::RemoveLogHandler(logToken_);
         Tracelet::SetLogActive(LogHelper::NOLOG);
-        engine::AudioDevice::Shutdown();
         std::error_code ec;
         fs::remove_all(root_, ec);
     }

@@ -84,17 +84,17 @@ void OggPage(std::vector<uint8_t>& v, uint8_t type, int64_t granule, uint32_t se
 
 class AudioTest : public testsupport::RuntimeTest {
   protected:
+    AudioTest() : RuntimeTest(testsupport::WithAudio()) {}
     void SetUp() override {
         static int n = 0;
         root_ = fs::temp_directory_path() /
                 ("audio_test_" + std::to_string(getpid()) + "_" + std::to_string(n++));
         fs::create_directories(root_ / "Resources" / "Sound");
         Assets::SetRoot(root_.string());
-        ASSERT_FALSE(AudioDevice::Init(true));
+        ASSERT_TRUE(AudioDevice::IsOpen() && AudioDevice::IsSilent());
     }
     void TearDown() override {
         if (logToken_) Debug::RemoveLogHandler(logToken_);
-        AudioDevice::Shutdown();
         std::error_code ec;
         fs::remove_all(root_, ec);
     }
