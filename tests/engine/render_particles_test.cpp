@@ -37,9 +37,6 @@ class Particles : public testsupport::RuntimeTest {
         g->SetActive(true);
         return ps;
     }
-    static void Frames(int n) {
-        for (int i = 0; i < n; ++i) Scene::Current().Step(kDt);
-    }
 };
 
 TEST_F(Particles, BurstsAndRateEmitTheRightCountsOverTheCycle) {

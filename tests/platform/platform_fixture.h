@@ -101,7 +101,7 @@ class LogCapture {
     std::vector<std::string> lines_;
 };
 
-// The immediate form is restored and the scene cleared around every test.
+// The immediate form is restored around every test (each test has a fresh runtime).
 class PlatformTest : public testsupport::RuntimeTest {
   protected:
     void SetUp() override { OppoSDK::Platform() = std::make_unique<ImmediateOppoPlatform>(); }
@@ -114,8 +114,5 @@ class PlatformTest : public testsupport::RuntimeTest {
     }
     static bool Send(const std::string& method, const std::string& arg) {
         return engine::PlatformMessages::Send("OppoSDK", method, arg);
-    }
-    static void Frames(int n) {
-        for (int i = 0; i < n; ++i) engine::Scene::Current().Step(1 / 60.0f);
     }
 };
