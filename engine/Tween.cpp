@@ -88,6 +88,12 @@ struct TweenPool {
     std::vector<TweenSlot*> active;  // top-level tweens, in start order; null where one left
     int busy = 0;                    // inside an update or an operation that runs callbacks
     bool updating = false;           // from the first tween on, the frame updates the pool
+    uint32_t serial = NextSerial();
+
+    static uint32_t NextSerial() {
+        static uint32_t next = 0;
+        return ++next;
+    }
 
     TweenSlot* Allocate() {
         if (!freeList) {
@@ -674,7 +680,7 @@ bool Matches(const TweenSlot* s, const TweenKey& key) {
 std::vector<TweenRef> Snapshot(const TweenKey& key) {
     std::vector<TweenRef> out;
     for (TweenSlot* s : Pool().active)
-        if (Matches(s, key)) out.push_back({s, s->gen});
+        if (Matches(s, key)) out.push_back({s, s->gen, Pool().serial});
     return out;
 }
 
@@ -683,7 +689,11 @@ std::vector<TweenRef> Snapshot(const TweenKey& key) {
 // ---- handles ------------------------------------------------------------------
 
 TweenSlot* TweenRef::live() const {
-    return slot && slot->gen == gen && (slot->flags & (kInUse | kDead)) == kInUse ? slot : nullptr;
+    if (!slot) return nullptr;
+    // A handle kept past its runtime (in a game-level static) points into a pool that is gone.
+    auto* p = Runtime::Current().Find<TweenPool>(Runtime::Part::Tweens);
+    if (!p || p->serial != pool) return nullptr;
+    return slot->gen == gen && (slot->flags & (kInUse | kDead)) == kInUse ? slot : nullptr;
 }
 
 void TweenAccessor::Reset() {
@@ -723,7 +733,7 @@ TweenRef PendingTween::Activate() {
     slot_ = nullptr;
     s->flags |= kInUse;
     AddToActive(s);
-    return {s, s->gen};
+    return {s, s->gen, Pool().serial};
 }
 
 void SetEase(const TweenRef& r, Ease ease, float param, float period) {
@@ -923,7 +933,7 @@ TweenRef NewSequence() {
     TweenSlot* s = Pool().Allocate();
     ResetSlot(s, SlotKind::Sequence);
     AddToActive(s);
-    return {s, s->gen};
+    return {s, s->gen, Pool().serial};
 }
 
 namespace {
@@ -1078,7 +1088,7 @@ int Tweens::KillAll(bool complete) {
     BusyScope busy;
     std::vector<TweenRef> all;
     for (TweenSlot* s : Pool().active)
-        if (s && !Dead(s)) all.push_back({s, s->gen});
+        if (s && !Dead(s)) all.push_back({s, s->gen, Pool().serial});
     int n = 0;
     for (const TweenRef& r : all)
         if (TweenSlot* s = r.live()) {

@@ -12,6 +12,7 @@
 #include "engine/Scene.h"
 #include "engine/Time.h"
 #include "engine/TweenShortcuts.h"
+#include "engine/Runtime.h"
 #include "support/runtime_test.h"
 
 using namespace engine;
@@ -746,3 +747,25 @@ TEST_F(TweenTest, ClearDropsEverythingWithoutCallbacks) {
 }
 
 }  // namespace
+
+// A handle kept past its runtime (a game-level static does) is dead, in the
+// next runtime too, and never reaches into the pool that went with it.
+TEST(TweenHandles, AHandleKeptPastItsRuntimeIsDead) {
+    static float v = 0;
+    auto make = [] { return To([] { return v; }, [](float x) { v = x; }, 1.0f, 5.0f); };
+    Tween kept;
+    {
+        Runtime first;
+        kept = make();
+        EXPECT_TRUE(kept.IsActive());
+    }
+    EXPECT_FALSE(kept.IsActive());
+    {
+        Runtime second;
+        Tween fresh = make();
+        EXPECT_FALSE(kept.IsActive());
+        kept.Kill();
+        EXPECT_TRUE(fresh.IsActive()) << "killing the old handle leaves the new pool alone";
+        EXPECT_EQ(Tweens::ActiveCount(), 1);
+    }
+}
