@@ -315,7 +315,6 @@ TEST(LineRenderer, PointsWidthsAndColours) {
     EXPECT_EQ(cl->positionCount(), 2);
     EXPECT_FALSE(cl->useWorldSpace);
     EXPECT_FLOAT_EQ(cl->widthMultiplier, 2);
-    Scene::Current().Clear(true);
 }
 
 // Bursts fire by time whatever order they are listed in.
