@@ -24,6 +24,7 @@
 #include "engine/Camera.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
+#include "engine/Runtime.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
 #include "engine/platform/Window.h"
@@ -231,6 +232,7 @@ int main(int argc, char** argv) {
             frames = std::max(10, std::atoi(argv[i]));
     }
     Debug::SetConsoleEnabled(false);
+    Runtime runtime;  // the window and every scenario's scene live in it
     RegisterRenderComponents();
     WindowOptions o;
     o.offscreen = true;

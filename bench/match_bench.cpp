@@ -18,6 +18,7 @@
 #include "engine/Log.h"
 #include "engine/Prefs.h"
 #include "engine/Random.h"
+#include "engine/Runtime.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
 #include "game/GameMain.h"
@@ -44,20 +45,22 @@ Totals g_totals;
 std::string g_assets = STACKGAME_ASSET_DIR;
 
 // One start scene for the whole benchmark, with a store of its own.
+std::unique_ptr<engine::Runtime> g_runtime;
+
 GameMain* Game() {
     static GameMain* gm = [] {
-        engine::Time::Reset();
-        engine::Time::SetRealClock(false);
-        engine::Random::InitState(1);
-        engine::Assets::SetRoot(g_assets);
+        engine::RuntimeOptions o;
+        o.seed = 1;
+        o.assetRoots = {g_assets};
         // The build's sounds and textures, as the program finds them.
         if (std::filesystem::is_directory(std::filesystem::path(STACKGAME_GENERATED_DIR) / "Resources"))
-            engine::Assets::AddRoot(STACKGAME_GENERATED_DIR);
+            o.assetRoots.push_back(STACKGAME_GENERATED_DIR);
+        // Silent, as the headless program opens it: sounds still load and play.
+        o.audio = true;
+        g_runtime = std::make_unique<engine::Runtime>(o);
         auto dir = std::filesystem::temp_directory_path() / "stackgame-match-bench";
         std::filesystem::remove_all(dir);
         engine::PlayerPrefs::Open(dir.string());
-        // Silent, as the headless program opens it: sounds still load and play.
-        engine::AudioDevice::Init(true);
         return BuildStartScene();
     }();
     return gm;
@@ -124,8 +127,6 @@ int main(int argc, char** argv) {
                     n / g_totals.cpuSeconds, g_totals.gameSeconds / g_totals.cpuSeconds,
                     g_totals.gameSeconds / g_totals.cpuSeconds);
     }
-    engine::Scene::Current().Clear(true);
-    engine::AudioDevice::Shutdown();
-    engine::PlayerPrefs::Close();
+    g_runtime.reset();
     return 0;
 }

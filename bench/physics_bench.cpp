@@ -15,11 +15,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "engine/GameObject.h"
+#include "engine/Runtime.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
 #include "engine/physics/Physics.h"
@@ -76,11 +78,12 @@ const std::vector<Brick>& Pile() {
 
 // ---- through our layer -------------------------------------------------------
 
+// Each run in a runtime of its own.
+std::optional<Runtime> g_runtime;
+
 void BuildOurs() {
-    Scene::Current().Clear(true);
-    Time::Reset();
-    Physics2D::Reset();
-    Physics2D::autoSimulation = true;
+    g_runtime.reset();
+    g_runtime.emplace();
     for (const StaticBox& b : kBin) {
         GameObject* g = GameObject::Create("Bin");
         g->transform()->set_position({b.center.x, b.center.y, 0});
@@ -104,8 +107,7 @@ double TimeOurs(bool wholeFrames) {
     else
         for (int i = 0; i < kSteps; ++i) Physics2D::Step(kDt);
     auto t1 = std::chrono::steady_clock::now();
-    Scene::Current().Clear(true);
-    Physics2D::Reset();
+    g_runtime.reset();
     return std::chrono::duration<double, std::milli>(t1 - t0).count();
 }
 

@@ -15,6 +15,8 @@
 #endif
 
 #include "engine/Prefab.h"
+#include "engine/Runtime.h"
+#include "engine/RuntimeHooks.h"
 #include "engine/Scene.h"
 
 namespace engine {
@@ -69,18 +71,30 @@ struct State {
     std::mutex m;
     std::string root;
     std::vector<std::string> extraRoots;                          // searched after root, in the order added
-    std::vector<std::pair<std::string, Assets::Loader>> loaders;  // in registration order
-    std::unordered_map<std::string, detail::RecordType> records;
-    std::unordered_map<std::type_index, std::string> recordNames;
     std::unordered_map<std::string, std::weak_ptr<Asset>> cache;  // by Resolved::file
     std::unordered_map<std::string, std::shared_ptr<Pending>> pending;
     std::deque<Request> requests;  // in request order; delivered from the front
     unsigned generation = 0;       // bumped by ClearCache; older jobs are dropped
 };
 
+// The runtime's: roots, cache and loads under way. Loads read and parse on
+// the worker and finish on the main thread, in the scene they were asked in.
 State& S() {
-    static State* s = new State();  // lives for the process: posted jobs may outlast main
-    return *s;
+    return Runtime::Current().Get<State>(Runtime::Part::Assets);
+}
+
+// Loaders and record types: configuration, made once for the process and
+// read by the worker while it parses.
+struct Registry {
+    std::mutex m;
+    std::vector<std::pair<std::string, Assets::Loader>> loaders;  // in registration order
+    std::unordered_map<std::string, detail::RecordType> records;
+    std::unordered_map<std::type_index, std::string> recordNames;
+};
+
+Registry& Reg() {
+    static Registry* r = new Registry();  // the worker may still read it during exit
+    return *r;
 }
 
 // One thread that reads and parses files in request order.
@@ -226,13 +240,15 @@ bool Resolve(const std::string& path, const detail::Want* want, Resolved& out, s
     {
         auto& s = S();
         std::lock_guard lock(s.m);
+        auto& reg = Reg();
+        std::lock_guard regLock(reg.m);
         roots.push_back(s.root);
         for (auto& r : s.extraRoots)
             if (r != s.root) roots.push_back(r);
         auto add = [&](const std::string& ext) {
             for (auto& c : candidates)
                 if (c.ext == ext) return;
-            for (auto& [e, loader] : s.loaders)
+            for (auto& [e, loader] : reg.loaders)
                 if (e == ext) {
                     candidates.push_back({ext, Kind::Custom, loader});
                     return;
@@ -245,7 +261,7 @@ bool Resolve(const std::string& path, const detail::Want* want, Resolved& out, s
         };
         if (!hint.empty()) add(hint);
         for (auto& b : kBuiltIns) add(b.ext);
-        for (auto& [e, _] : s.loaders) add(e);
+        for (auto& [e, _] : reg.loaders) add(e);
     }
 
     // Roots in order; inside each, the candidates in order. A file that fits
@@ -363,10 +379,10 @@ std::shared_ptr<Asset> BuildRecord(const Json& doc) {
     const std::string name = typeIt->get<std::string>();
     detail::RecordType type;
     {
-        auto& s = S();
-        std::lock_guard lock(s.m);
-        auto it = s.records.find(name);
-        if (it == s.records.end()) throw LoadError("field 'type': unknown record type '" + name + "'");
+        auto& reg = Reg();
+        std::lock_guard lock(reg.m);
+        auto it = reg.records.find(name);
+        if (it == reg.records.end()) throw LoadError("field 'type': unknown record type '" + name + "'");
         type = it->second;
     }
     const std::string where = "record '" + name + "': ";
@@ -480,10 +496,10 @@ void Complete(const std::shared_ptr<Pending>& p, unsigned generation) {
 
 std::string TypeLabel(const std::type_info& t) {
     {
-        auto& s = S();
-        std::lock_guard lock(s.m);
-        auto it = s.recordNames.find(std::type_index(t));
-        if (it != s.recordNames.end()) return it->second;
+        auto& reg = Reg();
+        std::lock_guard lock(reg.m);
+        auto it = reg.recordNames.find(std::type_index(t));
+        if (it != reg.recordNames.end()) return it->second;
     }
     std::string name = t.name();
 #ifdef ENGINE_HAS_CXXABI
@@ -504,10 +520,10 @@ std::string TypeLabel(const std::type_info& t) {
 namespace detail {
 
 void AddRecordType(RecordType type) {
-    auto& s = S();
-    std::lock_guard lock(s.m);
-    s.recordNames[type.type] = type.name;
-    s.records[type.name] = std::move(type);
+    auto& reg = Reg();
+    std::lock_guard lock(reg.m);
+    reg.recordNames[type.type] = type.name;
+    reg.records[type.name] = std::move(type);
 }
 
 std::shared_ptr<Asset> LoadAsset(const std::string& path, const Want& want, std::string& error) {
@@ -560,9 +576,10 @@ void LoadAssetAsync(const std::string& path, const Want& want,
         s.requests.push_back({p, std::move(done)});
     }
     if (start) {
-        TheWorker().Enqueue([p, generation] {
+        Scene* scene = &Scene::Current();  // the worker finishes in the asking runtime
+        TheWorker().Enqueue([p, generation, scene] {
             p->parsed = ReadAndParse(p->res);
-            Scene::Current().Post([p, generation] { Complete(p, generation); });
+            scene->Post([p, generation] { Complete(p, generation); });
         });
     } else if (p->done) {
         Scene::Current().Post([generation] { Deliver(generation); });
@@ -631,17 +648,17 @@ GameObject* Assets::InstantiatePrefab(const std::string& path, Transform* parent
 
 void Assets::RegisterLoader(const std::string& extension, Loader loader) {
     std::string ext = extension.empty() || extension[0] == '.' ? extension : "." + extension;
-    auto& s = S();
-    std::lock_guard lock(s.m);
-    for (auto it = s.loaders.begin(); it != s.loaders.end(); ++it)
+    auto& reg = Reg();
+    std::lock_guard lock(reg.m);
+    for (auto it = reg.loaders.begin(); it != reg.loaders.end(); ++it)
         if (it->first == ext) {
             if (loader)
                 it->second = std::move(loader);
             else
-                s.loaders.erase(it);
+                reg.loaders.erase(it);
             return;
         }
-    if (loader) s.loaders.emplace_back(ext, std::move(loader));
+    if (loader) reg.loaders.emplace_back(ext, std::move(loader));
 }
 
 void Assets::UnloadUnused() {
@@ -662,6 +679,15 @@ void Assets::ClearCache() {
     dropped.swap(s.requests);
 }
 
+size_t Assets::CachedCount() {
+    auto& s = S();
+    std::lock_guard lock(s.m);
+    size_t n = 0;
+    for (auto& [k, w] : s.cache)
+        if (!w.expired()) ++n;
+    return n;
+}
+
 bool Assets::Exists(const std::string& path) {
     Resolved r;
     std::string error;
@@ -670,6 +696,10 @@ bool Assets::Exists(const std::string& path) {
 
 void Assets::WaitForWorker() {
     TheWorker().WaitIdle();
+}
+
+void hooks::WaitForAssets() {
+    Assets::WaitForWorker();
 }
 
 }  // namespace engine

@@ -150,6 +150,8 @@ class Assets {
     // Forgets every cache entry and every pending asynchronous request (their
     // callbacks never run). For tests.
     static void ClearCache();
+    // Cached assets still in use (tests: what a runtime holds).
+    static size_t CachedCount();
     // Whether the path names a loadable file (logs nothing).
     static bool Exists(const std::string& path);
     // Blocks until the worker has read everything asked of it so far; the

@@ -17,6 +17,8 @@
 
 #include "engine/Log.h"
 #include "engine/Reflection.h"
+#include "engine/Runtime.h"
+#include "engine/RuntimeHooks.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
 
@@ -35,7 +37,6 @@ struct DeviceState {
     int channels = 0;
     Uint16 format = 0;
     int generation = 0;
-    int systemToken = 0;
     bool mixInitDone = false;
     bool oggSupported = false;
     bool loadersRegistered = false;
@@ -45,8 +46,7 @@ struct DeviceState {
 };
 
 DeviceState& Dev() {
-    static DeviceState d;
-    return d;
+    return Runtime::Current().Get<DeviceState>(Runtime::Part::Audio);
 }
 
 // Guards the device's open state and format against loader threads that decode.
@@ -654,8 +654,6 @@ bool AudioDevice::Init(bool silent) {
             d.owners.assign(static_cast<size_t>(std::max(n, 0)), 0);
         }
     }
-    if (d.systemToken == 0)
-        d.systemToken = Scene::Current().AddSystem(FrameStage::Update, [] { AudioDevice::Update(); });
     return real;
 }
 
@@ -679,10 +677,6 @@ void AudioDevice::Shutdown() {
     if (real) {
         Mix_CloseAudio();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    }
-    if (d.systemToken) {
-        Scene::Current().RemoveSystem(d.systemToken);
-        d.systemToken = 0;
     }
 }
 
@@ -710,6 +704,15 @@ void AudioDevice::Update() {
     std::vector<AudioSource*> active = d.active;
     for (AudioSource* s : active)
         if (std::find(d.active.begin(), d.active.end(), s) != d.active.end()) s->Advance(dt);
+}
+
+void hooks::UpdateAudio() {
+    if (auto* d = Runtime::Current().Find<DeviceState>(Runtime::Part::Audio); d && d->open)
+        AudioDevice::Update();
+}
+
+void hooks::ShutdownAudio() {
+    AudioDevice::Shutdown();
 }
 
 }  // namespace engine

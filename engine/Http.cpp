@@ -7,6 +7,8 @@
 #include <string_view>
 
 #include "engine/Log.h"
+#include "engine/Runtime.h"
+#include "engine/RuntimeHooks.h"
 #include "engine/Scene.h"
 #include "engine/Texture.h"
 
@@ -41,7 +43,6 @@ struct Module {
     bool curlReady = false;
     CURLM* multi = nullptr;
     std::vector<HttpRequestPtr> inFlight;
-    int systemToken = 0;
     Http::Settings settings;
 
     Module() {
@@ -59,7 +60,6 @@ struct Module {
 
     ~Module() {
         // No logging here: the log may already be gone.
-        if (systemToken) Scene::Current().RemoveSystem(systemToken);
         std::vector<HttpRequestPtr> left = std::move(inFlight);
         for (auto& r : left) Detach(*r);
         left.clear();
@@ -69,8 +69,7 @@ struct Module {
 };
 
 Module& M() {
-    static Module m;
-    return m;
+    return Runtime::Current().Get<Module>(Runtime::Part::Http);
 }
 
 std::string HostOf(const std::string& url) {
@@ -309,9 +308,6 @@ void Http::Send(const HttpRequestPtr& request) {
         return FailNow(r, "libcurl refused the transfer");
     }
     m.inFlight.push_back(request);
-    if (!m.systemToken)
-        m.systemToken = Scene::Current().AddSystem(
-            FrameStage::EarlyUpdate, [] { Http::Poll(); }, -50);
 }
 
 void Http::Poll() {
@@ -352,6 +348,10 @@ std::string Http::EscapeQueryValue(const std::string& value) {
     std::string out(s);
     curl_free(s);
     return out;
+}
+
+void hooks::PollHttp() {
+    if (Runtime::Current().Find<Module>(Runtime::Part::Http)) Http::Poll();
 }
 
 }  // namespace engine

@@ -4,6 +4,8 @@
 #include <mutex>
 #include <set>
 
+#include "engine/Runtime.h"
+
 namespace engine {
 namespace {
 struct PointerEvent {
@@ -24,8 +26,7 @@ struct State {
     Vector2 mouse;
 };
 State& S() {
-    static State s;
-    return s;
+    return Runtime::Current().Get<State>(Runtime::Part::Input);
 }
 std::string Lower(std::string k) {
     std::transform(k.begin(), k.end(), k.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });

@@ -16,6 +16,8 @@
 #include <variant>
 
 #include "engine/Log.h"
+#include "engine/Runtime.h"
+#include "engine/RuntimeHooks.h"
 
 namespace engine {
 namespace {
@@ -68,8 +70,7 @@ struct State {
 };
 
 State& GetState() {
-    static State state;
-    return state;
+    return Runtime::Current().Get<State>(Runtime::Part::Prefs);
 }
 
 // One public call: holds the lock and sends its log lines after releasing it, so a log handler
@@ -682,6 +683,10 @@ std::vector<std::string> PlayerPrefs::Keys() {
         }
     }
     return {keys.begin(), keys.end()};
+}
+
+void hooks::ClosePrefs() {
+    PlayerPrefs::Close();
 }
 
 }  // namespace engine

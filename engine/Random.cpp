@@ -1,10 +1,11 @@
 #include "engine/Random.h"
 
+#include "engine/Runtime.h"
+
 namespace engine {
 
 std::mt19937& Random::Engine() {
-    static std::mt19937 gen(12345u);
-    return gen;
+    return Runtime::Current().random();
 }
 
 void Random::InitState(uint32_t seed) { Engine().seed(seed); }

@@ -5,6 +5,7 @@
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Reflection.h"
+#include "engine/Runtime.h"
 #include "engine/Time.h"
 
 namespace engine {
@@ -12,8 +13,13 @@ namespace engine {
 // ---- Scene -------------------------------------------------------------------
 
 Scene& Scene::Current() {
-    static Scene* scene = new Scene();  // lives for the process; never torn down mid-exit
-    return *scene;
+    return Runtime::Current().scene();
+}
+
+Scene::~Scene() {
+    Clear(true);
+    FlushDestroyed();
+    FreeGraveyard();
 }
 
 GameObject* Scene::NewObject(const std::string& name) {
@@ -57,12 +63,9 @@ void Scene::RegisterRoutineHost(Component* c) {
 
 void Scene::DeferDestroy(Object* o) { pendingDestroy_.push_back(Ref<Object>(o)); }
 
-int Scene::AddSystem(FrameStage stage, std::function<void()> fn, int order) {
+int Scene::AddSystem(FrameStage stage, std::function<void()> fn) {
     int token = nextSystemToken_++;
-    systems_.push_back(std::make_shared<System>(System{token, stage, order, std::move(fn)}));
-    std::stable_sort(systems_.begin(), systems_.end(), [](const auto& a, const auto& b) {
-        return a->stage != b->stage ? a->stage < b->stage : a->order < b->order;
-    });
+    systems_.push_back(std::make_shared<System>(System{token, stage, std::move(fn)}));
     RebuildStages();
     return token;
 }
@@ -104,12 +107,10 @@ void Scene::RunPostedJobs() {
 }
 
 void Scene::Step(float dt) {
-    inFrame_ = true;
-    Time::Advance(dt);
-    Input::BeginFrame();
-    RunPostedJobs();
-    RunSystems(FrameStage::EarlyUpdate);
+    runtime_->Step(dt);
+}
 
+void Scene::StartComponents() {
     size_t n = updates_.size();
     for (size_t i = 0; i < n; ++i) {
         Component* c = updates_[i];
@@ -118,25 +119,32 @@ void Scene::Step(float dt) {
             c->Start();
         }
     }
-
     fixedAccumulator_ += Time::deltaTime;
-    while (Time::fixedDeltaTime > 0 && fixedAccumulator_ >= Time::fixedDeltaTime - 1e-6f) {
-        fixedAccumulator_ -= Time::fixedDeltaTime;
-        Time::fixedTime += Time::fixedDeltaTime;
-        RunSystems(FrameStage::FixedUpdate);
-        size_t m = updates_.size();
-        for (size_t i = 0; i < m; ++i)
-            if (Component* c = updates_[i]; c && c->started_) c->FixedUpdate();
-        RunSystems(FrameStage::AfterFixed);
-    }
+}
 
-    n = updates_.size();
+bool Scene::TakeFixedStep() {
+    if (!(Time::fixedDeltaTime > 0 && fixedAccumulator_ >= Time::fixedDeltaTime - 1e-6f)) return false;
+    fixedAccumulator_ -= Time::fixedDeltaTime;
+    Time::fixedTime += Time::fixedDeltaTime;
+    return true;
+}
+
+void Scene::FixedUpdateComponents() {
+    size_t m = updates_.size();
+    for (size_t i = 0; i < m; ++i)
+        if (Component* c = updates_[i]; c && c->started_) c->FixedUpdate();
+}
+
+void Scene::UpdateComponents() {
+    size_t n = updates_.size();
     for (size_t i = 0; i < n; ++i)
         if (Component* c = updates_[i]; c && c->started_) c->Update();
+}
 
-    // Routines resume after Update, as the game's timing assumes. They run
-    // from a copy (hosts they add wait for the next frame), kept in a buffer
-    // reused from frame to frame; a Step nested in a routine makes its own.
+void Scene::ResumeRoutines() {
+    // Routines run from a copy (hosts they add wait for the next frame), kept
+    // in a buffer reused from frame to frame; a Step nested in a routine
+    // makes its own.
     std::vector<Ref<Component>> hosts;
     hosts.swap(hostsBuffer_);
     hosts.assign(routineHosts_.begin(), routineHosts_.end());
@@ -157,15 +165,15 @@ void Scene::Step(float dt) {
                                            return false;
                                        }),
                         routineHosts_.end());
+}
 
-    RunSystems(FrameStage::Update);
-
-    n = updates_.size();
+void Scene::LateUpdateComponents() {
+    size_t n = updates_.size();
     for (size_t i = 0; i < n; ++i)
         if (Component* c = updates_[i]; c && c->started_) c->LateUpdate();
-    RunSystems(FrameStage::LateUpdate);
-    RunSystems(FrameStage::Render);
+}
 
+void Scene::EndFrame() {
     FlushDestroyed();
     // Compact the update list in place, keeping order.
     size_t kept = 0;
@@ -176,7 +184,6 @@ void Scene::Step(float dt) {
         }
     updates_.resize(kept);
     FreeGraveyard();
-    inFrame_ = false;
 }
 
 void Scene::FlushDestroyed() {

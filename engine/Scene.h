@@ -1,8 +1,6 @@
 #pragma once
-// The scene and the frame loop. One scene is current; it owns every scene
-// object. A frame: main-thread jobs, fixed steps (physics), Start, Update,
-// routines, late systems (tweens), LateUpdate, render systems, then deferred
-// destruction.
+// The scene: it owns every scene object. The current runtime (engine/Runtime.h)
+// owns the current scene and runs its frames.
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -14,13 +12,17 @@
 
 namespace engine {
 
+class Runtime;
+
+// Where a hook added with Scene::AddSystem runs in the frame (Runtime::Step):
+// each after the engine's own work at that point.
 enum class FrameStage {
-    EarlyUpdate,   // input, network polling: before any Update
-    FixedUpdate,   // once per fixed step, before components' FixedUpdate
-    AfterFixed,    // once per fixed step, after it (physics callbacks)
-    Update,        // after components' Update and routines (tweens, timers)
-    LateUpdate,    // after components' LateUpdate
-    Render,        // drawing
+    EarlyUpdate,  // after input, posted jobs, UI events and network polling
+    FixedUpdate,  // once per fixed step, after physics, before components' FixedUpdate
+    AfterFixed,   // once per fixed step, after components' FixedUpdate
+    Update,       // after components' Update, routines, tweens and audio
+    LateUpdate,   // after components' LateUpdate
+    Render,       // after drawing
 };
 
 class Scene {
@@ -30,11 +32,11 @@ public:
     // Destroys every object not marked DontDestroyOnLoad (or all of them).
     void Clear(bool includePersistent = false);
 
-    // Runs one frame of `dt` unscaled seconds.
+    // Runs one frame of `dt` unscaled seconds: the owning runtime's Step.
     void Step(float dt);
 
-    // Systems run at a stage each frame, in ascending order; returns a token.
-    int AddSystem(FrameStage stage, std::function<void()> fn, int order = 0);
+    // Hooks run at a stage each frame, in the order added; returns a token.
+    int AddSystem(FrameStage stage, std::function<void()> fn);
     void RemoveSystem(int token);
 
     // Thread-safe: runs `job` on the main thread at the start of the next frame.
@@ -63,8 +65,20 @@ public:
     void MarkPersistent(GameObject* g) { persistent_.push_back(Ref<GameObject>(g)); }
     bool inFrame() const { return inFrame_; }
 
-private:
+    ~Scene();
+
+  private:
     Scene() = default;
+    friend class Runtime;
+    // The frame's pieces, in the order Runtime::Step runs them.
+    void StartComponents();
+    bool TakeFixedStep();
+    void FixedUpdateComponents();
+    void UpdateComponents();
+    void ResumeRoutines();
+    void LateUpdateComponents();
+    void EndFrame();
+    Runtime* runtime_ = nullptr;
     void FlushDestroyed();
     void FreeGraveyard();
 
@@ -81,7 +95,6 @@ private:
     struct System {
         int token;
         FrameStage stage;
-        int order;
         std::function<void()> fn;
     };
     using StageList = std::vector<std::shared_ptr<System>>;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/Log.h"
+#include "engine/Runtime.h"
 
 namespace engine {
 
@@ -18,8 +19,7 @@ struct ScreenState {
 };
 
 ScreenState& State() {
-    static ScreenState state;
-    return state;
+    return Runtime::Current().Get<ScreenState>(Runtime::Part::Screen);
 }
 }  // namespace
 

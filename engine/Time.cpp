@@ -2,22 +2,23 @@
 
 #include <chrono>
 
+#include "engine/Runtime.h"
+
 namespace engine {
-namespace {
-bool g_wallClock = false;
-auto g_start = std::chrono::steady_clock::now();
-}  // namespace
 
 float Time::realtimeSinceStartup() {
-    if (!g_wallClock) return static_cast<float>(unscaledTime);
-    return std::chrono::duration<float>(std::chrono::steady_clock::now() - g_start).count();
+    Runtime& rt = Runtime::Current();
+    if (!rt.realClock) return static_cast<float>(unscaledTime);
+    double now = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    return static_cast<float>(now - rt.startSeconds);
 }
 
 void Time::Reset() {
     deltaTime = unscaledDeltaTime = time = unscaledTime = fixedTime = 0;
     timeScale = 1;
     frameCount = 0;
-    g_start = std::chrono::steady_clock::now();
+    Runtime::Current().startSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 void Time::Advance(float dt) {
@@ -28,6 +29,8 @@ void Time::Advance(float dt) {
     ++frameCount;
 }
 
-void Time::SetRealClock(bool useWallClock) { g_wallClock = useWallClock; }
+void Time::SetRealClock(bool useWallClock) {
+    Runtime::Current().realClock = useWallClock;
+}
 
 }  // namespace engine

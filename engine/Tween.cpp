@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "engine/Log.h"
+#include "engine/Runtime.h"
+#include "engine/RuntimeHooks.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
 
@@ -85,7 +87,13 @@ struct TweenPool {
     TweenSlot* freeList = nullptr;
     std::vector<TweenSlot*> active;  // top-level tweens, in start order; null where one left
     int busy = 0;                    // inside an update or an operation that runs callbacks
-    bool systemAdded = false;
+    bool updating = false;           // from the first tween on, the frame updates the pool
+    uint32_t serial = NextSerial();
+
+    static uint32_t NextSerial() {
+        static uint32_t next = 0;
+        return ++next;
+    }
 
     TweenSlot* Allocate() {
         if (!freeList) {
@@ -104,11 +112,8 @@ struct TweenPool {
     }
 };
 
-// Lives for the process, like the scene: tweens may hold objects whose
-// destructors must not run during exit.
 TweenPool& Pool() {
-    static TweenPool* pool = new TweenPool();
-    return *pool;
+    return Runtime::Current().Get<TweenPool>(Runtime::Part::Tweens);
 }
 
 struct BusyScope {
@@ -118,10 +123,7 @@ struct BusyScope {
 
 void EnsureSystem() {
     TweenPool& p = Pool();
-    if (p.systemAdded) return;
-    p.systemAdded = true;
-    Scene::Current().AddSystem(FrameStage::Update,
-                               [] { Tweens::Update(Time::deltaTime, Time::unscaledDeltaTime); });
+    p.updating = true;
 }
 
 bool Alive(const TweenSlot* s) {
@@ -678,7 +680,7 @@ bool Matches(const TweenSlot* s, const TweenKey& key) {
 std::vector<TweenRef> Snapshot(const TweenKey& key) {
     std::vector<TweenRef> out;
     for (TweenSlot* s : Pool().active)
-        if (Matches(s, key)) out.push_back({s, s->gen});
+        if (Matches(s, key)) out.push_back({s, s->gen, Pool().serial});
     return out;
 }
 
@@ -687,7 +689,11 @@ std::vector<TweenRef> Snapshot(const TweenKey& key) {
 // ---- handles ------------------------------------------------------------------
 
 TweenSlot* TweenRef::live() const {
-    return slot && slot->gen == gen && (slot->flags & (kInUse | kDead)) == kInUse ? slot : nullptr;
+    if (!slot) return nullptr;
+    // A handle kept past its runtime (in a game-level static) points into a pool that is gone.
+    auto* p = Runtime::Current().Find<TweenPool>(Runtime::Part::Tweens);
+    if (!p || p->serial != pool) return nullptr;
+    return slot->gen == gen && (slot->flags & (kInUse | kDead)) == kInUse ? slot : nullptr;
 }
 
 void TweenAccessor::Reset() {
@@ -727,7 +733,7 @@ TweenRef PendingTween::Activate() {
     slot_ = nullptr;
     s->flags |= kInUse;
     AddToActive(s);
-    return {s, s->gen};
+    return {s, s->gen, Pool().serial};
 }
 
 void SetEase(const TweenRef& r, Ease ease, float param, float period) {
@@ -927,7 +933,7 @@ TweenRef NewSequence() {
     TweenSlot* s = Pool().Allocate();
     ResetSlot(s, SlotKind::Sequence);
     AddToActive(s);
-    return {s, s->gen};
+    return {s, s->gen, Pool().serial};
 }
 
 namespace {
@@ -1082,7 +1088,7 @@ int Tweens::KillAll(bool complete) {
     BusyScope busy;
     std::vector<TweenRef> all;
     for (TweenSlot* s : Pool().active)
-        if (s && !Dead(s)) all.push_back({s, s->gen});
+        if (s && !Dead(s)) all.push_back({s, s->gen, Pool().serial});
     int n = 0;
     for (const TweenRef& r : all)
         if (TweenSlot* s = r.live()) {
@@ -1146,6 +1152,15 @@ void Tweens::Update(float deltaTime, float unscaledDeltaTime) {
         p.active[w++] = s;
     }
     p.active.resize(w);
+}
+
+void hooks::UpdateTweens() {
+    auto* p = Runtime::Current().Find<detail::TweenPool>(Runtime::Part::Tweens);
+    if (p && p->updating) Tweens::Update(Time::deltaTime, Time::unscaledDeltaTime);
+}
+
+void hooks::ClearTweens() {
+    Tweens::Clear();
 }
 
 }  // namespace engine

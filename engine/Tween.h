@@ -98,6 +98,7 @@ enum class TweenEvent : uint8_t { Start, Update, StepComplete, Complete, Kill };
 struct TweenRef {
     TweenSlot* slot = nullptr;
     uint32_t gen = 0;
+    uint32_t pool = 0;  // the pool (one per runtime) the slot is in: a handle outliving it is dead
     TweenSlot* live() const;
     bool operator==(const TweenRef&) const = default;
 };

@@ -1,5 +1,4 @@
 #include "engine/physics/Physics2D.h"
-#include "engine/physics/Receivers.h"
 
 #include <box2d/box2d.h>
 
@@ -8,10 +7,13 @@
 
 #include "engine/GameObject.h"
 #include "engine/Log.h"
+#include "engine/Runtime.h"
+#include "engine/RuntimeHooks.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
 #include "engine/Transform.h"
 #include "engine/physics/PolygonDecompose.h"
+#include "engine/physics/Receivers.h"
 
 namespace engine {
 
@@ -109,7 +111,6 @@ struct Physics2DImpl : b2ContactListener {
     std::vector<Event> events, delivering;
     Collision2D scratch;
     int nested = 0;  // bodies below another body's object
-    bool systemAdded = false;
     bool stepping = false;
 
     // The nearest enabled Rigidbody2D at or above an object, skipping one that
@@ -121,11 +122,7 @@ struct Physics2DImpl : b2ContactListener {
         return nullptr;
     }
 
-    static Physics2DImpl& Get() {
-        // Never destroyed: components may outlive static destruction order.
-        static Physics2DImpl* impl = new Physics2DImpl;
-        return *impl;
-    }
+    static Physics2DImpl& Get() { return Runtime::Current().Get<Physics2DImpl>(Runtime::Part::Physics2D); }
 
     b2World* World() {
         if (!world) {
@@ -135,15 +132,6 @@ struct Physics2DImpl : b2ContactListener {
             // Bodies collide discretely, as a 2D body does unless asked otherwise;
             // the time-of-impact pass would cost a twentieth of a whole match.
             world->SetContinuousPhysics(false);
-        }
-        if (!systemAdded) {
-            systemAdded = true;
-            Scene::Current().AddSystem(
-                FrameStage::FixedUpdate,
-                [] {
-                    if (Physics2D::autoSimulation && Get().world) Physics2D::Step(Time::fixedDeltaTime);
-                },
-                10);
         }
         return world.get();
     }
@@ -1151,6 +1139,15 @@ RaycastHit2D Physics2D::Raycast(Vector2 origin, Vector2 direction, float distanc
     hit.fraction = q.fraction;
     hit.distance = q.fraction * len;
     return hit;
+}
+
+void hooks::StepPhysics2D() {
+    auto* p = Runtime::Current().Find<Physics2DImpl>(Runtime::Part::Physics2D);
+    if (p && p->world && Physics2D::autoSimulation) Physics2D::Step(Time::fixedDeltaTime);
+}
+
+void hooks::ResetPhysics2D() {
+    Physics2D::Reset();
 }
 
 }  // namespace engine

@@ -1,5 +1,4 @@
 #include "engine/physics/Physics3D.h"
-#include "engine/physics/Receivers.h"
 
 #include <btBulletDynamicsCommon.h>
 
@@ -8,9 +7,12 @@
 
 #include "engine/GameObject.h"
 #include "engine/Log.h"
+#include "engine/Runtime.h"
+#include "engine/RuntimeHooks.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
 #include "engine/Transform.h"
+#include "engine/physics/Receivers.h"
 
 namespace engine {
 
@@ -94,13 +96,9 @@ struct Physics3DImpl {
     };
     std::vector<Pair> pairs;
     std::vector<std::pair<Ref<Collider>, Ref<Collider>>> exits;
-    bool systemAdded = false;
     bool stepping = false;
 
-    static Physics3DImpl& Get() {
-        static Physics3DImpl* impl = new Physics3DImpl;
-        return *impl;
-    }
+    static Physics3DImpl& Get() { return Runtime::Current().Get<Physics3DImpl>(Runtime::Part::Physics3D); }
 
     btDiscreteDynamicsWorld* World() {
         if (!world) {
@@ -111,16 +109,6 @@ struct Physics3DImpl {
             world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(),
                                                               solver.get(), config.get());
             world->setGravity(ToBt(gravity));
-        }
-        if (!systemAdded) {
-            systemAdded = true;
-            // Before the 2D world: bricks held under a rope follow it in the same step.
-            Scene::Current().AddSystem(
-                FrameStage::FixedUpdate,
-                [] {
-                    if (Physics3D::autoSimulation && Get().world) Physics3D::Step(Time::fixedDeltaTime);
-                },
-                0);
         }
         return world.get();
     }
@@ -1230,6 +1218,15 @@ bool Physics3D::Raycast(const Ray& ray, float maxDistance, unsigned layerMask, R
     hit.normal = FromBt(q.m_hitNormalWorld).normalized();
     hit.distance = q.m_closestHitFraction * len;
     return true;
+}
+
+void hooks::StepPhysics3D() {
+    auto* p = Runtime::Current().Find<Physics3DImpl>(Runtime::Part::Physics3D);
+    if (p && p->world && Physics3D::autoSimulation) Physics3D::Step(Time::fixedDeltaTime);
+}
+
+void hooks::ResetPhysics3D() {
+    Physics3D::Reset();
 }
 
 }  // namespace engine

@@ -11,6 +11,8 @@
 
 #include "engine/Input.h"
 #include "engine/Log.h"
+#include "engine/Runtime.h"
+#include "engine/RuntimeHooks.h"
 #include "engine/Scene.h"
 #include "engine/Screen.h"
 #include "engine/Time.h"
@@ -35,8 +37,7 @@ struct State {
 };
 
 State& S() {
-    static State s;
-    return s;
+    return Runtime::Current().Get<State>(Runtime::Part::Window);
 }
 
 void UpdateSizes() {
@@ -347,4 +348,10 @@ void RunWindowLoop(const std::function<bool()>& perFrame) {
     }
 }
 
+}  // namespace engine
+
+namespace engine {
+void hooks::CloseWindow() {
+    Window::Close();
+}
 }  // namespace engine

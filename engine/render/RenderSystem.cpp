@@ -16,6 +16,8 @@
 #include "engine/Camera.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
+#include "engine/Runtime.h"
+#include "engine/RuntimeHooks.h"
 #include "engine/Scene.h"
 #include "engine/Screen.h"
 #include "engine/render/DrawList.h"
@@ -224,7 +226,6 @@ struct State {
     bool es = false;
     int width = Screen::kDefaultWidth, height = Screen::kDefaultHeight;
     int samples = 4;
-    int systemToken = 0;
     Program lit, unlit;
     GLuint vao = 0, vbo = 0, ibo = 0;
     size_t vboSize = 0, iboSize = 0;
@@ -243,8 +244,7 @@ struct State {
 };
 
 State& S() {
-    static State s;
-    return s;
+    return Runtime::Current().Get<State>(Runtime::Part::Renderer);
 }
 
 GLuint Compile(GLenum type, const char* body, std::string& error) {
@@ -1024,8 +1024,6 @@ bool RenderSystem::Init(std::string& error) {
     glCullFace(GL_BACK);
     glDepthFunc(GL_LEQUAL);
     s.active = true;
-    s.systemToken = Scene::Current().AddSystem(
-        FrameStage::Render, [] { RenderSystem::RenderFrame(); }, 1000);
     Screen::SetResolution(s.width, s.height);
     return true;
 }
@@ -1033,7 +1031,6 @@ bool RenderSystem::Init(std::string& error) {
 void RenderSystem::Shutdown() {
     auto& s = S();
     if (!s.active) return;
-    Scene::Current().RemoveSystem(s.systemToken);
     DeleteTargets();
     for (auto& [k, e] : s.textures) glDeleteTextures(1, &e.id);
     s.textures.clear();
@@ -1244,4 +1241,11 @@ bool SavePng(const Texture& image, const std::string& file, std::string& error) 
     return WriteWhole(file, png, error);
 }
 
+}  // namespace engine
+
+namespace engine {
+void hooks::Render() {
+    if (auto* s = Runtime::Current().Find<State>(Runtime::Part::Renderer); s && s->active)
+        RenderSystem::RenderFrame();
+}
 }  // namespace engine

@@ -4,6 +4,8 @@
 
 #include "engine/Camera.h"
 #include "engine/Input.h"
+#include "engine/Runtime.h"
+#include "engine/RuntimeHooks.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
 #include "engine/ui/Canvas.h"
@@ -29,8 +31,7 @@ struct State {
     bool installed = false;
 };
 State& S() {
-    static State s;
-    return s;
+    return Runtime::Current().Get<State>(Runtime::Part::Events);
 }
 
 bool Contains(const std::vector<Ref<GameObject>>& chain, const GameObject* g) {
@@ -137,8 +138,16 @@ void EventSystem::Install() {
     State& s = S();
     if (s.installed) return;
     s.installed = true;
-    Scene::Current().AddSystem(
-        FrameStage::EarlyUpdate, [] { EventSystem::Process(); }, -100);
+}
+
+void hooks::ProcessUIEvents() {
+    if (auto* s = Runtime::Current().Find<State>(Runtime::Part::Events); s && s->installed)
+        EventSystem::Process();
+}
+
+size_t EventSystem::TrackedPointers() {
+    auto* s = Runtime::Current().Find<State>(Runtime::Part::Events);
+    return s ? s->pointers.size() : 0;
 }
 
 void EventSystem::Reset() {

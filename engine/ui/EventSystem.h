@@ -45,8 +45,10 @@ class EventSystem {
     static void Install();
     // One frame of pointer handling (what the system runs).
     static void Process();
-    // Forgets every pointer (tests, scene changes), without notifications.
+    // Forgets every pointer (scene changes), without notifications.
     static void Reset();
+    // Pointers the system follows (pressed, hovering or remembered for a double click).
+    static size_t TrackedPointers();
 
     // Everything under the point, the first hit first.
     static std::vector<RaycastResult> RaycastAll(Vector2 screenPoint);

@@ -20,6 +20,7 @@
 #include "engine/Log.h"
 #include "engine/Prefs.h"
 #include "engine/Random.h"
+#include "engine/Runtime.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
 #include "engine/platform/Window.h"
@@ -218,7 +219,7 @@ int Run(const Options& o, const ProgramPaths& paths) {
     if (o.devKeys) DevKeys::Enabled() = true;
     engine::Debug::SetConsoleEnabled(!o.quiet);
     engine::Debug::SetConsoleVerbose(o.verbose);
-    engine::Time::Reset();
+    engine::Runtime runtime;  // the engine for this run: everything it holds ends with the run
     engine::Time::SetRealClock(false);
     if (o.seed) engine::Random::InitState(*o.seed);
 

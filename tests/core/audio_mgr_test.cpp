@@ -20,6 +20,7 @@
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
+#include "support/runtime_test.h"
 
 using namespace KwBasic::Common;
 namespace fs = std::filesystem;
@@ -32,11 +33,10 @@ const std::string kSound = "Assets/Resources/Game/Sound/";
 // A mono 16-bit PCM WAV of `seconds` at 8 kHz.
 std::vector<uint8_t> Wav(float seconds) { return engine::WavBytes(static_cast<int>(seconds * 8000), 1, 8000); }
 
-class AudioMgrTest : public ::testing::Test {
+class AudioMgrTest : public testsupport::RuntimeTest {
   protected:
+    AudioMgrTest() : RuntimeTest(testsupport::WithAudio()) {}
     void SetUp() override {
-        engine::Scene::Current().Clear(true);
-        engine::Time::Reset();
         static int n = 0;
         root_ = fs::temp_directory_path() /
                 ("audio_mgr_test_" + std::to_string(getpid()) + "_" + std::to_string(n++));
@@ -48,8 +48,7 @@ class AudioMgrTest : public ::testing::Test {
         Write("music.wav", Wav(1.0f));
         std::ofstream(root_ / "Resources" / "Game" / "Sound" / "notes.txt") << "not a sound";
         engine::Assets::SetRoot(root_.string());
-        engine::Assets::ClearCache();
-        ASSERT_FALSE(engine::AudioDevice::Init(true));
+        ASSERT_TRUE(engine::AudioDevice::IsOpen() && engine::AudioDevice::IsSilent());
         auto engineAssets = AudioMgr::EngineAssets();
         mgr_ =
             AudioMgr::Create([this, engineAssets](const std::string& path) -> std::shared_ptr<engine::Asset> {
@@ -61,9 +60,6 @@ class AudioMgrTest : public ::testing::Test {
     void TearDown() override {
         if (logToken_) engine::Debug::RemoveLogHandler(logToken_);
         Tracelet::SetLogActive(LogHelper::NOLOG);
-        engine::Scene::Current().Clear(true);
-        engine::AudioDevice::Shutdown();
-        engine::Assets::ClearCache();
         std::error_code ec;
         fs::remove_all(root_, ec);
     }
@@ -71,9 +67,6 @@ class AudioMgrTest : public ::testing::Test {
     void Write(const std::string& name, const std::vector<uint8_t>& bytes) {
         std::ofstream out(root_ / "Resources" / "Game" / "Sound" / name, std::ios::binary);
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) engine::Scene::Current().Step(kFrame);
     }
     void Effect(const std::string& name, PlayType type = PlayType::OnlyOne, bool loop = false) {
         mgr_->Play(kSound + name, loop, type, AudioType::effect);

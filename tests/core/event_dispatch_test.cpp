@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/EventDispatch.h"
+#include "support/runtime_test.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ using BoolHandler = engine::Delegate<void(bool)>;
 
 constexpr int kId = 42;
 
-class DispatcherTest : public ::testing::Test {
+class DispatcherTest : public testsupport::RuntimeTest {
   protected:
     Dispatcher d;
     std::vector<std::string> calls;
@@ -354,7 +355,7 @@ class Competitor {
     void OnBegin(bool down) { presses += down ? 1 : 0; }
 };
 
-class EventDispatchTest : public ::testing::Test {
+class EventDispatchTest : public testsupport::RuntimeTest {
   protected:
     void SetUp() override { EventDispatch::Clear(); }
     void TearDown() override { EventDispatch::Clear(); }

@@ -19,6 +19,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
+#include "support/runtime_test.h"
 
 using namespace engine;
 
@@ -26,11 +27,9 @@ namespace {
 
 // Backgrounds loaded by path stay loaded after their quad lets go, so the next
 // match's arena finds them without decoding again; only the last few are kept.
-class KeptBackgroundTest : public ::testing::Test {
+class KeptBackgroundTest : public testsupport::RuntimeTest {
   protected:
     void SetUp() override {
-        Scene::Current().Clear(true);
-        Time::Reset();
         GameObject* cam = GameObject::Create("Main Camera");
         cam->tag = "MainCamera";
         cam->AddComponent<Camera>();
@@ -50,7 +49,6 @@ class KeptBackgroundTest : public ::testing::Test {
         std::filesystem::create_directories(root_ / "Resources" / "Bg");
         for (int i = 0; i < 6; ++i) std::ofstream(root_ / "Resources" / "Bg" / (Name(i) + ".bgtex")) << i;
         Assets::SetRoot(root_.string());
-        Assets::ClearCache();
         Assets::RegisterLoader(".bgtex", [this](const std::string&, std::string&) -> std::shared_ptr<Asset> {
             ++decodes_;
             return std::make_shared<Texture>(2, 2);
@@ -60,10 +58,8 @@ class KeptBackgroundTest : public ::testing::Test {
         GameBgControl::ForgetKeptTextures();
         Assets::RegisterLoader(".bgtex", nullptr);
         Assets::SetRoot(oldRoot_);
-        Assets::ClearCache();
         std::error_code ec;
         std::filesystem::remove_all(root_, ec);
-        Scene::Current().Clear(true);
     }
     static std::string Name(int i) { return "bg" + std::to_string(i); }
     static std::string Path(int i) { return "Assets/Resources/Bg/" + Name(i) + ".bgtex"; }

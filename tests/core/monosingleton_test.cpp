@@ -4,6 +4,7 @@
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
+#include "support/runtime_test.h"
 
 namespace {
 
@@ -18,17 +19,9 @@ class Probe : public MonoSingletion<Probe> {
     void Init() override { ++inits; }
 };
 
-class MonoSingletionTest : public ::testing::Test {
+class MonoSingletionTest : public testsupport::RuntimeTest {
   protected:
-    void SetUp() override {
-        engine::Scene::Current().Clear(true);
-        engine::Time::Reset();
-        Probe::inits = 0;
-    }
-    void TearDown() override {
-        engine::Scene::Current().Clear(true);
-        engine::Time::Reset();
-    }
+    void SetUp() override { Probe::inits = 0; }
 };
 
 class PlacedProbe : public MonoSingletionTest, public ::testing::WithParamInterface<bool> {};

@@ -26,16 +26,13 @@
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/ui/RectTransform.h"
+#include "support/runtime_test.h"
 
 using namespace engine;
 
 namespace {
 
 constexpr float kFrame = 1 / 60.f;
-
-void Frames(int n) {
-    for (int i = 0; i < n; ++i) Scene::Current().Step(kFrame);
-}
 
 void ExpectNear(Vector3 a, Vector3 b, float tol = 1e-3f) {
     EXPECT_NEAR(a.x, b.x, tol);
@@ -47,23 +44,13 @@ void ExpectNear2(Vector2 a, Vector2 b, float tol = 1e-3f) {
     EXPECT_NEAR(a.y, b.y, tol);
 }
 
-class PlayAreaTest : public ::testing::Test {
+class PlayAreaTest : public testsupport::RuntimeTest {
   protected:
     void SetUp() override {
-        Scene::Current().Clear(true);
-        Time::Reset();
-        Screen::Reset();
-        Input::Reset();
         GameObject* g = GameObject::Create("Main Camera");
         g->tag = "MainCamera";
         g->transform()->set_position({0, 4, -20});
         cam = g->AddComponent<Camera>();
-    }
-    void TearDown() override {
-        Scene::Current().Clear(true);
-        Time::Reset();
-        Screen::Reset();
-        Input::Reset();
     }
     Camera* cam = nullptr;
 };
@@ -138,8 +125,6 @@ TEST_F(PlayAreaTest, TriggerRelayForwardsEachContactToItsOwnCallback) {
 }
 
 TEST_F(PlayAreaTest, TriggerRelayHearsTheWorldsContacts) {
-    Physics3D::Reset();
-    Physics2D::Reset();
     // 3D: a kinematic box passes through a trigger zone.
     GameObject* zone = GameObject::Create("Zone");
     zone->AddComponent<BoxCollider>()->set_isTrigger(true);
@@ -184,8 +169,6 @@ TEST_F(PlayAreaTest, TriggerRelayHearsTheWorldsContacts) {
     mover2->transform()->set_position({0.2f, 20, 0});
     Frames(3);
     EXPECT_EQ(seen2, std::vector<Collider2D*>{box2});
-    Physics3D::Reset();
-    Physics2D::Reset();
 }
 
 TEST_F(PlayAreaTest, TriggerRelayLetsGoOfItsCallbacksWhenDestroyed) {

@@ -7,6 +7,7 @@
 #include "core/StateMachine.h"
 #include "core/Tracelet.h"
 #include "engine/Log.h"
+#include "support/runtime_test.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ class JournalState : public StateBase<TKey> {
     std::string name_;
 };
 
-class StateMachineTest : public ::testing::Test {
+class StateMachineTest : public testsupport::RuntimeTest {
   protected:
     std::shared_ptr<JournalState<int>> Make(int id) {
         return std::make_shared<JournalState<int>>(id, journal, std::to_string(id));

@@ -13,6 +13,7 @@
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
+#include "support/runtime_test.h"
 
 using KwBasic::Common::CD;
 using KwBasic::Common::CDMgr;
@@ -29,16 +30,9 @@ void Advance(float seconds, float dt) {
     for (int i = 0; i < frames; ++i) engine::Scene::Current().Step(dt);
 }
 
-class TimerTest : public ::testing::Test {
+class TimerTest : public testsupport::RuntimeTest {
   protected:
-    void SetUp() override {
-        engine::Scene::Current().Clear(true);
-        engine::Time::Reset();
-    }
-    void TearDown() override {
-        engine::Scene::Current().Clear(true);
-        engine::Time::Reset();
-    }
+    void TearDown() override {}
 };
 
 // What a timer reported, with the scaled time of each call.

@@ -17,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/runtime_test.h"
+
 namespace {
 
 struct Captured {
@@ -56,7 +58,7 @@ class LogCapture {
 
 constexpr uint32_t kTopBit = 2147483648u;
 
-class TraceletTest : public ::testing::Test {
+class TraceletTest : public testsupport::RuntimeTest {
   protected:
     void SetUp() override {
         Tracelet::SetLogActive(LogHelper::NOLOG);

@@ -23,6 +23,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UI.h"
+#include "support/runtime_test.h"
 
 using engine::Color;
 using engine::GameObject;
@@ -67,22 +68,9 @@ bool SameRotation(Quaternion a, Quaternion b) {
     return Quaternion::Angle(a, b) < 0.1f;
 }
 
-class TweenPresetsTest : public ::testing::Test {
+class TweenPresetsTest : public testsupport::RuntimeTest {
   protected:
-    void SetUp() override { Reset(); }
-    void TearDown() override {
-        Reset();
-        Tracelet::SetLogActive(0);
-    }
-    static void Reset() {
-        Tweens::Clear();
-        engine::Scene::Current().Clear(true);
-        engine::Time::Reset();
-    }
-    static void Frames(int n) {
-        for (int i = 0; i < n; ++i) engine::Scene::Current().Step(kFrame);
-    }
-    static void Seconds(float s) { Frames(static_cast<int>(std::lround(s / kFrame))); }
+    void TearDown() override { Tracelet::SetLogActive(0); }
     static float ScaleY(Transform* t) { return t->localScale().y; }
 };
 

@@ -9,6 +9,7 @@
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
+#include "support/runtime_test.h"
 
 namespace {
 
@@ -21,17 +22,11 @@ void Advance(float seconds) {
     for (int i = 0; i < frames; ++i) engine::Scene::Current().Step(kFrame);
 }
 
-class WaitTest : public ::testing::Test {
+class WaitTest : public testsupport::RuntimeTest {
   protected:
     void SetUp() override {
-        engine::Scene::Current().Clear(true);
-        engine::Time::Reset();
         go = engine::GameObject::Create("Host");
         host = go->AddComponent<Host>();
-    }
-    void TearDown() override {
-        engine::Scene::Current().Clear(true);
-        engine::Time::Reset();
     }
     engine::GameObject* go = nullptr;
     Host* host = nullptr;
@@ -189,7 +184,6 @@ class CountDownTest : public WaitTest {
     void SetUp() override {
         WaitTest::SetUp();
         console = engine::Debug::ConsoleEnabled();
-        engine::Debug::SetConsoleEnabled(false);
         logToken = engine::Debug::AddLogHandler(
             [this](const std::string& line, const std::string&, engine::LogType) { logged.push_back(line); });
     }

@@ -8,17 +8,15 @@
 #include "engine/Log.h"
 #include "engine/Prefs.h"
 #include "engine/Random.h"
+#include "support/runtime_test.h"
 
 using engine::PlayerPrefs;
 
 namespace {
 
-class ConfigsTest : public ::testing::Test {
-protected:
+class ConfigsTest : public testsupport::RuntimeTest {
+  protected:
     void SetUp() override {
-        engine::Debug::SetConsoleEnabled(false);
-        PlayerPrefs::Close();
-        PlayerPrefs::DeleteAll();
         engine::Assets::ClearCache();
         engine::Assets::SetRoot(STACKGAME_ASSET_DIR);
         RegisterConfigRecords();

@@ -9,18 +9,13 @@
 #include "engine/Scene.h"
 #include "engine/Tween.h"
 #include "game/GameMain.h"
-#include "screens/fresh_start.h"
+#include "support/start_scene.h"
 
 namespace {
 
-class UserDataLifetimeTest : public ::testing::Test {
+class UserDataLifetimeTest : public testsupport::RuntimeTest {
   protected:
-    void TearDown() override {
-        engine::Scene::Current().Clear(true);
-        engine::Tweens::Clear();
-        UserData::ResetInstance();
-        engine::Assets::ClearCache();
-    }
+    void TearDown() override { engine::Assets::ClearCache(); }
 };
 
 TEST_F(UserDataLifetimeTest, ReloadAndClearsAfterTheRootIsGoneReadNoFreedRecords) {

@@ -4,24 +4,20 @@
 #include <stdlib.h>
 
 #include <filesystem>
-
 #include <memory>
 
 #include "data/UserData.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
+#include "support/runtime_test.h"
 
 using engine::PlayerPrefs;
 
 namespace {
 
-class UserDataTest : public ::testing::Test {
-protected:
+class UserDataTest : public testsupport::RuntimeTest {
+  protected:
     void SetUp() override {
-        engine::Debug::SetConsoleEnabled(false);
-        PlayerPrefs::Close();  // a fresh in-memory store
-        PlayerPrefs::DeleteAll();
-        UserData::ResetInstance();
         skins->playerSkin = {Skin(7, false), Skin(8, true), Skin(9, true)};
         bricks->brickSkin = {Brick(3, false), Brick(4, true)};
         PolyStruct a, b;
@@ -31,10 +27,7 @@ protected:
         polys->polyStructs = {a, b};
         UserData::Configs() = {skins, bricks, polys};
     }
-    void TearDown() override {
-        UserData::ResetInstance();
-        UserData::Configs() = {};
-    }
+    void TearDown() override { UserData::Configs() = {}; }
     static PlayerSkin Skin(int key, bool locked) {
         PlayerSkin s;
         s.key = key;
@@ -166,7 +159,6 @@ class LockedStoreTest : public UserDataTest {
     }
     void TearDown() override {
         Unlock();
-        PlayerPrefs::Close();
         PlayerPrefs::SetOptions({});
         std::filesystem::remove_all(dir_);
         UserDataTest::TearDown();

@@ -23,6 +23,7 @@
 #include "engine/render/ExtrudedMesh.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Render.h"
+#include "support/runtime_test.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -67,17 +68,14 @@ std::string ClaimPng(uint32_t w, uint32_t h) {
            Chunk("IEND", "");
 }
 
-class AssetLimits : public ::testing::Test {
+class AssetLimits : public testsupport::RuntimeTest {
   protected:
     void SetUp() override {
         RegisterRenderComponents();
-        Scene::Current().Clear(true);
-        Debug::SetConsoleEnabled(false);
         std::string pattern = (fs::temp_directory_path() / "asset-limits-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         root_ = pattern;
         Assets::SetRoot(root_.string());
-        Assets::ClearCache();
         token_ = Debug::AddLogHandler([this](const std::string& msg, const std::string&, LogType type) {
             if (type != LogType::Error) return;
             std::lock_guard lock(m_);
@@ -86,8 +84,6 @@ class AssetLimits : public ::testing::Test {
     }
     void TearDown() override {
         Debug::RemoveLogHandler(token_);
-        Scene::Current().Clear(true);
-        Assets::ClearCache();
         fs::remove_all(root_);
     }
     void Write(const std::string& file, const std::string& text) {

@@ -12,18 +12,16 @@
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
+#include "support/runtime_test.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
 
 namespace {
 
-class AssetRootsTest : public ::testing::Test {
+class AssetRootsTest : public testsupport::RuntimeTest {
   protected:
     void SetUp() override {
-        Scene::Current().Clear(true);
-        Time::Reset();
-        Debug::SetConsoleEnabled(false);
         std::string pattern = (fs::temp_directory_path() / "asset-roots-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         temp_ = pattern;
@@ -40,7 +38,6 @@ class AssetRootsTest : public ::testing::Test {
     }
     void TearDown() override {
         Debug::RemoveLogHandler(token_);
-        Scene::Current().Clear(true);
         Assets::ClearRoots();
         Assets::ClearCache();
         fs::remove_all(temp_);

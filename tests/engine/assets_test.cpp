@@ -21,6 +21,7 @@
 #include "engine/Reflection.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
+#include "support/runtime_test.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -123,14 +124,11 @@ std::shared_ptr<Asset> LoadCounted(const std::string& file, std::string& error) 
 
 const fs::path kData = fs::path(__FILE__).parent_path() / "data";
 
-class AssetsTest : public ::testing::Test {
+class AssetsTest : public testsupport::RuntimeTest {
   protected:
     void SetUp() override {
-        Scene::Current().Clear(true);
-        Time::Reset();
         Assets::SetRoot(kData.string());
         Assets::ClearCache();
-        Debug::SetConsoleEnabled(false);
         logToken_ = Debug::AddLogHandler([this](const std::string& msg, const std::string&, LogType type) {
             if (type != LogType::Error) return;
             std::lock_guard lock(logMutex_);
@@ -147,7 +145,6 @@ class AssetsTest : public ::testing::Test {
     }
     void TearDown() override {
         Debug::RemoveLogHandler(logToken_);
-        Scene::Current().Clear(true);
         Assets::ClearCache();
         if (!temp_.empty()) fs::remove_all(temp_);
     }

@@ -19,6 +19,7 @@
 #include "engine/Reflection.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
+#include "support/runtime_test.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -81,24 +82,19 @@ void OggPage(std::vector<uint8_t>& v, uint8_t type, int64_t granule, uint32_t se
     v.insert(v.end(), payload.begin(), payload.end());
 }
 
-class AudioTest : public ::testing::Test {
+class AudioTest : public testsupport::RuntimeTest {
   protected:
+    AudioTest() : RuntimeTest(testsupport::WithAudio()) {}
     void SetUp() override {
-        Scene::Current().Clear(true);
-        Time::Reset();
         static int n = 0;
         root_ = fs::temp_directory_path() /
                 ("audio_test_" + std::to_string(getpid()) + "_" + std::to_string(n++));
         fs::create_directories(root_ / "Resources" / "Sound");
         Assets::SetRoot(root_.string());
-        Assets::ClearCache();
-        ASSERT_FALSE(AudioDevice::Init(true));
+        ASSERT_TRUE(AudioDevice::IsOpen() && AudioDevice::IsSilent());
     }
     void TearDown() override {
         if (logToken_) Debug::RemoveLogHandler(logToken_);
-        Scene::Current().Clear(true);
-        AudioDevice::Shutdown();
-        Assets::ClearCache();
         std::error_code ec;
         fs::remove_all(root_, ec);
     }
@@ -112,9 +108,6 @@ class AudioTest : public ::testing::Test {
     }
     AudioSource* Source(const std::string& name = "speaker") {
         return GameObject::Create(name)->AddComponent<AudioSource>();
-    }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) Scene::Current().Step(kFrame);
     }
     void CaptureErrors() {
         logToken_ = Debug::AddLogHandler([this](const std::string& msg, const std::string&, LogType type) {

@@ -11,6 +11,7 @@
 #include "engine/Scene.h"
 #include "engine/Screen.h"
 #include "engine/Time.h"
+#include "support/runtime_test.h"
 
 using namespace engine;
 
@@ -43,17 +44,9 @@ const std::vector<Pose>& Poses() {
     return poses;
 }
 
-class CameraTest : public ::testing::Test {
+class CameraTest : public testsupport::RuntimeTest {
   protected:
-    void SetUp() override {
-        Scene::Current().Clear(true);
-        Time::Reset();
-        Screen::Reset();
-    }
-    void TearDown() override {
-        Scene::Current().Clear(true);
-        Screen::Reset();
-    }
+    void TearDown() override {}
     Camera* Make(const Pose& p) {
         GameObject* g = GameObject::Create(p.name);
         g->transform()->set_position(p.position);
@@ -260,7 +253,6 @@ TEST_F(CameraTest, MainIsTheEnabledCameraTaggedMainCamera) {
 }
 
 TEST(ScreenTest, ResolutionDensityAndOrigins) {
-    Screen::Reset();
     EXPECT_EQ(Screen::width(), 540);
     EXPECT_EQ(Screen::height(), 960);
     EXPECT_EQ(Screen::orientation(), ScreenOrientation::Portrait);

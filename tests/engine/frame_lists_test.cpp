@@ -9,6 +9,7 @@
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
+#include "support/runtime_test.h"
 
 using namespace engine;
 
@@ -33,18 +34,10 @@ struct Counter : Component {
     }
 };
 
-class FrameListsTest : public ::testing::Test {
+class FrameListsTest : public testsupport::RuntimeTest {
   protected:
-    void SetUp() override {
-        Debug::SetConsoleEnabled(false);
-        Scene::Current().Clear(true);
-        Time::Reset();
-        g_order.clear();
-    }
-    void TearDown() override {
-        Scene::Current().Clear(true);
-        Debug::SetConsoleEnabled(true);
-    }
+    void SetUp() override { g_order.clear(); }
+    void TearDown() override { Debug::SetConsoleEnabled(true); }
     static void Frame() { Scene::Current().Step(1.0f / 60.0f); }
     static std::vector<std::string> OneFrame() {
         g_order.clear();

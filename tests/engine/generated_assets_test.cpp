@@ -21,6 +21,7 @@
 #include "engine/Texture.h"
 #include "engine/render/Material.h"
 #include "engine/render/Render.h"
+#include "support/runtime_test.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -77,11 +78,9 @@ Stats Measure(const Texture& t) {
     return s;
 }
 
-class GeneratedAssetsTest : public ::testing::Test {
+class GeneratedAssetsTest : public testsupport::RuntimeTest {
   protected:
     void SetUp() override {
-        Scene::Current().Clear(true);
-        Debug::SetConsoleEnabled(false);
         RegisterRenderComponents();
         AudioClip::RegisterLoaders();
         Assets::ClearRoots();
@@ -96,7 +95,6 @@ class GeneratedAssetsTest : public ::testing::Test {
         Debug::RemoveLogHandler(token_);
         Assets::ClearRoots();
         Assets::ClearCache();
-        Scene::Current().Clear(true);
     }
     // Loads a named texture and checks it came from the generated root.
     std::shared_ptr<engine::Texture> Generated(const std::string& path) {

@@ -76,7 +76,6 @@ class HttpTest : public ::testing::Test {
     void SetUp() override {
         ASSERT_TRUE(server_->ok()) << server_->error();
         saved_ = Http::settings();
-        Debug::SetConsoleEnabled(false);
     }
     void TearDown() override {
         Http::AbortAll();

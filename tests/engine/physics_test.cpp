@@ -15,6 +15,7 @@
 #include "engine/Prefab.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
+#include "support/runtime_test.h"
 
 using namespace engine;
 
@@ -38,19 +39,9 @@ struct Contacts : Component, ICollisionEnter2D, ICollisionExit2D, ITriggerEnter2
     void OnTriggerExit2D(Collider2D* other) override { triggerExits.push_back(other); }
 };
 
-class Physics2DTest : public ::testing::Test {
+class Physics2DTest : public testsupport::RuntimeTest {
   protected:
-    void SetUp() override {
-        Scene::Current().Clear(true);
-        Time::Reset();
-        Physics2D::Reset();
-        Physics3D::Reset();
-    }
-    void TearDown() override {
-        Scene::Current().Clear(true);
-        Physics2D::Reset();
-        Physics3D::Reset();
-    }
+    void TearDown() override {}
     static void Run(float seconds) {
         int frames = static_cast<int>(std::lround(seconds * 60));
         for (int i = 0; i < frames; ++i) Scene::Current().Step(1 / 60.f);

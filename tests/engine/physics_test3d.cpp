@@ -11,6 +11,7 @@
 #include "engine/Scene.h"
 #include "engine/Time.h"
 #include "engine/physics/Physics.h"
+#include "support/runtime_test.h"
 
 using namespace engine;
 
@@ -33,18 +34,9 @@ struct TriggerLog : Component, ITriggerEnter3D, ITriggerStay3D, ITriggerExit3D {
     }
 };
 
-class Physics3DTest : public ::testing::Test {
+class Physics3DTest : public testsupport::RuntimeTest {
   protected:
-    void SetUp() override {
-        Scene::Current().Clear(true);
-        Time::Reset();
-        Physics2D::Reset();
-        Physics3D::Reset();
-    }
-    void TearDown() override {
-        Scene::Current().Clear(true);
-        Physics3D::Reset();
-    }
+    void TearDown() override {}
     static void Run(float seconds) {
         int frames = static_cast<int>(std::lround(seconds * 60));
         for (int i = 0; i < frames; ++i) Scene::Current().Step(1 / 60.f);
@@ -159,8 +151,7 @@ TEST_F(Physics3DTest, HingeLimitsHoldUnderAPush) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.min);
         SCOPED_TRACE(c.push);
-        Scene::Current().Clear(true);
-        Physics3D::Reset();
+        FreshRuntime();
         Rig rig = MakeRig({0, 5, 0});
         rig.joint->set_useLimits(c.useLimits);
         rig.joint->set_limits({c.min, c.max, 0});

@@ -8,6 +8,7 @@
 #include "engine/Scene.h"
 #include "engine/Time.h"
 #include "engine/physics/Physics.h"
+#include "support/runtime_test.h"
 
 using namespace engine;
 
@@ -21,17 +22,9 @@ struct TriggerLog : Component, ITriggerEnter3D, ITriggerStay3D, ITriggerExit3D {
     void OnTriggerExit(Collider* other) override { exits.push_back(other); }
 };
 
-class TriggerPairsTest : public ::testing::Test {
+class TriggerPairsTest : public testsupport::RuntimeTest {
   protected:
-    void SetUp() override {
-        Scene::Current().Clear(true);
-        Time::Reset();
-        Physics3D::Reset();
-    }
-    void TearDown() override {
-        Scene::Current().Clear(true);
-        Physics3D::Reset();
-    }
+    void TearDown() override {}
     static void Run(float seconds) {
         int frames = static_cast<int>(seconds * 60 + 0.5f);
         for (int i = 0; i < frames; ++i) Scene::Current().Step(1 / 60.f);
@@ -73,8 +66,7 @@ TEST_F(TriggerPairsTest, TriggerPairsMeetUnlessTheyShareABodyOrAreBothStatic) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Scene::Current().Clear(true);
-        Physics3D::Reset();
+        FreshRuntime();
         BoxCollider* carrier = c.sensorOnBody ? body("Carrier", {0, 0, 0}) : nullptr;
         BoxCollider* sensor = trigger("Sensor", carrier ? carrier->transform() : nullptr, {0.2f, 0, 0});
         BoxCollider* partner = nullptr;

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "engine/Log.h"
+#include "support/runtime_test.h"
 
 namespace fs = std::filesystem;
 using engine::LogType;
@@ -72,10 +73,9 @@ int InChild(const std::function<int()>& body) {
     return status;
 }
 
-class PrefsTest : public ::testing::Test {
+class PrefsTest : public testsupport::RuntimeTest {
   protected:
     void SetUp() override {
-        Debug::SetConsoleEnabled(false);
         PlayerPrefs::Close();
         std::string pattern = (fs::temp_directory_path() / "prefs_test_XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);

@@ -24,45 +24,31 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/ui/UI.h"
 #include "engine/ui/UIRenderer.h"
+#include "support/runtime_test.h"
 
 using namespace engine;
 
 namespace {
 
-class RenderGL : public ::testing::Test {
-  protected:
-    static inline bool ok = false;
-    static inline std::string why;
+RuntimeOptions SmallWindow() {
+    RuntimeOptions o = testsupport::WithWindow(180, 320);
+    o.window->multisample = 1;  // exact pixels for the checks
+    return o;
+}
 
-    static void SetUpTestSuite() {
-        Debug::SetConsoleEnabled(false);
-        RegisterRenderComponents();
-        WindowOptions o;
-        o.offscreen = true;
-        o.width = 180;
-        o.height = 320;
-        o.multisample = 1;  // exact pixels for the checks
-        ok = Window::Open(o, why);
-    }
-    static void TearDownTestSuite() {
-        Window::Close();
-        Screen::Reset();
-        Debug::SetConsoleEnabled(true);
-    }
+class RenderGL : public testsupport::RuntimeTest {
+  protected:
+    RenderGL() : RuntimeTest(SmallWindow()) {}
     void SetUp() override {
-        if (!ok) GTEST_SKIP() << "no offscreen GL context: " << why;
-        Time::Reset();
+        if (!runtime().windowOpen()) GTEST_SKIP() << "no offscreen GL context: " << runtime().windowError();
+        RegisterRenderComponents();
         GameObject* cam = GameObject::Create("Main Camera");
         cam->tag = "MainCamera";
         cam->transform()->set_position({0, 0, -10});
         camera = cam->AddComponent<Camera>();
         camera->backgroundColor = Color(0.1f, 0.1f, 0.1f, 1);
     }
-    void TearDown() override {
-        DrawLists::SetProvider(nullptr);
-        Scene::Current().Clear(true);
-        Time::Reset();
-    }
+    void TearDown() override { DrawLists::SetProvider(nullptr); }
 
     std::shared_ptr<Texture> Frame(const char* name) {
         Scene::Current().Step(1.0f / 60);

@@ -20,13 +20,14 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Render.h"
 #include "engine/render/RenderSystem.h"
+#include "support/runtime_test.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
 
 namespace {
 
-class RenderAssets : public ::testing::Test {
+class RenderAssets : public testsupport::RuntimeTest {
   protected:
     fs::path root;
     std::vector<std::string> errors;
@@ -35,7 +36,6 @@ class RenderAssets : public ::testing::Test {
 
     void SetUp() override {
         RegisterRenderComponents();
-        Debug::SetConsoleEnabled(false);
         root = fs::temp_directory_path() / ("render_assets_" + std::to_string(::getpid()) + "_" +
                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(root);
@@ -59,9 +59,6 @@ class RenderAssets : public ::testing::Test {
     }
     void TearDown() override {
         Debug::RemoveLogHandler(token);
-        Scene::Current().Clear(true);
-        Time::Reset();
-        Assets::ClearCache();
         Debug::SetConsoleEnabled(true);
         fs::remove_all(root);
     }

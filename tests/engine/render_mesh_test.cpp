@@ -233,7 +233,6 @@ TEST(RenderMesh, ExtrudedMeshComponentFillsTheFilterFromPointsOrTheFinder) {
     ASSERT_TRUE(h->GetComponent<MeshFilter>());
     EXPECT_NEAR(h->GetComponent<MeshFilter>()->sharedMesh()->bounds().size.x, 2, 1e-4);
     ExtrudedMesh::SetOutlineFinder(nullptr);
-    Scene::Current().Clear(true);
 }
 
 }  // namespace

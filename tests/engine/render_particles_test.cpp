@@ -15,6 +15,7 @@
 #include "engine/render/LineRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Render.h"
+#include "support/runtime_test.h"
 
 using namespace engine;
 
@@ -22,16 +23,9 @@ namespace {
 
 constexpr float kDt = 1.0f / 60.0f;
 
-class Particles : public ::testing::Test {
+class Particles : public testsupport::RuntimeTest {
   protected:
-    void SetUp() override {
-        RegisterRenderComponents();
-        Time::Reset();
-    }
-    void TearDown() override {
-        Scene::Current().Clear(true);
-        Time::Reset();
-    }
+    void SetUp() override { RegisterRenderComponents(); }
     // A stopped system on an active object, ready to be set up and played.
     ParticleSystem* Make(const char* name = "Fx") {
         GameObject* g = GameObject::Create(name);
@@ -42,9 +36,6 @@ class Particles : public ::testing::Test {
         ps->emission.rateOverTime = 0;
         g->SetActive(true);
         return ps;
-    }
-    static void Frames(int n) {
-        for (int i = 0; i < n; ++i) Scene::Current().Step(kDt);
     }
 };
 
@@ -324,7 +315,6 @@ TEST(LineRenderer, PointsWidthsAndColours) {
     EXPECT_EQ(cl->positionCount(), 2);
     EXPECT_FALSE(cl->useWorldSpace);
     EXPECT_FLOAT_EQ(cl->widthMultiplier, 2);
-    Scene::Current().Clear(true);
 }
 
 // Bursts fire by time whatever order they are listed in.

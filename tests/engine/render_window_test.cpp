@@ -12,35 +12,25 @@
 #include "engine/Screen.h"
 #include "engine/platform/Window.h"
 #include "engine/render/RenderSystem.h"
+#include "support/runtime_test.h"
 
 using namespace engine;
 
 namespace {
 
-class WindowInput : public ::testing::Test {
+RuntimeOptions SmallWindow() {
+    RuntimeOptions o = testsupport::WithWindow(200, 400);
+    o.window->multisample = 1;
+    return o;
+}
+
+class WindowInput : public testsupport::RuntimeTest {
   protected:
-    static inline bool ok = false;
-    static inline std::string why;
-    static void SetUpTestSuite() {
-        Debug::SetConsoleEnabled(false);
-        WindowOptions o;
-        o.offscreen = true;
-        o.width = 200;
-        o.height = 400;
-        o.multisample = 1;
-        ok = Window::Open(o, why);
-    }
-    static void TearDownTestSuite() {
-        Window::Close();
-        Screen::Reset();
-        Debug::SetConsoleEnabled(true);
-    }
+    WindowInput() : RuntimeTest(SmallWindow()) {}
     void SetUp() override {
-        if (!ok) GTEST_SKIP() << "no offscreen window: " << why;
+        if (!runtime().windowOpen()) GTEST_SKIP() << "no offscreen window: " << runtime().windowError();
         Window::PumpEvents();
-        Input::Reset();
     }
-    void TearDown() override { Input::Reset(); }
 
     static void Mouse(Uint32 type, int x, int y) {
         SDL_Event e{};

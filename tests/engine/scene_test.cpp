@@ -1,4 +1,6 @@
 // Scene objects, the component life cycle, Ref, destruction and cloning.
+#include "engine/Scene.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,8 +10,8 @@
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Reflection.h"
-#include "engine/Scene.h"
 #include "engine/Time.h"
+#include "support/runtime_test.h"
 
 using namespace engine;
 
@@ -44,17 +46,13 @@ struct Linker : Component {
     }
 };
 
-class SceneTest : public ::testing::Test {
-protected:
+class SceneTest : public testsupport::RuntimeTest {
+  protected:
     void SetUp() override {
-        Scene::Current().Clear(true);
-        Time::Reset();
         g_calls.clear();
-        Debug::SetConsoleEnabled(false);
         TypeRegistry::Register<Recorder>("Recorder");
         TypeRegistry::Register<Linker>("Linker");
     }
-    void TearDown() override { Scene::Current().Clear(true); }
     void Frame() { Scene::Current().Step(1.0f / 60.0f); }
 };
 

@@ -12,6 +12,8 @@
 #include "engine/Scene.h"
 #include "engine/Time.h"
 #include "engine/TweenShortcuts.h"
+#include "engine/Runtime.h"
+#include "support/runtime_test.h"
 
 using namespace engine;
 
@@ -19,21 +21,8 @@ namespace {
 
 constexpr float kFrame = 1 / 60.f;
 
-class TweenTest : public ::testing::Test {
+class TweenTest : public testsupport::RuntimeTest {
   protected:
-    void SetUp() override { Reset(); }
-    void TearDown() override { Reset(); }
-    static void Reset() {
-        Tweens::Clear();
-        Scene::Current().Clear(true);
-        Time::Reset();
-    }
-    static void Frames(int n) {
-        for (int i = 0; i < n; ++i) Scene::Current().Step(kFrame);
-    }
-    // Whole frames of 1/60 s.
-    static void Seconds(float s) { Frames(static_cast<int>(std::lround(s / kFrame))); }
-
     // A float tween on `value`, linear unless told otherwise.
     static Tween FloatTween(float& value, float end, float duration) {
         return To([&value] { return value; }, [&value](float v) { value = v; }, end, duration)
@@ -200,7 +189,7 @@ TEST_F(TweenTest, LoopTypes) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.type));
-        Reset();
+        FreshRuntime();
         float v = 0;
         int steps = 0;
         FloatTween(v, 10, 1).SetLoops(2, c.type).OnStepComplete([&] { ++steps; });
@@ -294,7 +283,7 @@ TEST_F(TweenTest, CallbackOrder) {
 TEST_F(TweenTest, KillWithAndWithoutCompleting) {
     for (bool complete : {false, true}) {
         SCOPED_TRACE(complete);
-        Reset();
+        FreshRuntime();
         float v = 0;
         std::vector<std::string> events;
         Tween t = FloatTween(v, 10, 1).OnComplete([&] { events.push_back("complete"); }).OnKill([&] {
@@ -651,7 +640,7 @@ TEST_F(TweenTest, NestedTweensRunTheirCallbacksAtTheirTimes) {
 TEST_F(TweenTest, SequenceLoopsRestartAndYoyo) {
     for (LoopType type : {LoopType::Restart, LoopType::Yoyo}) {
         SCOPED_TRACE(static_cast<int>(type));
-        Reset();
+        FreshRuntime();
         float a = 0, b = 0;
         int calls = 0;
         auto s = Tweens::Sequence();
@@ -758,3 +747,25 @@ TEST_F(TweenTest, ClearDropsEverythingWithoutCallbacks) {
 }
 
 }  // namespace
+
+// A handle kept past its runtime (a game-level static does) is dead, in the
+// next runtime too, and never reaches into the pool that went with it.
+TEST(TweenHandles, AHandleKeptPastItsRuntimeIsDead) {
+    static float v = 0;
+    auto make = [] { return To([] { return v; }, [](float x) { v = x; }, 1.0f, 5.0f); };
+    Tween kept;
+    {
+        Runtime first;
+        kept = make();
+        EXPECT_TRUE(kept.IsActive());
+    }
+    EXPECT_FALSE(kept.IsActive());
+    {
+        Runtime second;
+        Tween fresh = make();
+        EXPECT_FALSE(kept.IsActive());
+        kept.Kill();
+        EXPECT_TRUE(fresh.IsActive()) << "killing the old handle leaves the new pool alone";
+        EXPECT_EQ(Tweens::ActiveCount(), 1);
+    }
+}

@@ -11,38 +11,22 @@
 #include "engine/Screen.h"
 #include "engine/Time.h"
 #include "engine/ui/UI.h"
+#include "support/runtime_test.h"
 
 namespace uitest {
 
 using namespace engine;
 
-inline constexpr float kFrame = 1.0f / 60.0f;
+using testsupport::kFrame;
 
-class UITest : public ::testing::Test {
+class UITest : public testsupport::RuntimeTest {
   protected:
     void SetUp() override {
-        Debug::SetConsoleEnabled(false);
-        Scene::Current().Clear(true);
-        Time::Reset();
-        Time::SetRealClock(false);
-        Input::Reset();
-        EventSystem::Reset();
-        EventSystem::dragThreshold = 10;
-        Screen::Reset();
         Screen::SetResolution(1080, 1920);
         RegisterUIComponents();
     }
-    void TearDown() override {
-        Scene::Current().Clear(true);
-        Input::Reset();
-        EventSystem::Reset();
-        Screen::Reset();
-        Debug::SetConsoleEnabled(true);
-    }
 
-    static void Step(int frames = 1) {
-        for (int i = 0; i < frames; ++i) Scene::Current().Step(kFrame);
-    }
+    static void Step(int frames = 1) { Frames(frames); }
     // Screen points are top-left based, y down.
     static void Down(Vector2 p) { Input::QueuePointer(0, TouchPhase::Began, p), Step(); }
     static void Move(Vector2 p) { Input::QueuePointer(0, TouchPhase::Moved, p), Step(); }

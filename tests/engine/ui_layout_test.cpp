@@ -152,7 +152,7 @@ void PrintTo(const ScaleCase& c, std::ostream* os) {
     *os << Name(c);
 }
 
-class ScalerRule : public ::testing::TestWithParam<ScaleCase> {};
+class ScalerRule : public testsupport::RuntimeTest, public ::testing::WithParamInterface<ScaleCase> {};
 
 TEST_P(ScalerRule, BlendsWidthAndHeightRatiosInLogSpace) {
     const ScaleCase& c = GetParam();

@@ -9,20 +9,16 @@
 #include "app/Automation.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
+#include "support/runtime_test.h"
 
 using namespace engine;
 using Json = nlohmann::json;
 
 namespace {
 
-class AutomationPrefs : public ::testing::Test {
+// A fresh runtime: its own in-memory store.
+class AutomationPrefs : public testsupport::RuntimeTest {
   protected:
-    void SetUp() override {
-        Debug::SetConsoleEnabled(false);
-        PlayerPrefs::Close();
-        PlayerPrefs::DeleteAll();
-    }
-    void TearDown() override { PlayerPrefs::DeleteAll(); }
     Json Ask(const std::string& line) { return Json::parse(automation.HandleLine(line)); }
     Automation automation;
 };

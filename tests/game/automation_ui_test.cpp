@@ -12,21 +12,16 @@
 #include "engine/Screen.h"
 #include "engine/Time.h"
 #include "engine/ui/UI.h"
+#include "support/runtime_test.h"
 
 using namespace engine;
 using Json = nlohmann::json;
 
 namespace {
 
-class AutomationScreen : public ::testing::Test {
+class AutomationScreen : public testsupport::RuntimeTest {
   protected:
     void SetUp() override {
-        Debug::SetConsoleEnabled(false);
-        Scene::Current().Clear(true);
-        Time::Reset();
-        Time::SetRealClock(false);
-        Input::Reset();
-        EventSystem::Reset();
         Screen::SetResolution(540, 960);
         RegisterUIComponents();
         int face = 0;
@@ -53,12 +48,7 @@ class AutomationScreen : public ::testing::Test {
         off->AddComponent<Text>()->text = "屏幕外";
         Scene::Current().Step(Automation::kFrameTime);
     }
-    void TearDown() override {
-        Scene::Current().Clear(true);
-        Input::Reset();
-        Font::SetDefault(nullptr);
-        Screen::Reset();
-    }
+    void TearDown() override { Font::SetDefault(nullptr); }
     GameObject* Rect(const char* name, Vector2 amin, Vector2 amax, Vector2 pos, Vector2 size,
                      Transform* parent = nullptr) {
         GameObject* g = GameObject::Create(name, parent ? parent : canvas->transform());

@@ -13,6 +13,7 @@
 #include "engine/Time.h"
 #include "game/GameMain.h"
 #include "game/StandIns.h"
+#include "support/runtime_test.h"
 
 using engine::PlayerPrefs;
 using Status = SBGameStatus::GameStatus;
@@ -27,28 +28,14 @@ struct Seen {
 };
 Seen g_seen;
 
-class GameMainTest : public ::testing::Test {
-protected:
+class GameMainTest : public testsupport::RuntimeTest {
+  protected:
     void SetUp() override {
-        engine::Debug::SetConsoleEnabled(false);
-        engine::Scene::Current().Clear(true);
-        engine::Time::Reset();
-        PlayerPrefs::Close();
-        PlayerPrefs::DeleteAll();
-        UserData::ResetInstance();
-        engine::Assets::ClearCache();
-        engine::Assets::SetRoot(STACKGAME_ASSET_DIR);
-        // The build's textures too: the seat materials name theirs.
-        engine::Assets::AddRoot(STACKGAME_GENERATED_DIR);
         g_seen = {};
         EventDispatch::RegisterReceiver<Status>(EventConst::UpGameStatus, this,
                                                 [this](Status s) { events.push_back(s); });
     }
-    void TearDown() override {
-        EventDispatch::UnRegisterReceiver<Status>(EventConst::UpGameStatus, this);
-        engine::Scene::Current().Clear(true);
-        UserData::ResetInstance();
-    }
+    void TearDown() override { EventDispatch::UnRegisterReceiver<Status>(EventConst::UpGameStatus, this); }
     GameMain* Start() {
         StartSceneOptions o;
         o.configure = [](GameMain& gm) {

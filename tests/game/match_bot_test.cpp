@@ -38,7 +38,7 @@ TEST_F(MatchBotTest, SlidesStayWithinTheRangeOfTheirPileSize) {
     };
     for (Case c : {Case{3, 2}, Case{8, 1.5f}, Case{12, 0.5f}}) {
         SCOPED_TRACE(c.bricks);
-        SetUp();
+        FreshRuntime();
         Start(2);
         Play();
         Freeze();

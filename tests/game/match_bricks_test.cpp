@@ -116,7 +116,7 @@ TEST_F(MatchBricksTest, ImpactFeedbackPerContactPoint) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.points.size());
-        SetUp();
+        FreshRuntime();
         Quiet();
         PolyObjectRes* b = Place(Seat(1), 0, {0, 3}, PolyObjectStatus::OnFalling);
         int effects = EffectsOf(FactoryMgr::HitEffect);
@@ -141,7 +141,7 @@ TEST_F(MatchBricksTest, ImpactFeedbackPerContactPoint) {
 TEST_F(MatchBricksTest, ShapeDrawsFollowOwnershipAndGrade) {
     for (int grade : {0, 2, 5}) {
         SCOPED_TRACE(grade);
-        SetUp();
+        FreshRuntime();
         Start(2, [&] {
             engine::PlayerPrefs::SetInt("Grade", grade);
             engine::PlayerPrefs::SetInt("ZelmoraPlayerBoxcross_1", 1);
@@ -260,7 +260,7 @@ TEST_F(MatchBricksTest, TheNKeyDropsBricksOnlyWithTheDevelopmentKeysOn) {
     const bool was = DevKeys::Enabled();
     for (bool on : {false, true}) {
         SCOPED_TRACE(on ? "on" : "off");
-        SetUp();
+        FreshRuntime();
         DevKeys::Enabled() = on;
         Quiet();
         const int before = ActiveBricks();

@@ -49,7 +49,7 @@ TEST_F(MatchCompetitorTest, CentreHeight) {
     };
     for (const HeightCase& c : cases) {
         SCOPED_TRACE(c.name);
-        SetUp();
+        FreshRuntime();
         Start(2);
         float x = -2;
         for (auto [y, status] : c.bricks) {
@@ -124,7 +124,7 @@ TEST_F(MatchCompetitorTest, StartingAtOnceEndsInTheSameViewAsLater) {
         Vector3 rig, camera;
     };
     auto viewAfterStart = [&](int hallFrames, bool rematch) {
-        SetUp();
+        FreshRuntime();
         Start(2);
         Frames(hallFrames);
         if (rematch) {

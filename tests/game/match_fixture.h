@@ -37,12 +37,14 @@
 #include "game/PlayerMovingRange.h"
 #include "game/PolyObjectRes.h"
 #include "game/StandIns.h"
+#include "support/runtime_test.h"
 
 namespace match_test {
 
 using Status = SBGameStatus::GameStatus;
 using engine::Vector2;
 using engine::Vector3;
+using testsupport::kFrame;
 
 // Windows as empty objects: the match is tested without the screens that
 // would hook into it.
@@ -64,38 +66,20 @@ struct Seen {
 };
 inline Seen g_seen;
 
-class MatchTest : public ::testing::Test {
-  protected:
-    static constexpr float kFrame = 1.0f / 60.0f;
+inline engine::RuntimeOptions MatchOptions() {
+    engine::RuntimeOptions o = testsupport::TestRuntimeOptions();
+    o.seed = 1234;
+    return o;
+}
 
-    void SetUp() override {
-        engine::Debug::SetConsoleEnabled(false);
-        engine::Scene::Current().Clear(true);
-        engine::Tweens::Clear();
-        engine::Physics2D::Reset();
-        engine::Physics3D::Reset();
-        engine::Time::Reset();
-        engine::Input::Reset();
-        engine::Screen::Reset();
-        engine::PlayerPrefs::Close();
-        engine::PlayerPrefs::DeleteAll();
-        UserData::ResetInstance();
-        engine::Assets::ClearCache();
-        engine::Assets::SetRoot(STACKGAME_ASSET_DIR);
-        // The build's textures too: the seat materials name theirs.
-        engine::Assets::AddRoot(STACKGAME_GENERATED_DIR);
-        engine::Random::InitState(1234);
-        g_seen = {};
-    }
-    void TearDown() override {
-        engine::Scene::Current().Clear(true);
-        engine::Tweens::Clear();
-        UserData::ResetInstance();
-    }
+class MatchTest : public testsupport::RuntimeTest {
+  protected:
+    MatchTest() : RuntimeTest(MatchOptions()) {}
 
     // The start scene with the hall prepared. `numGames` finished matches are
     // in the record first; `before` may put more into the store.
     GameMain* Start(int numGames = 1, const std::function<void()>& before = {}) {
+        g_seen = {};
         engine::PlayerPrefs::SetInt("NumGames", numGames);
         if (before) before();
         StartSceneOptions o;
@@ -119,20 +103,6 @@ class MatchTest : public ::testing::Test {
     void Play() {
         Seconds(0.3f);
         gm->SwitchToGameStatus(Status::Play);
-    }
-
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) engine::Scene::Current().Step(kFrame);
-    }
-    void Seconds(float s) { Frames(static_cast<int>(s / kFrame + 0.5f)); }
-    // Frames until pred holds or `timeout` game seconds pass; returns pred.
-    bool Until(const std::function<bool()>& pred, float timeout) {
-        double end = engine::Time::time + timeout;
-        while (!pred()) {
-            if (engine::Time::time >= end) return false;
-            Frames(1);
-        }
-        return true;
     }
 
     GameLogic* Logic() const { return GameLogic::Current(); }

@@ -81,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, MatchOfferTest, ::testing::ValuesIn(kCases),
 TEST_F(MatchTest, OfferCarrierIsAlwaysABot) {
     std::set<int> carriers;
     for (uint32_t seed = 1; seed <= 10; ++seed) {
-        SetUp();
+        FreshRuntime();
         engine::Random::InitState(seed);
         Start(4);
         Play();

@@ -15,7 +15,7 @@ class MatchPileTest : public MatchTest {
     void SetUpPile() {
         dropped.clear();
         TearDown();
-        SetUp();
+        FreshRuntime();
         Start();
         Play();
         Seconds(1);

@@ -180,7 +180,7 @@ TEST_F(MatchPlayerTest, ChooseBoxRefusals) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SetUp();
+        FreshRuntime();
         PlayersTurn(2, [&] { engine::PlayerPrefs::SetInt("chooseBrick", c.stock); });
         KovPlayer* p = Player();
         if (!c.inHand) {
@@ -299,7 +299,7 @@ TEST_F(MatchPlayerTest, DeleteModeTapOnEmptySpaceDeletesNothing) {
 TEST_F(MatchPlayerTest, RangeMarkersWarnInTheFirstMatchesAndAlwaysShowTheirLine) {
     for (int numGames : {2, 5}) {
         SCOPED_TRACE(numGames);
-        SetUp();
+        FreshRuntime();
         PlayersTurn(numGames);
         KovPlayer* p = Player();
         auto* range = p->gameObject()->GetComponentInChildren<PlayerMovingRange>();

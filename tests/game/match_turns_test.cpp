@@ -10,7 +10,7 @@ class MatchTurnsTest : public MatchTest {};
 TEST_F(MatchTurnsTest, FirstMatchPlayerStartsLockedAndNoBotCarriesAnOffer) {
     for (uint32_t seed : {1u, 2u, 3u, 4u}) {
         SCOPED_TRACE(seed);
-        SetUp();
+        FreshRuntime();
         engine::Random::InitState(seed);
         Start(0);
         Play();
@@ -45,7 +45,7 @@ TEST_F(MatchTurnsTest, FirstMatchControlsComeBackAfterThreeSeconds) {
 TEST_F(MatchTurnsTest, LaterMatchesStartAtARandomSeatWithControlsOn) {
     std::vector<int> firsts;
     for (uint32_t seed = 1; seed <= 12; ++seed) {
-        SetUp();
+        FreshRuntime();
         engine::Random::InitState(seed);
         Start(3);
         Play();
@@ -103,7 +103,7 @@ TEST_F(MatchTurnsTest, OutWhileHavingTheTurnHandsItToTheNextSeat) {
     };
     for (Case c : {Case{1, 2}, Case{2, 3}, Case{3, 0}}) {
         SCOPED_TRACE(c.turn);
-        SetUp();
+        FreshRuntime();
         Start(2);
         Play();
         Freeze();

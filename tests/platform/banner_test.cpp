@@ -14,7 +14,7 @@
 #include "platform/Native_Banner.h"
 #include "platform/Oppo_Banner.h"
 #include "platform_fixture.h"
-#include "screens/fresh_start.h"
+#include "support/start_scene.h"
 
 using engine::GameObject;
 
@@ -32,10 +32,7 @@ class NativeBannerTest : public PlatformTest {
         ASSERT_NE(gm, nullptr);
         platform = UseParking();
     }
-    void TearDown() override {
-        PlatformTest::TearDown();
-        engine::Assets::ClearCache();
-    }
+    void TearDown() override { PlatformTest::TearDown(); }
     // The panel prefab under the canvas, its unit id and flags set before it wakes.
     Native_Banner* MakePanel(bool isOver, float refreshCD = 15) {
         GameObject* g =
@@ -137,14 +134,12 @@ class OppoBannerTest : public PlatformTest {
   protected:
     void SetUp() override {
         PlatformTest::SetUp();
-        engine::Screen::Reset();
         Oppo_Banner::LastClose = true;
         Oppo_Banner::Ins.reset();
         platform = UseParking();
     }
     void TearDown() override {
         PlatformTest::TearDown();
-        engine::Screen::Reset();
         Oppo_Banner::LastClose = true;
     }
     Oppo_Banner* Make(const char* name, Oppo_Banner::PosType pos, const char* id) {

@@ -12,8 +12,8 @@
 #include "game/GameMain.h"
 #include "platform/Native_Banner.h"
 #include "platform_fixture.h"
-#include "screens/fresh_start.h"
 #include "support/TestServer.h"
+#include "support/start_scene.h"
 
 using engine::GameObject;
 
@@ -53,7 +53,6 @@ class NativeBannerDownload : public PlatformTest {
     void TearDown() override {
         engine::Http::AbortAll();
         PlatformTest::TearDown();
-        engine::Assets::ClearCache();
     }
     Native_Banner* MakePanel(bool isOver, float refreshCD) {
         GameObject* g =

@@ -245,7 +245,7 @@ void PrintTo(const ParseCase& c, std::ostream* os) {
     *os << c.json;
 }
 
-class NativeParse : public ::testing::TestWithParam<ParseCase> {};
+class NativeParse : public testsupport::RuntimeTest, public ::testing::WithParamInterface<ParseCase> {};
 
 TEST_P(NativeParse, OnlyNativeRecordsParse) {
     std::shared_ptr<NativeAdRes> r;

@@ -17,6 +17,7 @@
 #include "engine/Time.h"
 #include "engine/Tween.h"
 #include "platform/OppoSDK.h"
+#include "support/runtime_test.h"
 
 // Registers each callback under its key and answers nothing itself: only the
 // receivers, called through engine::PlatformMessages, complete a request.
@@ -100,21 +101,11 @@ class LogCapture {
     std::vector<std::string> lines_;
 };
 
-// The immediate form is restored and the scene cleared around every test.
-class PlatformTest : public ::testing::Test {
+// The immediate form is restored around every test (each test has a fresh runtime).
+class PlatformTest : public testsupport::RuntimeTest {
   protected:
-    void SetUp() override {
-        engine::Debug::SetConsoleEnabled(false);
-        engine::Scene::Current().Clear(true);
-        engine::Tweens::Clear();
-        engine::Time::Reset();
-        OppoSDK::Platform() = std::make_unique<ImmediateOppoPlatform>();
-    }
-    void TearDown() override {
-        engine::Scene::Current().Clear(true);
-        engine::Tweens::Clear();
-        OppoSDK::Platform() = std::make_unique<ImmediateOppoPlatform>();
-    }
+    void SetUp() override { OppoSDK::Platform() = std::make_unique<ImmediateOppoPlatform>(); }
+    void TearDown() override { OppoSDK::Platform() = std::make_unique<ImmediateOppoPlatform>(); }
     ParkingPlatform* UseParking() {
         auto p = std::make_unique<ParkingPlatform>();
         ParkingPlatform* raw = p.get();
@@ -123,8 +114,5 @@ class PlatformTest : public ::testing::Test {
     }
     static bool Send(const std::string& method, const std::string& arg) {
         return engine::PlatformMessages::Send("OppoSDK", method, arg);
-    }
-    static void Frames(int n) {
-        for (int i = 0; i < n; ++i) engine::Scene::Current().Step(1 / 60.0f);
     }
 };

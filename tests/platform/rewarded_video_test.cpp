@@ -11,7 +11,7 @@
 #include "platform/GameJumpIcon.h"
 #include "platform_fixture.h"
 #include "screens/UI_Tip.h"
-#include "screens/fresh_start.h"
+#include "support/start_scene.h"
 
 namespace {
 
@@ -24,10 +24,7 @@ class RewardedVideoTest : public PlatformTest {
         ASSERT_NE(gm->ADCfg, nullptr);
         gm->ADCfg->jiLiID = "456";
     }
-    void TearDown() override {
-        PlatformTest::TearDown();
-        engine::Assets::ClearCache();
-    }
+    void TearDown() override { PlatformTest::TearDown(); }
     // The text of the open tip, or "" when none is open.
     static std::string TipText() {
         auto* tip = engine::FindObjectOfType<UI_Tip>();

@@ -15,8 +15,8 @@
 #include "game/GameMain.h"
 #include "platform/Native_Banner.h"
 #include "platform_fixture.h"
-#include "screens/fresh_start.h"
 #include "support/TestServer.h"
+#include "support/start_scene.h"
 
 using nlohmann::json;
 

@@ -9,6 +9,7 @@
 
 #include "engine/Prefs.h"
 #include "platform/OppoSDK.h"
+#include "support/runtime_test.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ std::string Upper(std::string s) {
     return s;
 }
 
-class UserInfoSign : public ::testing::Test {
+class UserInfoSign : public testsupport::RuntimeTest {
   protected:
     void SetUp() override {
         saved = OppoSDK::settings();
@@ -96,7 +97,7 @@ TEST_F(UserInfoSign, AddressCarriesTheEncodedValuesButNeitherKeyNorSecret) {
     EXPECT_EQ(url.find(OppoSDK::settings().AppSecret), std::string::npos);
 }
 
-class OppoSettings : public ::testing::Test {
+class OppoSettings : public testsupport::RuntimeTest {
   protected:
     void SetUp() override {
         // One folder per test: ctest runs the cases of this fixture side by side.
@@ -108,7 +109,6 @@ class OppoSettings : public ::testing::Test {
     void TearDown() override {
         unsetenv("STACKGAME_OPPO_APPSECRET");
         unsetenv("STACKGAME_OPPO_USERINFOHOST");
-        engine::PlayerPrefs::Close();
     }
     std::string dir;
 };

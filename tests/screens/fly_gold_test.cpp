@@ -11,19 +11,15 @@
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
-#include "fresh_start.h"
 #include "screens/FlyGold.h"
 #include "screens/TransformGroup.h"
+#include "support/start_scene.h"
 
 using engine::Vector3;
 
 namespace {
 
 constexpr float kFrame = 1 / 60.0f;
-
-void Frames(int n) {
-    for (int i = 0; i < n; ++i) engine::Scene::Current().Step(kFrame);
-}
 
 // A phase that runs for a number of updates and writes what happened.
 class CountedPhase : public TransformData {
@@ -66,7 +62,7 @@ TEST(TransformGroupTest, PhasesRunInOrderThenOnOverOnce) {
     EXPECT_EQ(g.cur, 2);
 }
 
-class FlyGoldTest : public ::testing::Test {
+class FlyGoldTest : public testsupport::RuntimeTest {
   protected:
     void SetUp() override {
         gm = FreshStartScene();
@@ -74,11 +70,7 @@ class FlyGoldTest : public ::testing::Test {
         fly = FlyGold::Ins;
         ASSERT_TRUE(fly) << "the start scene holds the service";
     }
-    void TearDown() override {
-        Tracelet::SetLogActive(savedChannels);
-        engine::Scene::Current().Clear(true);
-        UserData::ResetInstance();
-    }
+    void TearDown() override { Tracelet::SetLogActive(savedChannels); }
     static std::shared_ptr<FlyGold::TFData> Phase(const FlyGold::TFGroup& g, int i) {
         auto state = std::dynamic_pointer_cast<TransformState>(g.m_SM.GetState(i));
         return state ? std::dynamic_pointer_cast<FlyGold::TFData>(state->data) : nullptr;

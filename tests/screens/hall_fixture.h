@@ -13,11 +13,11 @@
 #include "engine/Scene.h"
 #include "engine/Tween.h"
 #include "engine/ui/Selectable.h"
-#include "fresh_start.h"
 #include "platform/OppoSDK.h"
 #include "screens/Progression.h"
 #include "screens/UIHall.h"
 #include "screens/UI_Tip.h"
+#include "support/start_scene.h"
 #include "ui/UIMgr.h"
 
 // A platform whose videos fail to load, with a reason fit to be shown.
@@ -28,7 +28,7 @@ class FailingVideoPlatform : public ImmediateOppoPlatform {
     }
 };
 
-class HallFixture : public ::testing::Test {
+class HallFixture : public testsupport::RuntimeTest {
   protected:
     static constexpr float kFrame = 1 / 60.0f;
 
@@ -41,15 +41,8 @@ class HallFixture : public ::testing::Test {
     }
     void TearDown() override {
         OppoSDK::Platform() = std::make_unique<ImmediateOppoPlatform>();
-        engine::Input::Reset();
-        engine::Scene::Current().Clear(true);
-        engine::Tweens::Clear();
-        UserData::ResetInstance();
         Progression::Now = savedNow_;
         DevKeys::Enabled() = savedDevKeys_;
-    }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) engine::Scene::Current().Step(kFrame);
     }
     void Run(float seconds) { Frames(static_cast<int>(std::lround(seconds / kFrame))); }
     KwBasic::UI::UIMgr* Mgr() const { return dynamic_cast<KwBasic::UI::UIMgr*>(gm->UIMgr.get()); }

@@ -352,6 +352,7 @@ TEST_F(HallTest, CoinsFlyAfterAResultCountedByTwenties) {
         int coins;
     } cases[] = {{45, 2}, {10, 1}, {400, 20}};
     for (const auto& c : cases) {
+        FreshRuntime();
         SetUp();
         gm->goldNum = c.goldNum;
         Frames(1);

@@ -18,7 +18,6 @@
 #include "engine/render/LineRenderer.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
-#include "fresh_start.h"
 #include "game/FactoryMgr.h"
 #include "game/GameLogic.h"
 #include "game/GameMain.h"
@@ -27,6 +26,7 @@
 #include "game/PolyObjectRes.h"
 #include "screens/UIPlay.h"
 #include "screens/UI_Tip.h"
+#include "support/start_scene.h"
 
 using engine::Vector3;
 using Status = SBGameStatus::GameStatus;
@@ -79,15 +79,9 @@ struct Thing {
     Box box;
 };
 
-class PlayHudLayoutTest : public ::testing::TestWithParam<std::pair<int, int>> {
+class PlayHudLayoutTest : public testsupport::RuntimeTest,
+                          public ::testing::WithParamInterface<std::pair<int, int>> {
   protected:
-    void TearDown() override {
-        engine::Scene::Current().Clear(true);
-        engine::Tweens::Clear();
-        UserData::ResetInstance();
-        engine::Screen::Reset();
-    }
-
     // What must stay in sight while a competitor aims.
     std::vector<Thing> Protected() const {
         std::vector<Thing> out;

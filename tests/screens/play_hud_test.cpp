@@ -20,7 +20,6 @@
 #include "engine/Tween.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/ui/Selectable.h"
-#include "fresh_start.h"
 #include "game/FactoryMgr.h"
 #include "game/GameLogic.h"
 #include "game/GameMain.h"
@@ -29,6 +28,7 @@
 #include "platform/GameJumpIcon.h"
 #include "screens/UIPlay.h"
 #include "screens/UI_Tip.h"
+#include "support/start_scene.h"
 #include "ui/UIMgr.h"
 
 using engine::GameObject;
@@ -39,7 +39,7 @@ namespace {
 
 constexpr float kFrame = 1 / 60.0f;
 
-class PlayHudTest : public ::testing::Test {
+class PlayHudTest : public testsupport::RuntimeTest {
   protected:
     void SetUp() override {
         gm = FreshStartScene();
@@ -48,9 +48,6 @@ class PlayHudTest : public ::testing::Test {
     void TearDown() override {
         EventDispatch::UnRegisterReceiver<float>(EventConst::UpdateJoySticksHorizontal, this);
         EventDispatch::UnRegisterReceiver<bool>(EventConst::UpdateJoySticksBegin, this);
-        engine::Scene::Current().Clear(true);
-        engine::Tweens::Clear();
-        UserData::ResetInstance();
     }
     // Starts the match and runs the HUD's start step.
     UIPlay* StartPlay() {
@@ -302,6 +299,7 @@ TEST_F(PlayHudTest, TurnLabelStaysForNewPlayersAndGoesForSeasonedOnes) {
     };
     for (const Case& c : {Case{3, true}, Case{4, false}}) {
         TearDown();
+        FreshRuntime();
         SetUp();
         SetStock(GameInfo::NumGames, c.numGames);
         ASSERT_TRUE(StartPlay());
@@ -329,6 +327,7 @@ TEST_F(PlayHudTest, TurnLabelIsRightBeforeThePlayersFirstTurn) {
         bool found = false;
         for (unsigned seed = 1; seed <= 40 && !found; ++seed) {
             TearDown();
+            FreshRuntime();
             SetUp();
             SetStock(GameInfo::NumGames, c.numGames);
             engine::Random::InitState(seed);

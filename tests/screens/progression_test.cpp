@@ -17,9 +17,9 @@
 #include "engine/Prefs.h"
 #include "engine/Scene.h"
 #include "engine/Tween.h"
-#include "fresh_start.h"
 #include "game/GameMain.h"
 #include "screens/UI_Tip.h"
+#include "support/start_scene.h"
 #include "ui/UIMgr.h"
 
 using engine::PlayerPrefs;
@@ -44,7 +44,7 @@ std::time_t Local(int y, int mo, int d, int h, int mi, int s) {
     return std::mktime(&tm);
 }
 
-class ProgressionTest : public ::testing::Test {
+class ProgressionTest : public testsupport::RuntimeTest {
   protected:
     void SetUp() override {
         savedNow = Progression::Now;
@@ -72,9 +72,6 @@ class ProgressionTest : public ::testing::Test {
     void TearDown() override {
         Progression::Now = savedNow;
         Progression::RandomRange = savedRandom;
-        engine::Scene::Current().Clear(true);
-        engine::Tweens::Clear();
-        UserData::ResetInstance();
     }
     UserData& ud() { return UserData::Instance(); }
     int Get(GameInfo info) { return ud().Get(info); }

@@ -19,7 +19,6 @@
 #include "engine/Time.h"
 #include "engine/Tween.h"
 #include "engine/ui/Selectable.h"
-#include "fresh_start.h"
 #include "game/GameLogic.h"
 #include "game/GameMain.h"
 #include "game/KovPlayBase.h"
@@ -31,6 +30,7 @@
 #include "screens/Progression.h"
 #include "screens/UIOver.h"
 #include "screens/UI_Tip.h"
+#include "support/start_scene.h"
 #include "ui/UIMgr.h"
 #include "ui/UITextureSprite.h"
 
@@ -43,27 +43,15 @@ constexpr float kFrame = 1 / 60.0f;
 // How the match ends for the player.
 enum class Finish { OutFirst, OutSecond, OutThird, Win };
 
-class ResultScreenTest : public ::testing::Test {
+class ResultScreenTest : public testsupport::RuntimeTest {
   protected:
     void SetUp() override {
-        // The generated medals, so the place pictures are real sprites.
-        if (std::filesystem::is_directory(std::filesystem::path(STACKGAME_GENERATED_DIR) / "Resources"))
-            engine::Assets::AddRoot(STACKGAME_GENERATED_DIR);
         engine::Random::InitState(77);
         savedRandom = Progression::RandomRange;
         gm = FreshStartScene();
         ASSERT_TRUE(gm);
     }
-    void TearDown() override {
-        Progression::RandomRange = savedRandom;
-        engine::Scene::Current().Clear(true);
-        engine::Tweens::Clear();
-        UserData::ResetInstance();
-    }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) engine::Scene::Current().Step(kFrame);
-    }
-    void Seconds(float s) { Frames(static_cast<int>(s / kFrame + 0.5f)); }
+    void TearDown() override { Progression::RandomRange = savedRandom; }
 
     // Draws from the economy's random hook come from `draws` (then 99: a miss).
     void ScriptRandom(std::deque<int> draws) {
@@ -132,6 +120,7 @@ TEST_F(ResultScreenTest, ThePlacePictureFollowsTheCompetitorsLeft) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
+        FreshRuntime();
         gm = FreshStartScene();
         ASSERT_TRUE(gm);
         UIOver* over = PlayTo(c.how);
@@ -159,6 +148,7 @@ TEST_F(ResultScreenTest, AWinShowsItsRewardPanelAfterASecondAndALossAtOnce) {
     Seconds(0.2f);
     EXPECT_TRUE(over->info->activeSelf());
 
+    FreshRuntime();
     gm = FreshStartScene();
     over = PlayTo(Finish::OutFirst);
     ASSERT_TRUE(over);
@@ -176,6 +166,7 @@ TEST_F(ResultScreenTest, WinAndLossPayTheirGoldAndShowIt) {
     EXPECT_FALSE(over->guang->activeSelf()) << "no light without a prop";
     for (auto& d : over->daoju) EXPECT_FALSE(d->activeSelf());
 
+    FreshRuntime();
     gm = FreshStartScene();
     ScriptRandom({99});
     over = PlayTo(Finish::OutSecond);
@@ -197,6 +188,7 @@ TEST_F(ResultScreenTest, AHitPropChanceShowsThatPropOnTheLight) {
     const Case cases[] = {{0, GameInfo::changeBrick}, {1, GameInfo::chooseBrick}, {2, GameInfo::deleBrick}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.k);
+        FreshRuntime();
         gm = FreshStartScene();
         ASSERT_TRUE(gm);
         const int before = Stored(c.stock);

@@ -54,6 +54,7 @@ TEST_F(UnlockPanelTest, ProgressShowsTheSkinTheCountAndThatManyMarks) {
         const char* text;
     } cases[] = {{0, "0/3"}, {1, "1/3"}, {2, "2/3"}};
     for (const auto& c : cases) {
+        FreshRuntime();
         SetUp();
         Attempt(c.progress);
         Frames(1);
@@ -240,6 +241,7 @@ TEST_F(AwardTest, BrickAndPlayerLayouts) {
     } cases[] = {{UIgetAward::awardType::newBrickSkin, "砖块皮肤", {0, -135}, 1.3f},
                  {UIgetAward::awardType::newPlayerSkin, "新皮肤", {0, -332}, 1.5f}};
     for (const auto& c : cases) {
+        FreshRuntime();
         SetUp();
         Frames(1);
         int bought = 0;

@@ -17,6 +17,7 @@
 #include "game/GameMain.h"
 #include "screens/UISimpleMsg.h"
 #include "screens/UI_Tip.h"
+#include "support/runtime_test.h"
 #include "ui/UIMgr.h"
 
 using engine::GameObject;
@@ -28,17 +29,9 @@ constexpr float kFrame = 1 / 60.0f;
 
 // A game root that never wakes, holding only a real window manager: enough
 // for the windows, without a match behind them.
-class WindowsFixture : public ::testing::Test {
+class WindowsFixture : public testsupport::RuntimeTest {
   protected:
     void SetUp() override {
-        engine::Debug::SetConsoleEnabled(false);
-        engine::Scene::Current().Clear(true);
-        engine::Tweens::Clear();
-        engine::Time::Reset();
-        engine::Assets::ClearCache();
-        engine::Assets::SetRoot(STACKGAME_ASSET_DIR);
-        // The build's textures too: the seat materials name theirs.
-        engine::Assets::AddRoot(STACKGAME_GENERATED_DIR);
         RegisterGameComponents();
         BuildUIRoot();
         GameObject* root = GameObject::Create("GameMain");
@@ -49,11 +42,7 @@ class WindowsFixture : public ::testing::Test {
         mgr = m.get();
         gm->UIMgr = std::move(m);
     }
-    void TearDown() override {
-        GameMain::Ins = nullptr;
-        engine::Scene::Current().Clear(true);
-        engine::Tweens::Clear();
-    }
+    void TearDown() override { GameMain::Ins = nullptr; }
     void Run(float seconds) {
         int frames = static_cast<int>(seconds / kFrame + 0.5f);
         for (int i = 0; i < frames; ++i) engine::Scene::Current().Step(kFrame);

@@ -19,6 +19,7 @@
 #include "engine/Time.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
+#include "support/runtime_test.h"
 #include "ui/UIMgr.h"
 
 using engine::GameObject;
@@ -91,12 +92,9 @@ struct FakeLoader {
     }
 };
 
-class UIMgrTest : public ::testing::Test {
+class UIMgrTest : public testsupport::RuntimeTest {
   protected:
     void SetUp() override {
-        engine::Debug::SetConsoleEnabled(false);
-        engine::Scene::Current().Clear(true);
-        engine::Time::Reset();
         static bool registered = [] {
             engine::TypeRegistry::Register<UIBase>("UIBase");
             engine::TypeRegistry::Register<TestWindow>("TestWindow");
@@ -110,10 +108,8 @@ class UIMgrTest : public ::testing::Test {
         BuildUIRoot();
     }
     void TearDown() override {
-        engine::Screen::Reset();
         mgr.reset();
         TestWindow::onClose = nullptr;
-        engine::Scene::Current().Clear(true);
     }
     UIMgr& Mgr() {
         if (!mgr) mgr = std::make_unique<UIMgr>(loader.Loader());
