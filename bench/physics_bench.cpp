@@ -196,7 +196,8 @@ bool DumpPile(const std::string& path) {
         return false;
     }
     std::fprintf(f,
-                 "{\"steps\": %d, \"dt\": %g, \"friction\": 0.4, \"angularDamping\": 0.05, \"continuous\": false,\n \"statics\": [",
+                 "{\"steps\": %d, \"dt\": %g, \"friction\": 0.4, \"angularDamping\": 0.05, \"continuous\": "
+                 "false,\n \"statics\": [",
                  kSteps, kDt);
     for (size_t i = 0; i < std::size(kBin); ++i)
         std::fprintf(f, "%s{\"x\": %g, \"y\": %g, \"halfWidth\": %g, \"halfHeight\": %g}", i ? ", " : "",

@@ -14,7 +14,7 @@ class GameObject;
 class Transform;
 
 class Component : public Object {
-public:
+  public:
     Component() = default;
     ~Component() override;
 
@@ -54,7 +54,7 @@ public:
     // Transform and other passive components opt out of the update lists.
     virtual bool WantsUpdates() const { return true; }
 
-private:
+  private:
     friend class GameObject;
     friend class Scene;
     GameObject* go_ = nullptr;

@@ -19,7 +19,7 @@ class Delegate;
 
 template <class R, class... A>
 class Delegate<R(A...)> {
-public:
+  public:
     struct Handler {
         std::function<R(A...)> fn;
         const void* target = nullptr;
@@ -59,16 +59,32 @@ public:
 
     // Single-handler delegates from the same forms.
     template <class T, class M>
-    static Delegate Bind(T* obj, M T::*method) { Delegate d; d.Add(Make(obj, method)); return d; }
+    static Delegate Bind(T* obj, M T::*method) {
+        Delegate d;
+        d.Add(Make(obj, method));
+        return d;
+    }
     template <class F>
-    static Delegate Bind(const void* token, F&& f) { Delegate d; d.Add(Make(token, std::forward<F>(f))); return d; }
-    static Delegate Bind(R (*fnp)(A...)) { Delegate d; d.Add(Make(fnp)); return d; }
+    static Delegate Bind(const void* token, F&& f) {
+        Delegate d;
+        d.Add(Make(token, std::forward<F>(f)));
+        return d;
+    }
+    static Delegate Bind(R (*fnp)(A...)) {
+        Delegate d;
+        d.Add(Make(fnp));
+        return d;
+    }
 
     void Add(Handler h) { handlers_.push_back(std::move(h)); }
     template <class T, class M>
-    void Add(T* obj, M T::*method) { Add(Make(obj, method)); }
+    void Add(T* obj, M T::*method) {
+        Add(Make(obj, method));
+    }
     template <class F>
-    void Add(const void* token, F&& f) { Add(Make(token, std::forward<F>(f))); }
+    void Add(const void* token, F&& f) {
+        Add(Make(token, std::forward<F>(f)));
+    }
     void Add(const Delegate& other) {
         for (auto& h : other.handlers_) handlers_.push_back(h);
     }
@@ -83,7 +99,9 @@ public:
         }
     }
     template <class T, class M>
-    void Remove(T* obj, M T::*method) { Remove(Make(obj, method)); }
+    void Remove(T* obj, M T::*method) {
+        Remove(Make(obj, method));
+    }
     void Remove(const void* token) {
         Handler h;
         h.target = token;
@@ -94,9 +112,18 @@ public:
         for (auto& h : other.handlers_) Remove(h);
     }
 
-    Delegate& operator+=(const Delegate& o) { Add(o); return *this; }
-    Delegate& operator-=(const Delegate& o) { Remove(o); return *this; }
-    friend Delegate operator+(Delegate a, const Delegate& b) { a.Add(b); return a; }
+    Delegate& operator+=(const Delegate& o) {
+        Add(o);
+        return *this;
+    }
+    Delegate& operator-=(const Delegate& o) {
+        Remove(o);
+        return *this;
+    }
+    friend Delegate operator+(Delegate a, const Delegate& b) {
+        a.Add(b);
+        return a;
+    }
 
     void Clear() { handlers_.clear(); }
     bool empty() const { return handlers_.empty(); }
@@ -130,7 +157,7 @@ public:
     }
     R operator()(A... args) const { return Invoke(std::forward<A>(args)...); }
 
-private:
+  private:
     std::vector<Handler> handlers_;
 };
 

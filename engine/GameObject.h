@@ -27,7 +27,7 @@ T* CastComponent(Component* c) {
 }  // namespace detail
 
 class GameObject : public Object {
-public:
+  public:
     // A new object in the scene (active, at the root).
     static GameObject* Create(const std::string& name = "GameObject", Transform* parent = nullptr);
     // A detached template object: not in the scene, owned by the caller.
@@ -112,7 +112,7 @@ public:
     // matched from a root object).
     static GameObject* Find(const std::string& nameOrPath);
 
-private:
+  private:
     friend class Scene;
     friend class Component;
     friend class Transform;
@@ -121,7 +121,8 @@ private:
     void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
         if (!includeInactive && !activeSelf_) return;
         for (auto* p : GetComponents<T>()) out.push_back(p);
-        for (Transform* ch : transform_->children()) ch->gameObject()->CollectInChildren<T>(out, includeInactive);
+        for (Transform* ch : transform_->children())
+            ch->gameObject()->CollectInChildren<T>(out, includeInactive);
     }
     void PropagateActivation(bool nowActive);
 

@@ -29,7 +29,8 @@ State& S() {
     return Runtime::Current().Get<State>(Runtime::Part::Input);
 }
 std::string Lower(std::string k) {
-    std::transform(k.begin(), k.end(), k.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(k.begin(), k.end(), k.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return k;
 }
 }  // namespace
@@ -64,15 +65,19 @@ void Input::BeginFrame() {
         t.deltaPosition = {};
     }
     for (auto& e : pe) {
-        auto it = std::find_if(s.touches.begin(), s.touches.end(), [&](const Touch& t) { return t.fingerId == e.finger; });
+        auto it = std::find_if(s.touches.begin(), s.touches.end(),
+                               [&](const Touch& t) { return t.fingerId == e.finger; });
         if (e.phase == TouchPhase::Began) {
-            if (it == s.touches.end()) s.touches.push_back({e.finger, e.pos, {}, TouchPhase::Began});
-            else *it = {e.finger, e.pos, {}, TouchPhase::Began};
+            if (it == s.touches.end())
+                s.touches.push_back({e.finger, e.pos, {}, TouchPhase::Began});
+            else
+                *it = {e.finger, e.pos, {}, TouchPhase::Began};
         } else if (it != s.touches.end()) {
             it->deltaPosition += e.pos - it->position;
             it->position = e.pos;
             // A touch that began this frame stays "began" even if it also moved.
-            if (it->phase != TouchPhase::Began || e.phase == TouchPhase::Ended || e.phase == TouchPhase::Canceled)
+            if (it->phase != TouchPhase::Began || e.phase == TouchPhase::Ended ||
+                e.phase == TouchPhase::Canceled)
                 it->phase = e.phase;
         }
         if (e.finger == 0) s.mouse = e.pos;
@@ -102,19 +107,25 @@ void Input::Reset() {
     s.mouse = {};
 }
 
-int Input::touchCount() { return static_cast<int>(S().touches.size()); }
+int Input::touchCount() {
+    return static_cast<int>(S().touches.size());
+}
 Touch Input::GetTouch(int index) {
     auto& t = S().touches;
     return index >= 0 && index < static_cast<int>(t.size()) ? t[static_cast<size_t>(index)] : Touch{};
 }
-const std::vector<Touch>& Input::touches() { return S().touches; }
+const std::vector<Touch>& Input::touches() {
+    return S().touches;
+}
 
 static const Touch* Finger0() {
     for (auto& t : S().touches)
         if (t.fingerId == 0) return &t;
     return nullptr;
 }
-bool Input::GetMouseButton(int button) { return button == 0 && Finger0(); }
+bool Input::GetMouseButton(int button) {
+    return button == 0 && Finger0();
+}
 bool Input::GetMouseButtonDown(int button) {
     const Touch* t = Finger0();
     return button == 0 && t && t->phase == TouchPhase::Began;
@@ -123,9 +134,17 @@ bool Input::GetMouseButtonUp(int button) {
     const Touch* t = Finger0();
     return button == 0 && t && (t->phase == TouchPhase::Ended || t->phase == TouchPhase::Canceled);
 }
-Vector2 Input::mousePosition() { return S().mouse; }
-bool Input::GetKey(const std::string& key) { return S().held.count(Lower(key)) > 0; }
-bool Input::GetKeyDown(const std::string& key) { return S().pressed.count(Lower(key)) > 0; }
-bool Input::GetKeyUp(const std::string& key) { return S().released.count(Lower(key)) > 0; }
+Vector2 Input::mousePosition() {
+    return S().mouse;
+}
+bool Input::GetKey(const std::string& key) {
+    return S().held.count(Lower(key)) > 0;
+}
+bool Input::GetKeyDown(const std::string& key) {
+    return S().pressed.count(Lower(key)) > 0;
+}
+bool Input::GetKeyUp(const std::string& key) {
+    return S().released.count(Lower(key)) > 0;
+}
 
 }  // namespace engine

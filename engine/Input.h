@@ -19,7 +19,7 @@ struct Touch {
 };
 
 class Input {
-public:
+  public:
     // Feeding (window, automation, tests).
     static void QueuePointer(int fingerId, TouchPhase phase, Vector2 position);
     static void QueueKey(const std::string& key, bool down);

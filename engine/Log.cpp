@@ -22,11 +22,16 @@ bool Printed(LogType type, Detail detail) {
 
 const char* Prefix(LogType t) {
     switch (t) {
-        case LogType::Error: return "E";
-        case LogType::Assert: return "A";
-        case LogType::Warning: return "W";
-        case LogType::Exception: return "X";
-        default: return "I";
+        case LogType::Error:
+            return "E";
+        case LogType::Assert:
+            return "A";
+        case LogType::Warning:
+            return "W";
+        case LogType::Exception:
+            return "X";
+        default:
+            return "I";
     }
 }
 }  // namespace
@@ -65,8 +70,12 @@ void RemoveLogHandler(int token) {
     g_handlers.erase(token);
 }
 
-void SetConsoleEnabled(bool enabled) { g_console = enabled; }
-bool ConsoleEnabled() { return g_console.load(); }
+void SetConsoleEnabled(bool enabled) {
+    g_console = enabled;
+}
+bool ConsoleEnabled() {
+    return g_console.load();
+}
 void SetConsoleVerbose(bool verbose) {
     g_verbose = verbose;
 }

@@ -21,7 +21,8 @@ void Write(LogType type, const std::string& message, Detail detail = Detail::Nor
 
 // Handlers are called on the thread that logs, under no lock of ours, so they
 // must guard their own state. Returns a token for RemoveLogHandler.
-using LogHandler = std::function<void(const std::string& condition, const std::string& stackTrace, LogType type)>;
+using LogHandler =
+    std::function<void(const std::string& condition, const std::string& stackTrace, LogType type)>;
 int AddLogHandler(LogHandler handler);
 void RemoveLogHandler(int token);
 

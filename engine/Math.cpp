@@ -55,10 +55,14 @@ bool Color::FromHex(const std::string& text, Color& out) {
         for (int k = 0; k < 2; ++k) {
             char c = text[1 + i * 2 + k];
             unsigned d;
-            if (c >= '0' && c <= '9') d = c - '0';
-            else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
-            else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
-            else return false;
+            if (c >= '0' && c <= '9')
+                d = c - '0';
+            else if (c >= 'a' && c <= 'f')
+                d = c - 'a' + 10;
+            else if (c >= 'A' && c <= 'F')
+                d = c - 'A' + 10;
+            else
+                return false;
             byte = byte * 16 + d;
         }
         v[i] = byte;
@@ -70,10 +74,19 @@ bool Color::FromHex(const std::string& text, Color& out) {
 Matrix4x4 Matrix4x4::TRS(Vector3 t, Quaternion q, Vector3 s) {
     Matrix4x4 r;
     Vector3 cx = q * Vector3{s.x, 0, 0}, cy = q * Vector3{0, s.y, 0}, cz = q * Vector3{0, 0, s.z};
-    r.m[0][0] = cx.x; r.m[0][1] = cx.y; r.m[0][2] = cx.z;
-    r.m[1][0] = cy.x; r.m[1][1] = cy.y; r.m[1][2] = cy.z;
-    r.m[2][0] = cz.x; r.m[2][1] = cz.y; r.m[2][2] = cz.z;
-    r.m[3][0] = t.x; r.m[3][1] = t.y; r.m[3][2] = t.z; r.m[3][3] = 1;
+    r.m[0][0] = cx.x;
+    r.m[0][1] = cx.y;
+    r.m[0][2] = cx.z;
+    r.m[1][0] = cy.x;
+    r.m[1][1] = cy.y;
+    r.m[1][2] = cy.z;
+    r.m[2][0] = cz.x;
+    r.m[2][1] = cz.y;
+    r.m[2][2] = cz.z;
+    r.m[3][0] = t.x;
+    r.m[3][1] = t.y;
+    r.m[3][2] = t.z;
+    r.m[3][3] = 1;
     return r;
 }
 

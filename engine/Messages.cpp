@@ -46,6 +46,8 @@ std::vector<std::string> PlatformMessages::Methods(const std::string& object) {
     return out;
 }
 
-void PlatformMessages::Clear() { Table().clear(); }
+void PlatformMessages::Clear() {
+    Table().clear();
+}
 
 }  // namespace engine

@@ -8,7 +8,7 @@
 namespace engine {
 
 class PlatformMessages {
-public:
+  public:
     using Receiver = std::function<void(const std::string& arg)>;
     // Returns a token for Unregister. A second receiver for the same object and
     // method replaces the first.

@@ -12,7 +12,7 @@ struct ObjectControl {
 };
 
 class Object {
-public:
+  public:
     Object();
     virtual ~Object();
     Object(const Object&) = delete;
@@ -24,19 +24,19 @@ public:
     bool IsAlive() const { return control_->alive; }
     const std::shared_ptr<ObjectControl>& control() const { return control_; }
 
-protected:
+  protected:
     // Marks the object dead for every Ref; memory is released by the owner.
     void MarkDead() { control_->alive = false; }
     std::string name_;
 
-private:
+  private:
     std::shared_ptr<ObjectControl> control_;
     int instanceId_;
 };
 
 template <class T>
 class Ref {
-public:
+  public:
     Ref() = default;
     Ref(std::nullptr_t) {}
     Ref(T* p) : ptr_(p), ctrl_(p ? p->control() : nullptr) {}
@@ -54,12 +54,17 @@ public:
     bool operator==(const Ref& o) const { return get() == o.get(); }
     bool operator==(const T* p) const { return get() == p; }
     bool operator==(std::nullptr_t) const { return get() == nullptr; }
-    void reset() { ptr_ = nullptr; ctrl_.reset(); }
+    void reset() {
+        ptr_ = nullptr;
+        ctrl_.reset();
+    }
 
     template <class U>
-    Ref<U> As() const { return Ref<U>(dynamic_cast<U*>(get())); }
+    Ref<U> As() const {
+        return Ref<U>(dynamic_cast<U*>(get()));
+    }
 
-private:
+  private:
     T* ptr_ = nullptr;
     std::shared_ptr<ObjectControl> ctrl_;
 };

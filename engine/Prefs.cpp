@@ -53,8 +53,8 @@ class Use {
 };
 
 struct Connection {
-    Db db;             // declared first so the statements are finalized before it closes
-    std::string path;  // "" for the in-memory store
+    Db db;                  // declared first so the statements are finalized before it closes
+    std::string path;       // "" for the in-memory store
     bool readOnly = false;  // the file refuses writes: changes stay pending, in memory
     Stmt get, all, upsert, erase, eraseAll, keys, begin, commit, rollback;
 };

@@ -8,7 +8,9 @@ std::mt19937& Random::Engine() {
     return Runtime::Current().random();
 }
 
-void Random::InitState(uint32_t seed) { Engine().seed(seed); }
+void Random::InitState(uint32_t seed) {
+    Engine().seed(seed);
+}
 
 int Random::Range(int lo, int hi) {
     if (hi <= lo) return lo;
@@ -22,6 +24,8 @@ float Random::Range(float lo, float hi) {
     return d(Engine());
 }
 
-float Random::value() { return Range(0.0f, 1.0f); }
+float Random::value() {
+    return Range(0.0f, 1.0f);
+}
 
 }  // namespace engine

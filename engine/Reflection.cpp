@@ -112,7 +112,8 @@ void ResolveObjectPath(GameObject* root, const std::string& path, const std::typ
     if (!t) throw LoadError("reference to missing object '" + path + "'");
     Object* o = pick(t->gameObject());
     if (!o) {
-        const ComponentType* named = componentType ? TypeRegistry::Find(std::type_index(*componentType)) : nullptr;
+        const ComponentType* named =
+            componentType ? TypeRegistry::Find(std::type_index(*componentType)) : nullptr;
         throw LoadError("object '" + path + "' has no component of the referenced type" +
                         (named ? " " + named->name : std::string()));
     }

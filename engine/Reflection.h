@@ -42,7 +42,7 @@ class GameObject;
 using Json = nlohmann::json;
 
 class LoadError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
@@ -94,7 +94,7 @@ struct FieldDesc {
 
 template <class Owner>
 class Fields {
-public:
+  public:
     template <class M, class C>
     Fields& Field(const char* name, M C::*member) {
         static_assert(std::is_base_of_v<C, Owner>, "field of another type");
@@ -207,9 +207,12 @@ struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T
 template <>
 struct FieldCodec<bool> {
     static void Read(const Json& j, bool& v, LoadContext&) {
-        if (j.is_boolean()) v = j.get<bool>();
-        else if (j.is_number_integer() && (j.get<int>() == 0 || j.get<int>() == 1)) v = j.get<int>() == 1;
-        else throw LoadError("expected true or false");
+        if (j.is_boolean())
+            v = j.get<bool>();
+        else if (j.is_number_integer() && (j.get<int>() == 0 || j.get<int>() == 1))
+            v = j.get<int>() == 1;
+        else
+            throw LoadError("expected true or false");
     }
     static void Copy(const bool& s, bool& d, CloneContext&) { d = s; }
     static Json Write(const bool& v) { return v; }
@@ -260,8 +263,7 @@ struct FieldCodec<std::string> {
 
 namespace detail {
 inline std::vector<float> ReadFloats(const Json& j, size_t minN, size_t maxN, const char* what) {
-    if (!j.is_array() || j.size() < minN || j.size() > maxN)
-        throw LoadError(std::string("expected ") + what);
+    if (!j.is_array() || j.size() < minN || j.size() > maxN) throw LoadError(std::string("expected ") + what);
     std::vector<float> out;
     for (auto& e : j) {
         if (!e.is_number()) throw LoadError(std::string("expected ") + what);
@@ -320,7 +322,8 @@ template <>
 struct FieldCodec<Color> {
     static void Read(const Json& j, Color& v, LoadContext&) {
         if (j.is_string()) {
-            if (!Color::FromHex(j.get<std::string>(), v)) throw LoadError("expected a colour like \"#FF6B5A\"");
+            if (!Color::FromHex(j.get<std::string>(), v))
+                throw LoadError("expected a colour like \"#FF6B5A\"");
             return;
         }
         auto f = detail::ReadFloats(j, 3, 4, "a colour");
@@ -403,8 +406,7 @@ struct FieldCodec<Ref<T>> {
         Ref<T>* dst = &v;
         ctx.fixups.push_back([dst, path](GameObject* root) {
             ResolveObjectPath(
-                root, path, &typeid(T),
-                [](GameObject* g) -> Object* { return PickForRef<T>(g); },
+                root, path, &typeid(T), [](GameObject* g) -> Object* { return PickForRef<T>(g); },
                 [dst](Object* o) { *dst = Ref<T>(dynamic_cast<T*>(o)); });
         });
     }
@@ -425,7 +427,7 @@ struct ComponentType {
 };
 
 class TypeRegistry {
-public:
+  public:
     template <class T>
     static void Register(const std::string& name) {
         ComponentType t;
@@ -439,7 +441,9 @@ public:
                 auto rd = d.read;
                 auto cp = d.copy;
                 auto wr = d.write;
-                c.read = [rd](Component& o, const Json& j, LoadContext& ctx) { rd(static_cast<T&>(o), j, ctx); };
+                c.read = [rd](Component& o, const Json& j, LoadContext& ctx) {
+                    rd(static_cast<T&>(o), j, ctx);
+                };
                 c.copy = [cp](const Component& s, Component& dd, CloneContext& ctx) {
                     cp(static_cast<const T&>(s), static_cast<T&>(dd), ctx);
                 };
@@ -453,7 +457,7 @@ public:
     static const ComponentType* Find(std::type_index type);
     static std::vector<std::string> Names();
 
-private:
+  private:
     static void Add(ComponentType t);
 };
 
@@ -464,7 +468,9 @@ private:
 namespace engine {
 template <class T>
 Object* PickForRef(GameObject* g) {
-    if constexpr (std::is_same_v<T, GameObject>) return g;
-    else return g->GetComponent<T>();
+    if constexpr (std::is_same_v<T, GameObject>)
+        return g;
+    else
+        return g->GetComponent<T>();
 }
 }  // namespace engine

@@ -18,13 +18,13 @@ namespace engine {
 
 struct RoutineWake {
     enum Kind { None, Frame, Scaled, Unscaled, Until } kind = None;
-    double at = 0;       // scaled or unscaled time to wake at
-    int frame = 0;       // frame the routine suspended on
+    double at = 0;  // scaled or unscaled time to wake at
+    int frame = 0;  // frame the routine suspended on
     std::function<bool()> until;
 };
 
 class Routine {
-public:
+  public:
     struct promise_type {
         RoutineWake wake;
         Routine get_return_object() {
@@ -59,7 +59,7 @@ public:
     }
     bool valid() const { return static_cast<bool>(h_); }
 
-private:
+  private:
     Handle h_;
 };
 

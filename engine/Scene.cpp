@@ -61,7 +61,9 @@ void Scene::RegisterRoutineHost(Component* c) {
     routineHosts_.push_back(Ref<Component>(c));
 }
 
-void Scene::DeferDestroy(Object* o) { pendingDestroy_.push_back(Ref<Object>(o)); }
+void Scene::DeferDestroy(Object* o) {
+    pendingDestroy_.push_back(Ref<Object>(o));
+}
 
 int Scene::AddSystem(FrameStage stage, std::function<void()> fn) {
     int token = nextSystemToken_++;
@@ -71,8 +73,9 @@ int Scene::AddSystem(FrameStage stage, std::function<void()> fn) {
 }
 
 void Scene::RemoveSystem(int token) {
-    systems_.erase(std::remove_if(systems_.begin(), systems_.end(), [&](const auto& s) { return s->token == token; }),
-                   systems_.end());
+    systems_.erase(
+        std::remove_if(systems_.begin(), systems_.end(), [&](const auto& s) { return s->token == token; }),
+        systems_.end());
     RebuildStages();
 }
 
@@ -194,8 +197,10 @@ void Scene::FlushDestroyed() {
         for (auto& r : pending) {
             Object* o = r.get();
             if (!o) continue;
-            if (auto* g = dynamic_cast<GameObject*>(o)) DestroyNow(g);
-            else if (auto* c = dynamic_cast<Component*>(o)) DestroyNow(c);
+            if (auto* g = dynamic_cast<GameObject*>(o))
+                DestroyNow(g);
+            else if (auto* c = dynamic_cast<Component*>(o))
+                DestroyNow(c);
         }
     }
 }
@@ -299,7 +304,9 @@ Component::~Component() {
         if (r.handle) r.handle.destroy();
 }
 
-Transform* Component::transform() const { return go_ ? go_->transform() : nullptr; }
+Transform* Component::transform() const {
+    return go_ ? go_->transform() : nullptr;
+}
 
 bool Component::isActiveAndEnabled() const {
     return enabled_ && !destroyed_ && go_ && !go_->isTemplate() && go_->activeInHierarchy();
@@ -341,7 +348,8 @@ void Component::CallDisable() {
 int Component::StartCoroutine(Routine routine) {
     if (!routine.valid()) return 0;
     if (!isActiveAndEnabled()) {
-        Debug::LogWarning("a routine cannot start on an inactive object: " + (go_ ? go_->name() : std::string()));
+        Debug::LogWarning("a routine cannot start on an inactive object: " +
+                          (go_ ? go_->name() : std::string()));
         return 0;
     }
     int id = nextRoutineId_++;
@@ -401,10 +409,17 @@ bool Component::ResumeRoutines() {
         bool ready = Time::frameCount > w.frame;
         if (ready) {
             switch (w.kind) {
-                case RoutineWake::Scaled: ready = Time::time + 1e-6 >= w.at; break;
-                case RoutineWake::Unscaled: ready = Time::unscaledTime + 1e-6 >= w.at; break;
-                case RoutineWake::Until: ready = !w.until || w.until(); break;
-                default: break;
+                case RoutineWake::Scaled:
+                    ready = Time::time + 1e-6 >= w.at;
+                    break;
+                case RoutineWake::Unscaled:
+                    ready = Time::unscaledTime + 1e-6 >= w.at;
+                    break;
+                case RoutineWake::Until:
+                    ready = !w.until || w.until();
+                    break;
+                default:
+                    break;
             }
         }
         if (ready) {
@@ -486,7 +501,8 @@ Component* GameObject::AttachComponent(std::unique_ptr<Component> c) {
     if (scene_ && activeInHierarchy()) {
         raw->awoken_ = true;
         raw->Awake();
-        if (raw->enabled_ && !raw->destroyed_ && activeInHierarchy() && !raw->enabledCalled_) raw->CallEnable();
+        if (raw->enabled_ && !raw->destroyed_ && activeInHierarchy() && !raw->enabledCalled_)
+            raw->CallEnable();
     }
     return raw;
 }
@@ -610,7 +626,8 @@ GameObject* Instantiate(const GameObject* original, Transform* parent) {
     return copy;
 }
 
-GameObject* Instantiate(const GameObject* original, Vector3 position, Quaternion rotation, Transform* parent) {
+GameObject* Instantiate(const GameObject* original, Vector3 position, Quaternion rotation,
+                        Transform* parent) {
     GameObject* g = Instantiate(original, parent);
     if (g) {
         g->transform()->set_position(position);
@@ -629,8 +646,12 @@ void Destroy(Component* comp) {
     Scene::Current().DeferDestroy(comp);
 }
 
-void DestroyImmediate(GameObject* obj) { Scene::Current().DestroyNow(obj); }
-void DestroyImmediate(Component* comp) { Scene::Current().DestroyNow(comp); }
+void DestroyImmediate(GameObject* obj) {
+    Scene::Current().DestroyNow(obj);
+}
+void DestroyImmediate(Component* comp) {
+    Scene::Current().DestroyNow(comp);
+}
 void DontDestroyOnLoad(GameObject* obj) {
     if (obj) Scene::Current().MarkPersistent(obj);
 }

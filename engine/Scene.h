@@ -26,7 +26,7 @@ enum class FrameStage {
 };
 
 class Scene {
-public:
+  public:
     static Scene& Current();
 
     // Destroys every object not marked DontDestroyOnLoad (or all of them).

@@ -55,8 +55,10 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         scene->MarkRoot(g, false);
     }
     parent_ = parent;
-    if (parent_) parent_->children_.push_back(this);
-    else if (scene) scene->MarkRoot(g, true);
+    if (parent_)
+        parent_->children_.push_back(this);
+    else if (scene)
+        scene->MarkRoot(g, true);
     if (worldPositionStays) {
         localPosition_ = parent_ ? parent_->worldToLocalMatrix().MultiplyPoint(wp) : wp;
         localRotation_ = parent_ ? (parent_->rotation().Inverse() * wr).Normalized() : wr;

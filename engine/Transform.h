@@ -10,19 +10,28 @@
 namespace engine {
 
 class Transform : public Component {
-public:
+  public:
     Transform() = default;
     bool WantsUpdates() const override { return false; }
     std::string TypeName() const override { return "Transform"; }
 
     Vector3 localPosition() const { return localPosition_; }
-    void set_localPosition(Vector3 p) { localPosition_ = p; Changed(); }
+    void set_localPosition(Vector3 p) {
+        localPosition_ = p;
+        Changed();
+    }
     Quaternion localRotation() const { return localRotation_; }
-    void set_localRotation(Quaternion q) { localRotation_ = q; Changed(); }
+    void set_localRotation(Quaternion q) {
+        localRotation_ = q;
+        Changed();
+    }
     Vector3 localEulerAngles() const { return localRotation_.eulerAngles(); }
     void set_localEulerAngles(Vector3 e) { set_localRotation(Quaternion::Euler(e)); }
     Vector3 localScale() const { return localScale_; }
-    void set_localScale(Vector3 s) { localScale_ = s; Changed(); }
+    void set_localScale(Vector3 s) {
+        localScale_ = s;
+        Changed();
+    }
 
     Vector3 position() const;
     void set_position(Vector3 p);
@@ -71,13 +80,13 @@ public:
         f.Field("localScale", &Transform::localScale_);
     }
 
-protected:
+  protected:
     virtual void Changed();
     Vector3 localPosition_{};
     Quaternion localRotation_ = Quaternion::identity();
     Vector3 localScale_ = Vector3::one();
 
-private:
+  private:
     friend class GameObject;
     friend class Scene;
     Transform* parent_ = nullptr;

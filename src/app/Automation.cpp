@@ -20,10 +20,14 @@
 
 using Json = Automation::Json;
 
-Json Error(const std::string& message) { return Json{{"ok", false}, {"error", message}}; }
+Json Error(const std::string& message) {
+    return Json{{"ok", false}, {"error", message}};
+}
 
 namespace {
-Json Clock() { return Json{{"ok", true}, {"frame", engine::Time::frameCount}, {"time", engine::Time::time}}; }
+Json Clock() {
+    return Json{{"ok", true}, {"frame", engine::Time::frameCount}, {"time", engine::Time::time}};
+}
 
 const Json& Require(const Json& c, const char* field) {
     if (!c.contains(field)) throw std::invalid_argument(std::string("missing field '") + field + "'");
@@ -52,8 +56,10 @@ Automation::Automation() {
         if (!obj.is_string() || !method.is_string()) return Error("'object' and 'method' must be strings");
         std::string arg;
         if (c.contains("arg")) {
-            if (c["arg"].is_string()) arg = c["arg"].get<std::string>();
-            else if (!c["arg"].is_null()) return Error("'arg' must be a string");
+            if (c["arg"].is_string())
+                arg = c["arg"].get<std::string>();
+            else if (!c["arg"].is_null())
+                return Error("'arg' must be a string");
         }
         if (!engine::PlatformMessages::Send(obj.get<std::string>(), method.get<std::string>(), arg))
             return Error("no receiver " + obj.get<std::string>() + "." + method.get<std::string>());
@@ -158,7 +164,8 @@ Json Automation::Prefs(const Json& c) {
         if (!store) return Error("the store cannot be read");
         Json a{{"ok", true}, {"key", key}};
         auto type = store->TypeOf(key);
-        if (!type) a["exists"] = false;
+        if (!type)
+            a["exists"] = false;
         else if (*type == "int")
             a["int"] = store->GetInt(key);
         else if (*type == "float")

@@ -3,12 +3,11 @@
 // answer per line out. Time advances only when a command asks for it.
 #include <functional>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <string>
 
-#include <nlohmann/json.hpp>
-
 class Automation {
-public:
+  public:
     using Json = nlohmann::json;
     using Handler = std::function<Json(const Json& command)>;
 
@@ -21,7 +20,7 @@ public:
 
     static constexpr float kFrameTime = 1.0f / 60.0f;
 
-private:
+  private:
     Json Frames(int n);
     Json State() const;
     Json Prefs(const Json& c);

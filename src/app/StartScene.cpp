@@ -24,10 +24,10 @@
 #include "engine/Layers.h"
 #include "engine/Log.h"
 #include "engine/Reflection.h"
+#include "engine/physics/Physics.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
-#include "engine/physics/Physics.h"
 #include "engine/render/Render.h"
 #include "engine/ui/UI.h"
 #include "game/FactoryMgr.h"
@@ -51,10 +51,10 @@
 #include "screens/MoveGold.h"
 #include "screens/UIHall.h"
 #include "screens/UIOver.h"
-#include "screens/UIgetAward.h"
 #include "screens/UIPlay.h"
 #include "screens/UISimpleMsg.h"
 #include "screens/UI_Tip.h"
+#include "screens/UIgetAward.h"
 #include "ui/UIBase.h"
 #include "ui/UIShapeSprite.h"
 #include "ui/UITextureSprite.h"
@@ -203,14 +203,16 @@ GameMain* BuildStartScene(const StartSceneOptions& options, std::string* problem
     GameObject* cameraRoot = GameObject::Create("CameraRoot");
     GameObject* camera = GameObject::Create("Main Camera", cameraRoot->transform());
     camera->tag = "MainCamera";
-    camera->transform()->set_localPosition({0, 2.5f, -20});  // seats in the top third, the pile above the thumb
+    camera->transform()->set_localPosition(
+        {0, 2.5f, -20});  // seats in the top third, the pile above the thumb
     camera->AddComponent<engine::Camera>();
     // The background control fits its quad when it wakes, so the quad comes first.
     GameObject* bg = GameObject::Create("GameBg", gameScene->transform());
     bg->SetActive(false);
     GameObject* bgQuad = GameObject::Create("Bg", bg->transform());
     bgQuad->AddComponent<engine::MeshFilter>()->set_sharedMesh(engine::Mesh::Quad());
-    bgQuad->AddComponent<engine::MeshRenderer>()->set_sharedMaterial(std::make_shared<engine::Material>("Unlit"));
+    bgQuad->AddComponent<engine::MeshRenderer>()->set_sharedMaterial(
+        std::make_shared<engine::Material>("Unlit"));
     auto* gbc = bg->AddComponent<GameBgControl>();
     gbc->bg = engine::Ref<engine::Transform>(bgQuad->transform());
     bg->SetActive(true);

@@ -1,8 +1,5 @@
 #include "core/MonoBehavierEx.h"
 
-#include "engine/Input.h"
-#include "engine/ui/EventSystem.h"
-
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -11,7 +8,9 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/Input.h"
 #include "engine/Random.h"
+#include "engine/ui/EventSystem.h"
 
 namespace {
 

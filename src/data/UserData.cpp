@@ -8,15 +8,32 @@
 using engine::PlayerPrefs;
 
 namespace {
-constexpr std::array<const char*, 19> kInfoNames = {
-    "IsAgainGame", "Music",       "Sound",      "Shake",           "Gold",           "Grade",     "isMaxGrade",
-    "Experience",  "NumGames",    "winNum",     "deleBrick",       "changeBrick",    "chooseBrick",
-    "choosePlayerSkin", "chooseBrickSkin", "todayTurnPanNum", "unlockProgress", "isShowTip", "skinUnLockIndex"};
-constexpr std::array<const char*, 8> kInfoStrNames = {"ownBoxs",    "ownSkin",           "MaxLevelPass",
-                                                      "MyNickName", "doubleGoldAllTime", "StartDoubleGoldTime",
-                                                      "todayData",  "toUnLockBrickSkin"};
+constexpr std::array<const char*, 19> kInfoNames = {"IsAgainGame",
+                                                    "Music",
+                                                    "Sound",
+                                                    "Shake",
+                                                    "Gold",
+                                                    "Grade",
+                                                    "isMaxGrade",
+                                                    "Experience",
+                                                    "NumGames",
+                                                    "winNum",
+                                                    "deleBrick",
+                                                    "changeBrick",
+                                                    "chooseBrick",
+                                                    "choosePlayerSkin",
+                                                    "chooseBrickSkin",
+                                                    "todayTurnPanNum",
+                                                    "unlockProgress",
+                                                    "isShowTip",
+                                                    "skinUnLockIndex"};
+constexpr std::array<const char*, 8> kInfoStrNames = {
+    "ownBoxs",   "ownSkin",          "MaxLevelPass", "MyNickName", "doubleGoldAllTime", "StartDoubleGoldTime",
+    "todayData", "toUnLockBrickSkin"};
 
-std::string OwnKey(const char* pattern, const std::string& key) { return fmt::format(fmt::runtime(pattern), key); }
+std::string OwnKey(const char* pattern, const std::string& key) {
+    return fmt::format(fmt::runtime(pattern), key);
+}
 }  // namespace
 
 const char* KeyName(GameInfo info) {
@@ -26,7 +43,8 @@ const char* KeyName(GameInfo info) {
 
 const char* KeyName(GameInfoStr info) {
     int i = static_cast<int>(info);
-    return i >= 0 && i < static_cast<int>(kInfoStrNames.size()) ? kInfoStrNames[static_cast<size_t>(i)] : "Count";
+    return i >= 0 && i < static_cast<int>(kInfoStrNames.size()) ? kInfoStrNames[static_cast<size_t>(i)]
+                                                                : "Count";
 }
 
 UserDataConfigs& UserData::Configs() {
@@ -148,7 +166,8 @@ void LoadSkinOwnership(const engine::PrefsSnapshot& store, const std::vector<Row
 }  // namespace
 
 void UserData::LoadPlayerSkins(const engine::PrefsSnapshot& store) {
-    if (auto cfg = Configs().playerSkinCfg.lock()) LoadSkinOwnership(store, cfg->playerSkin, MySkin, skinName);
+    if (auto cfg = Configs().playerSkinCfg.lock())
+        LoadSkinOwnership(store, cfg->playerSkin, MySkin, skinName);
 }
 
 void UserData::LoadBrickSkins(const engine::PrefsSnapshot& store) {

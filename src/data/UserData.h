@@ -61,7 +61,7 @@ struct UserDataConfigs {
 };
 
 class UserData : public Singletion<UserData> {
-public:
+  public:
     static constexpr const char* skinName = "ZelmoraPlayerSkin{0}";
     static constexpr const char* brickSkinName = "ZelmoraBrickSkin{0}";
     static constexpr const char* boxName = "ZelmoraPlayerBox{0}";
@@ -92,12 +92,12 @@ public:
     // Runs the loaders again (also what the automation's prefs "set" uses).
     void Reload() { Init(); }
 
-protected:
+  protected:
     friend class Singletion<UserData>;
     UserData() = default;
     void Init() override;
 
-private:
+  private:
     void LoadPlayerValues(const engine::PrefsSnapshot& store);
     void LoadTextValues(const engine::PrefsSnapshot& store);
     void LoadPlayerSkins(const engine::PrefsSnapshot& store);

@@ -149,7 +149,8 @@ void GameMain::EnterHall() {
 
 void GameMain::EnterPlay() {
     ICMgr->SendKeyEvent("play");
-    playwindow = engine::Ref<engine::GameObject>(UIMgr->OpenUI("Assets/Resources/Game/UI/UIPlay.prefab", true));
+    playwindow =
+        engine::Ref<engine::GameObject>(UIMgr->OpenUI("Assets/Resources/Game/UI/UIPlay.prefab", true));
     Debug::LogError("开始游戏了", Debug::Detail::Fine);
     // A start pressed while the camera is still on its way home: the seating's
     // widenings add to the current view, so it must be home first.

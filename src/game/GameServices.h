@@ -10,7 +10,7 @@
 #include "engine/GameObject.h"
 
 class IWindowManager {
-public:
+  public:
     virtual ~IWindowManager() = default;
     // Opens the window at `path`; with onlyOne an open window of that path is reused.
     virtual engine::GameObject* OpenUI(const std::string& path, bool onlyOne) = 0;
@@ -19,7 +19,7 @@ public:
 
 // One match: arena, competitors, turns.
 class IMatchLogic {
-public:
+  public:
     virtual ~IMatchLogic() = default;
     virtual engine::GameObject* MatchObject() = 0;
     virtual void OnEnter(const TaskStruct& task) = 0;
@@ -35,26 +35,26 @@ public:
 };
 
 class ITipService {
-public:
+  public:
     virtual ~ITipService() = default;
     virtual void ShowTip(const std::string& text, float seconds) = 0;
 };
 
 class IPlatformBridge {
-public:
+  public:
     virtual ~IPlatformBridge() = default;
     virtual void Init() = 0;
     virtual void Shake() = 0;
 };
 
 class IAnalytics {
-public:
+  public:
     virtual ~IAnalytics() = default;
     virtual void SendKeyEvent(const std::string& key) = 0;
 };
 
 class IMessageChannel {
-public:
+  public:
     virtual ~IMessageChannel() = default;
     virtual void Poll() = 0;
 };

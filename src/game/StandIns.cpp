@@ -1,7 +1,8 @@
 #include "game/StandIns.h"
 
-#include <algorithm>
 #include <fmt/format.h>
+
+#include <algorithm>
 
 #include "engine/Assets.h"
 #include "engine/Log.h"

@@ -11,24 +11,24 @@
 #include "game/GameServices.h"
 
 class StandInWindows : public IWindowManager {
-public:
+  public:
     engine::GameObject* OpenUI(const std::string& path, bool onlyOne) override;
     void CloseUI(engine::GameObject* window) override;
     std::vector<std::string> openLog;  // resource keys in opening order
     std::vector<std::string> OpenKeys() const;
 
-private:
+  private:
     std::vector<std::pair<std::string, engine::Ref<engine::GameObject>>> open_;
 };
 
 class StandInTips : public ITipService {
-public:
+  public:
     void ShowTip(const std::string& text, float seconds) override;
     std::vector<std::pair<std::string, float>> shown;
 };
 
 class StandInBridge : public IPlatformBridge {
-public:
+  public:
     void Init() override { initialised = true; }
     void Shake() override;
     bool initialised = false;
@@ -36,13 +36,13 @@ public:
 };
 
 class StandInAnalytics : public IAnalytics {
-public:
+  public:
     void SendKeyEvent(const std::string& key) override;
     std::vector<std::string> events;
 };
 
 class StandInChannel : public IMessageChannel {
-public:
+  public:
     void Poll() override { ++polls; }
     long polls = 0;
 };

@@ -10,7 +10,7 @@
 class GameMain;
 
 class Progression {
-public:
+  public:
     // Prop kinds by hall and dial index.
     enum PropKind { Delete = 0, Change = 1, Choose = 2 };
 

@@ -31,7 +31,9 @@ constexpr float kFrame = 1.0f / 60.0f;
 const std::string kSound = "Assets/Resources/Game/Sound/";
 
 // A mono 16-bit PCM WAV of `seconds` at 8 kHz.
-std::vector<uint8_t> Wav(float seconds) { return engine::WavBytes(static_cast<int>(seconds * 8000), 1, 8000); }
+std::vector<uint8_t> Wav(float seconds) {
+    return engine::WavBytes(static_cast<int>(seconds * 8000), 1, 8000);
+}
 
 class AudioMgrTest : public testsupport::RuntimeTest {
   protected:

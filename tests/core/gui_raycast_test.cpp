@@ -1,6 +1,5 @@
 // Whether the pointer is over the UI: game code asks before treating a touch as aiming.
 #include "../engine/ui_fixture.h"
-
 #include "core/MonoBehavierEx.h"
 
 namespace {

@@ -66,8 +66,10 @@ TEST_F(UserDataTest, KeyNamesAreTheEnumerationNames) {
     struct Case {
         GameInfo info;
         const char* name;
-    } cases[] = {{GameInfo::IsAgainGame, "IsAgainGame"}, {GameInfo::Gold, "Gold"},
-                 {GameInfo::winNum, "winNum"},           {GameInfo::skinUnLockIndex, "skinUnLockIndex"},
+    } cases[] = {{GameInfo::IsAgainGame, "IsAgainGame"},
+                 {GameInfo::Gold, "Gold"},
+                 {GameInfo::winNum, "winNum"},
+                 {GameInfo::skinUnLockIndex, "skinUnLockIndex"},
                  {GameInfo::choosePlayerSkin, "choosePlayerSkin"}};
     for (auto& c : cases) EXPECT_STREQ(KeyName(c.info), c.name);
     EXPECT_STREQ(KeyName(GameInfoStr::toUnLockBrickSkin), "toUnLockBrickSkin");

@@ -55,10 +55,12 @@ TEST_F(FrameOrder, OneFrameRunsItsPartsInTheStatedOrder) {
     GameObject* g = GameObject::Create("recorder");
     auto* r = g->AddComponent<Recorder>();
     static float v = 0;
-    To([] { return v; }, [](float x) {
-        v = x;
-        g_log.push_back("tween");
-    }, 1.0f, 10.0f);
+    To([] { return v; },
+       [](float x) {
+           v = x;
+           g_log.push_back("tween");
+       },
+       1.0f, 10.0f);
     scene.Post([] { g_log.push_back("posted"); });
 
     // One fixed step per frame.

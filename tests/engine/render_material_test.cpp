@@ -177,7 +177,8 @@ TEST_F(RenderAssets, BadMaterialFilesFailWithAMessageNamingFileAndKey) {
         {R"({"textures": {"_MainTex": "Game/Textures/missing.png"}})", "missing"},
         {R"({"colour": "#FFFFFF"})", "unknown field 'colour'"},
         {R"({"color": )", "malformed JSON"},
-        {R"({"floats": {"_Glossiness": 1e400}})", "field 'floats._Glossiness': number overflow parsing '1e400'"},
+        {R"({"floats": {"_Glossiness": 1e400}})",
+         "field 'floats._Glossiness': number overflow parsing '1e400'"},
         {R"([1, 2])", "expected a material object"},
     };
     int i = 0;

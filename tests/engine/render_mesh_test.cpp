@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <climits>
-
 #include <cmath>
 #include <map>
 #include <string>

@@ -62,8 +62,8 @@ TEST_F(SceneTest, LifeCycleRunsInOrder) {
     EXPECT_EQ(g_calls, (std::vector<std::string>{"r.Awake", "r.OnEnable"}));
     Frame();
     Frame();
-    EXPECT_EQ(g_calls, (std::vector<std::string>{"r.Awake", "r.OnEnable", "r.Start", "r.Update", "r.LateUpdate",
-                                                 "r.Update", "r.LateUpdate"}));
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"r.Awake", "r.OnEnable", "r.Start", "r.Update",
+                                                 "r.LateUpdate", "r.Update", "r.LateUpdate"}));
     g_calls.clear();
     Destroy(g);
     EXPECT_TRUE(g_calls.empty()) << "Destroy is deferred to the end of the frame";
@@ -237,8 +237,14 @@ TEST_F(SceneTest, RoutineThatDestroysItsHostEndsCleanly) {
 TEST_F(SceneTest, ScaledWaitsStandStillAtTimeScaleZero) {
     struct Host : Component {
         int scaled = 0, real = 0;
-        Routine A() { co_await Wait(0.2f); ++scaled; }
-        Routine B() { co_await WaitRealtime(0.2f); ++real; }
+        Routine A() {
+            co_await Wait(0.2f);
+            ++scaled;
+        }
+        Routine B() {
+            co_await WaitRealtime(0.2f);
+            ++real;
+        }
     };
     auto* h = GameObject::Create("h")->AddComponent<Host>();
     h->StartCoroutine(h->A());

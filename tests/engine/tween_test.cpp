@@ -9,10 +9,10 @@
 #include "engine/AnimationCurve.h"
 #include "engine/Camera.h"
 #include "engine/GameObject.h"
+#include "engine/Runtime.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
 #include "engine/TweenShortcuts.h"
-#include "engine/Runtime.h"
 #include "support/runtime_test.h"
 
 using namespace engine;
