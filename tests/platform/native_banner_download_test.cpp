@@ -19,17 +19,6 @@ using engine::GameObject;
 
 namespace {
 
-template <class F>
-bool FramesUntil(F done, double limitSeconds) {
-    auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(limitSeconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > until) return false;
-        engine::Scene::Current().Step(1 / 60.0f);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
-
 std::string AdJson(const std::string& adId, const std::string& icon, const std::string& big = "") {
     nlohmann::json ad = {{"adId", adId},
                          {"clickBtnTxt", "立即下载"},

@@ -4,10 +4,16 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -18,6 +24,40 @@
 #include "engine/Tween.h"
 #include "platform/OppoSDK.h"
 #include "support/runtime_test.h"
+
+// MD5 of the text in lower-case hex, by the system's md5sum rather than the code under test.
+// Each call writes its own temporary file: ctest runs these tests side by side.
+inline std::string SystemMd5(const std::string& text) {
+    std::string path = testing::TempDir() + "/md5_XXXXXX";
+    int fd = mkstemp(path.data());
+    if (fd < 0) return {};
+    close(fd);
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << text;
+    }
+    std::string sum;
+    if (FILE* pipe = popen(("md5sum '" + path + "'").c_str(), "r")) {
+        char buf[64] = {};
+        size_t n = fread(buf, 1, 32, pipe);
+        pclose(pipe);
+        sum.assign(buf, n);
+    }
+    std::remove(path.c_str());
+    return sum;
+}
+
+// Steps frames, with real time passing for the network, until done() or the wall-clock limit.
+template <class F>
+bool FramesUntil(F done, double limitSeconds) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(limitSeconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        engine::Scene::Current().Step(1 / 60.0f);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
 
 // Registers each callback under its key and answers nothing itself: only the
 // receivers, called through engine::PlatformMessages, complete a request.

@@ -22,32 +22,9 @@ using nlohmann::json;
 
 namespace {
 
-std::string SystemMd5Upper(const std::string& text) {
-    std::string file = testing::TempDir() + "/oppo_e2e_sign.txt";
-    {
-        std::ofstream out(file, std::ios::binary);
-        out << text;
-    }
-    FILE* pipe = popen(("md5sum '" + file + "'").c_str(), "r");
-    if (!pipe) return {};
-    char buf[64] = {};
-    size_t n = fread(buf, 1, 32, pipe);
-    pclose(pipe);
-    std::string s(buf, n);
+std::string Upper(std::string s) {
     for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return s;
-}
-
-// Steps frames (with real time passing, for the network) until done() or the wall-clock limit.
-template <class F>
-bool FramesUntil(F done, double limitSeconds) {
-    auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(limitSeconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > until) return false;
-        engine::Scene::Current().Step(1 / 60.0f);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
 }
 
 class UserInfoRequest : public PlatformTest {
@@ -143,7 +120,7 @@ TEST_F(UserInfoRequest, TheServiceGetsTheSignedQueryAndTheReplyCallsBack) {
         "appKey=aB3dE5gH7jK9mN1pQ3sT5vW7y&appSecret=0123456789abcdef0123456789abcdef"
         "&pkgName=com.stack.battle.nearme.gamecenter&timeStamp=" +
         stamp + "&token=tok en/+&=?";
-    EXPECT_EQ(a["sign"], SystemMd5Upper(text));
+    EXPECT_EQ(a["sign"], Upper(SystemMd5(text)));
     bool contentType = false;
     for (auto& h : r["headers"])
         if (h[0] == "Content-Type" && h[1] == "application/json") contentType = true;

@@ -9,24 +9,10 @@
 
 #include "engine/Prefs.h"
 #include "platform/OppoSDK.h"
+#include "platform_fixture.h"
 #include "support/runtime_test.h"
 
 namespace {
-
-// MD5 of the text by the system's md5sum, not by the code under test.
-std::string SystemMd5(const std::string& text) {
-    std::string file = testing::TempDir() + "/oppo_sign_text.txt";
-    {
-        std::ofstream out(file, std::ios::binary);
-        out << text;
-    }
-    FILE* pipe = popen(("md5sum '" + file + "'").c_str(), "r");
-    if (!pipe) return {};
-    char buf[64] = {};
-    size_t n = fread(buf, 1, 32, pipe);
-    pclose(pipe);
-    return std::string(buf, n);
-}
 
 std::string Upper(std::string s) {
     for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
