@@ -10,6 +10,7 @@
 #include "engine/Camera.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
+#include "engine/Prefab.h"
 #include "engine/Screen.h"
 #include "engine/TweenShortcuts.h"
 #include "game/GameLogic.h"
@@ -58,6 +59,12 @@ void GameMain::Awake() {
     Debug::Log("GameMain: start-up");
     UISimpleMsg = engine::Ref<engine::GameObject>(
         UIMgr->OpenUI("Assets/Velmaro/Resources/Game/UI/UISimpleMsg.prefab", true));
+    // The windows every match opens and closes: read once and kept, so no switch parses them again.
+    for (const char* path :
+         {"Assets/Resources/Game/UI/UIHall.prefab", "Assets/Resources/Game/UI/UIPlay.prefab",
+          " Assets/Resources/Game/UI/UIOver.prefab"})
+        if (engine::Assets::Exists(path))
+            keptWindows.push_back(engine::Assets::Load<engine::PrefabAsset>(path));
     playerCfg = engine::Assets::Load<PlayerCfg>("Assets/Resources/Game/Cfg/PlayerCfg.asset");
     playerSkinCfg = engine::Assets::Load<PlayerSkinCfg>("Assets/Resources/Game/Cfg/PlayerSkinCfg.asset");
     auto& cfg = UserData::Configs();

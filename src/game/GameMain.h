@@ -13,6 +13,7 @@
 #include "data/SBGameStatus.h"
 #include "engine/Component.h"
 #include "engine/Delegate.h"
+#include "engine/Prefab.h"
 #include "engine/Tween.h"
 #include "engine/render/Material.h"
 #include "game/GameServices.h"
@@ -131,6 +132,8 @@ class GameMain : public engine::Component {
     void InitData();
     // Colour materials already looked up, found or not (bricks ask on every spawn).
     std::map<std::string, std::shared_ptr<engine::Material>> colorMaterials;
+    // The per-match window templates, kept for the run (the asset cache holds only what is in use).
+    std::vector<std::shared_ptr<engine::PrefabAsset>> keptWindows;
     void ClearStatusGameObjectList();
     // Gives up to three props for a win streak and shows one tip naming them.
     void getWinNumAward(int winNum);
