@@ -27,6 +27,7 @@
 #include "platform/OppoBridge.h"
 #include "screens/UIHall.h"
 #include "screens/UI_Tip.h"
+#include "support/runtime_test.h"
 #include "ui/UIMgr.h"
 
 namespace fs = std::filesystem;
@@ -46,9 +47,6 @@ class ShellTest : public ::testing::Test {
         fs::create_directories(dir);
     }
     void TearDown() override {
-        engine::Scene::Current().Clear(true);
-        engine::PlayerPrefs::Close();
-        UserData::ResetInstance();
         std::error_code ec;
         fs::remove_all(dir, ec);
     }
@@ -124,26 +122,8 @@ TEST_F(ShellTest, ADamagedConfigurationFailsWithOneAndStillTearsDown) {
 
 // ---- the services around the root ----------------------------------------------
 
-class ServicesTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        engine::Debug::SetConsoleEnabled(false);
-        engine::Scene::Current().Clear(true);
-        engine::Tweens::Clear();
-        engine::Time::Reset();
-        engine::PlayerPrefs::Close();
-        engine::PlayerPrefs::DeleteAll();
-        UserData::ResetInstance();
-        engine::Assets::ClearCache();
-        engine::Assets::SetRoot(STACKGAME_ASSET_DIR);
-        engine::Assets::AddRoot(STACKGAME_GENERATED_DIR);
-    }
-    void TearDown() override {
-        engine::Scene::Current().Clear(true);
-        engine::Tweens::Clear();
-        UserData::ResetInstance();
-    }
-};
+// Each test runs on its own fresh runtime; nothing to reset by hand.
+class ServicesTest : public testsupport::RuntimeTest {};
 
 TEST_F(ServicesTest, TheStartSceneInstallsTheProgramsOwn) {
     GameMain* gm = BuildStartScene();

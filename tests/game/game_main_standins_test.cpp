@@ -14,26 +14,15 @@
 #include "game/GameLogic.h"
 #include "game/GameMain.h"
 #include "game/StandIns.h"
+#include "support/runtime_test.h"
 
 namespace {
 
-class GameMainStandInsTest : public ::testing::Test {
+class GameMainStandInsTest : public testsupport::RuntimeTest {
   protected:
     void SetUp() override {
-        engine::Debug::SetConsoleEnabled(false);
-        engine::Scene::Current().Clear(true);
-        engine::Time::Reset();
-        engine::PlayerPrefs::Close();
-        engine::PlayerPrefs::DeleteAll();
-        UserData::ResetInstance();
-        engine::Assets::ClearCache();
-        engine::Assets::SetRoot(STACKGAME_ASSET_DIR);
         DefineGameLayers();
         RegisterGameComponents();
-    }
-    void TearDown() override {
-        engine::Scene::Current().Clear(true);
-        UserData::ResetInstance();
     }
 };
 

@@ -101,23 +101,23 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
     def canned(self, path, query):
         routes = self.server.routes
-        spec = routes.get(path + "?" + query) if query else None
-        if spec is None:
-            spec = routes.get(path)
-        if spec is None:
+        route = routes.get(path + "?" + query) if query else None
+        if route is None:
+            route = routes.get(path)
+        if route is None:
             return False
-        if spec.get("delay"):
-            time.sleep(float(spec["delay"]))
-        if "body_base64" in spec:
-            body = base64.b64decode(spec["body_base64"])
-        elif "body_file" in spec:
-            with open(spec["body_file"], "rb") as f:
+        if route.get("delay"):
+            time.sleep(float(route["delay"]))
+        if "body_base64" in route:
+            body = base64.b64decode(route["body_base64"])
+        elif "body_file" in route:
+            with open(route["body_file"], "rb") as f:
                 body = f.read()
         else:
-            body = spec.get("body", "").encode("utf-8")
-        headers = spec.get("headers", {})
+            body = route.get("body", "").encode("utf-8")
+        headers = route.get("headers", {})
         headers = list(headers.items()) if isinstance(headers, dict) else [tuple(h) for h in headers]
-        self.reply(int(spec.get("status", 200)), body, headers)
+        self.reply(int(route.get("status", 200)), body, headers)
         return True
 
     def handle_any(self):
