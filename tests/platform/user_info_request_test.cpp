@@ -53,11 +53,29 @@ class UserInfoRequest : public PlatformTest {
         PlatformTest::TearDown();
         std::filesystem::remove_all(dir);
     }
-    void Serve(const std::string& mode, std::vector<std::string> extra = {}) {
-        std::vector<std::string> args = {"--cert", cert, "--key", key, "--record", record, "--mode", mode};
-        args.insert(args.end(), extra.begin(), extra.end());
-        server = std::make_unique<testsupport::TestServer>(
-            args, (std::filesystem::path(__FILE__).parent_path() / "user_info_server.py").string());
+    // The user-info service on the shared test server: one canned reply per mode.
+    void Serve(const std::string& mode) {
+        json reply = {{"status", 200},
+                      {"body", R"({"code":0,"userInfo":{"userId":"u1","nickName":"n"}})"},
+                      {"headers", {{"Content-Type", "application/json"}}}};
+        if (mode == "status500") {
+            reply["status"] = 500;
+            reply["body"] = R"({"userInfo":null,"error":"server"})";
+        } else if (mode == "garbage") {
+            reply["body"] = R"({"userInfo": {"userId": <<<not json)";  // names the key, but broken
+        } else if (mode == "nouser") {
+            reply["body"] = R"({"code":1,"msg":"bad sign"})";
+        } else if (mode == "big") {
+            std::ofstream(dir + "/big.json", std::ios::binary)
+                << R"({"userInfo":")" << std::string(200000, 'x') << R"("})";
+            reply.erase("body");
+            reply["body_file"] = dir + "/big.json";
+        } else if (mode == "silent") {
+            reply["delay"] = 3600;  // never answers while the test runs
+        }
+        std::ofstream(dir + "/routes.json") << json{{"/instant-game-open/userInfo", reply}}.dump();
+        server = std::make_unique<testsupport::TestServer>(std::vector<std::string>{
+            "--https", "--cert", cert, "--key", key, "--record", record, "--routes", dir + "/routes.json"});
         ASSERT_TRUE(server->ok()) << server->error();
         OppoSDK::settings().UserInfoHost = "127.0.0.1:" + std::to_string(server->port());
     }
@@ -158,7 +176,7 @@ TEST_P(UserInfoFaults, EndQuietlyWithoutCallingBack) {
     OppoSDK::settings().UserInfoTimeout = f.timeout;
     engine::Http::settings().maxBodyBytes = 64 * 1024;
     if (f.mode)
-        Serve(f.mode, {"--big-bytes", "200000"});
+        Serve(f.mode);
     else
         OppoSDK::settings().UserInfoHost = "127.0.0.1:" + std::to_string(testsupport::UnusedPort());
     auto start = std::chrono::steady_clock::now();

@@ -3,11 +3,13 @@
 
 Usage:
   http_test_server.py [--port P] [--https --cert CERT.pem --key KEY.pem]
-                      [--routes ROUTES.json] [--png FILE] [--parent-pipe] [--verbose]
+                      [--routes ROUTES.json] [--record FILE] [--png FILE] [--parent-pipe] [--verbose]
 
 The first line it prints on stdout is the port it listens on (P, or a free one
 when P is 0 or left out); nothing else goes to stdout. --parent-pipe: exit
 when stdin reaches its end, so a test that dies takes the server with it.
+--record FILE: every request is appended to FILE as one JSON line {"path", "query",
+"args": the decoded query, "headers": [[name, value], ...]}, before it is answered.
 
 Routes (any method; the query string is ignored unless named):
   /echo               200, JSON {"method", "path", "query", "args": the decoded query, "headers": [[name, value], ...] in
@@ -125,6 +127,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
         path, query = parsed.path, parsed.query
         q = dict(urllib.parse.parse_qsl(query))
         body = self.read_body()
+        if self.server.record:
+            line = {"path": path, "query": query, "args": q, "headers": [[k, v] for k, v in self.headers.items()]}
+            with open(self.server.record, "a", encoding="utf-8") as f:
+                f.write(json.dumps(line) + "\n")
         if self.canned(path, query):
             return
         if path == "/echo":
@@ -234,6 +240,7 @@ def main():
     ap.add_argument("--cert")
     ap.add_argument("--key")
     ap.add_argument("--routes")
+    ap.add_argument("--record")
     ap.add_argument("--png")
     ap.add_argument("--parent-pipe", action="store_true")
     ap.add_argument("--verbose", action="store_true")
@@ -241,6 +248,7 @@ def main():
 
     server = Server(("127.0.0.1", args.port), Handler)
     server.verbose = args.verbose
+    server.record = args.record
     server.routes = {}
     if args.routes:
         with open(args.routes, encoding="utf-8") as f:
