@@ -15,6 +15,9 @@ class IWindowManager {
     // Opens the window at `path`; with onlyOne an open window of that path is reused.
     virtual engine::GameObject* OpenUI(const std::string& path, bool onlyOne) = 0;
     virtual void CloseUI(engine::GameObject* window) = 0;
+    // Makes ahead what the first open of `path` would make (pictures, their
+    // uploads), without opening it; a manager may do nothing.
+    virtual void Prewarm(const std::string& /*path*/) {}
 };
 
 // One match: arena, competitors, turns.
