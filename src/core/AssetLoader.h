@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 
 #include "engine/Assets.h"
 
@@ -18,8 +19,14 @@ struct AssetType {
 
     template <class T>
     static AssetType Of(std::string name) {
-        return {std::move(name), engine::detail::WantOf<T>(),
-                [](const engine::Asset& a) { return dynamic_cast<const T*>(&a) != nullptr; }};
+        return {std::move(name), engine::detail::WantOf<T>(), [](const engine::Asset& a) {
+                    if constexpr (std::is_same_v<T, engine::Asset>) {
+                        (void)a;
+                        return true;
+                    } else {
+                        return dynamic_cast<const T*>(&a) != nullptr;
+                    }
+                }};
     }
     // Any engine object.
     static AssetType Any() { return Of<engine::Asset>("Object"); }
