@@ -123,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{{"--demo", "widgets", "--ui-demo"},
                 "--demo does not mix with --ui-demo, --matches or --autoplay"},
         Refusal{{"--demo", "widgets", "--autoplay"},
-                "--autoplay does not mix with --automation, --matches or --ui-demo"},
+                "--demo does not mix with --ui-demo, --matches or --autoplay"},
         Refusal{{"--demo", "statemachine", "--headless", "--matches", "1"},
                 "--demo does not mix with --ui-demo, --matches or --autoplay"},
         Refusal{{"--headless"}, "--headless needs --frames N, --matches N or --automation"},
