@@ -1,12 +1,14 @@
 #include "core/ComCollider.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "engine/Camera.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Screen.h"
+#include "engine/Time.h"
 #include "engine/Transform.h"
 
 namespace KwBasic::Common {
@@ -23,15 +25,94 @@ engine::Ref<ComColliderSystem>& InstanceRef() {
 
 constexpr float kGridDepth = 10;
 
-template <class Handler, class Call>
-void Notify(ComCollider* self, Call&& call) {
-    engine::GameObject* go = self->gameObject();
-    if (!go) return;
-    // Handlers may add or remove components: walk a copy.
-    std::vector<Handler*> handlers;
-    for (auto& c : go->components())
-        if (auto* h = dynamic_cast<Handler*>(c.get())) handlers.push_back(h);
-    for (Handler* h : handlers) call(h);
+// Screen points through the main camera, its pose and lens read once a frame: the same
+// arithmetic as Camera::WorldToScreenPoint (perspective or orthographic, top-left origin).
+struct Projector {
+    const engine::Camera* cam = nullptr;
+    int frame = -1;
+    unsigned version = 0;
+    bool ortho = false;
+    float fov = 0, size = 0, aspect = 1, tanHalf = 0;
+    int px = 0, pw = 0, ph = 0;
+    Vector3 pos{};
+    engine::Quaternion inv = engine::Quaternion::identity();
+    Vector3 right{1, 0, 0};
+
+    void Refresh(const engine::Camera* c) {
+        const engine::Transform* t = c->transform();
+        const int pwNow = c->pixelWidth(), phNow = c->pixelHeight();
+        if (c == cam && frame == engine::Time::frameCount && t->version() == version &&
+            ortho == c->orthographic && fov == c->fieldOfView && size == c->orthographicSize && pw == pwNow &&
+            ph == phNow)
+            return;
+        cam = c;
+        frame = engine::Time::frameCount;
+        version = t->version();
+        ortho = c->orthographic;
+        fov = c->fieldOfView;
+        size = c->orthographicSize;
+        aspect = c->aspect();
+        tanHalf = std::tan(fov * 0.5f * engine::Mathf::Deg2Rad);
+        px = c->pixelX();
+        pw = pwNow;
+        ph = phNow;
+        pos = t->position();
+        engine::Quaternion rot = t->rotation();
+        inv = rot.Inverse();
+        right = rot * Vector3::right();
+    }
+    Vector3 ToScreen(Vector3 world) const {
+        Vector3 local = inv * (world - pos);
+        float halfH, halfW;
+        if (ortho) {
+            halfH = size;
+        } else {
+            float d = local.z;
+            if (std::fabs(d) < 1e-6f) d = d < 0 ? -1e-6f : 1e-6f;
+            halfH = d * tanHalf;
+        }
+        halfW = halfH * aspect;
+        if (halfH == 0) halfH = 1e-6f;
+        if (halfW == 0) halfW = 1e-6f;
+        const float vx = 0.5f + 0.5f * local.x / halfW, vy = 0.5f + 0.5f * local.y / halfH;
+        return {static_cast<float>(px) + vx * static_cast<float>(pw), (1.0f - vy) * static_cast<float>(ph),
+                local.z};
+    }
+};
+
+Projector& TheProjector() {
+    static Projector p;
+    return p;
+}
+
+// The main camera, looked up once a frame (a camera made during a frame counts from the next).
+engine::Camera* MainCamera() {
+    static engine::Ref<engine::Camera> cached;
+    static int frame = -1;
+    if (frame != engine::Time::frameCount || !cached) {
+        cached = engine::Camera::main();
+        frame = engine::Time::frameCount;
+    }
+    return cached.get();
+}
+
+long Signature(const engine::GameObject* go) {
+    long s = static_cast<long>(go->components().size()) << 32;
+    for (auto& c : go->components()) s += c->GetInstanceID();
+    return s;
+}
+
+template <class List, class Call>
+void Notify(const List& handlers, Call&& call) {
+    // Handlers may add or remove components: several are called from a copy, each only while alive.
+    if (handlers.empty()) return;
+    if (handlers.size() == 1) {
+        if (handlers[0].component) call(handlers[0].handler);
+        return;
+    }
+    List copy = handlers;
+    for (auto& h : copy)
+        if (h.component) call(h.handler);
 }
 
 }  // namespace
@@ -47,13 +128,15 @@ void ComCollider::SetColiderCenterPos(Vector2 p) {
 
 void ComCollider::Update() {
     if (!isTrigger) return;
-    engine::Camera* cam = engine::Camera::main();
-    if (!cam) return;
+    engine::Camera* cam = MainCamera();
+    if (!cam || !cam->isActiveAndEnabled()) return;
+    Projector& proj = TheProjector();
+    proj.Refresh(cam);
     engine::Transform* t = transform();
     Vector3 world = t->position() + center;
-    Vector3 screen = cam->WorldToScreenPoint(world);
+    Vector3 screen = proj.ToScreen(world);
     SetColiderCenterPos({screen.x, screen.y});
-    Vector3 side = cam->WorldToScreenPoint(world + cam->transform()->right() * radius);
+    Vector3 side = proj.ToScreen(world + proj.right * radius);
     coliderSidePos = {side.x, side.y};
     Vector3 scale = t->lossyScale();
     perspectiveRadius = Vector2::Distance(coliderCenterPos, coliderSidePos) * std::max(scale.x, scale.y);
@@ -84,8 +167,9 @@ void ComCollider::OnDestroy() {
 }
 
 bool ComCollider::Overlaps(const ComCollider& other) const {
-    float d = Vector2::Distance(coliderCenterPos, other.coliderCenterPos);
-    return d < perspectiveRadius + other.perspectiveRadius;
+    const Vector2 d = coliderCenterPos - other.coliderCenterPos;
+    const float r = perspectiveRadius + other.perspectiveRadius;
+    return r > 0 && d.x * d.x + d.y * d.y < r * r;
 }
 
 bool ComCollider::InList(const ComCollider* other) const {
@@ -94,48 +178,66 @@ bool ComCollider::InList(const ComCollider* other) const {
     return false;
 }
 
+const ComCollider::Handlers& ComCollider::FindHandlers() {
+    engine::GameObject* go = gameObject();
+    const long sig = go ? Signature(go) : 0;
+    if (sig == handlers_.signature) return handlers_;
+    handlers_ = Handlers{};
+    handlers_.signature = sig;
+    if (!go) return handlers_;
+    for (auto& c : go->components()) {
+        if (auto* h = dynamic_cast<IComColliderStay*>(c.get())) handlers_.stay.push_back({c.get(), h});
+        if (auto* h = dynamic_cast<IComColliderEnter*>(c.get())) handlers_.enter.push_back({c.get(), h});
+        if (auto* h = dynamic_cast<IComColliderExit*>(c.get())) handlers_.exit.push_back({c.get(), h});
+    }
+    return handlers_;
+}
+
 void ComCollider::NotifyStay(ComCollider* other) {
-    Notify<IComColliderStay>(this, [other](IComColliderStay* h) { h->OnColliderStay(other); });
+    Notify(FindHandlers().stay, [other](IComColliderStay* h) { h->OnColliderStay(other); });
 }
 void ComCollider::NotifyEnter(ComCollider* other) {
-    Notify<IComColliderEnter>(this, [other](IComColliderEnter* h) { h->OnColliderEnter(other); });
+    Notify(FindHandlers().enter, [other](IComColliderEnter* h) { h->OnColliderEnter(other); });
 }
 void ComCollider::NotifyExit(ComCollider* other) {
-    Notify<IComColliderExit>(this, [other](IComColliderExit* h) { h->OnColliderExit(other); });
+    Notify(FindHandlers().exit, [other](IComColliderExit* h) { h->OnColliderExit(other); });
 }
 
 // ---- region -----------------------------------------------------------------
 
+// A collider's regionIndex says which pool holds it, so staying put costs no search.
 void ComRegion::isEnterThisRgion(ComCollider* c) {
-    auto it = std::find_if(colliderPools.begin(), colliderPools.end(),
-                           [c](const engine::Ref<ComCollider>& r) { return r.get() == c; });
     if (Contains(c->ColiderCenterPos())) {
-        if (it == colliderPools.end()) colliderPools.emplace_back(c);
+        if (c->regionIndex != index) colliderPools.emplace_back(c);
         c->regionIndex = index;
-    } else if (it != colliderPools.end()) {
-        colliderPools.erase(it);
-        if (c->regionIndex == index) c->regionIndex = -1;
+    } else if (c->regionIndex == index) {
+        auto it = std::find_if(colliderPools.begin(), colliderPools.end(),
+                               [c](const engine::Ref<ComCollider>& r) { return r.get() == c; });
+        if (it != colliderPools.end()) colliderPools.erase(it);
+        c->regionIndex = -1;
     }
 }
 
 void ComRegion::TestPairs() {
     std::erase_if(colliderPools, [](const engine::Ref<ComCollider>& r) { return !r; });
-    // Handlers may move colliders between regions: test the pool as it was.
-    const size_t n = colliderPools.size();
-    if (n < 2) return;
-    std::vector<engine::Ref<ComCollider>> pool = colliderPools;
-    for (size_t i = 0; i < n; ++i) {
-        for (size_t j = i + 1; j < n; ++j) {
-            ComCollider* a = pool[i].get();
-            ComCollider* b = pool[j].get();
-            if (!a || !b || a == b || !a->Overlaps(*b)) continue;
-            for (auto [self, other] : {std::pair{a, b}, std::pair{b, a}}) {
-                if (!self->isTrigger || !other->IsAlive() || !self->IsAlive()) continue;
+    // Read in place: a handler that changes the pool (destroys or moves a collider at once) is
+    // seen from the next pair on, and destroyed ones read empty.
+    for (size_t i = 0; i + 1 < colliderPools.size(); ++i) {
+        for (size_t j = i + 1; j < colliderPools.size(); ++j) {
+            ComCollider* a = colliderPools[i].get();
+            ComCollider* b = colliderPools[j].get();
+            if (!a) break;
+            if (!b || a == b || !a->Overlaps(*b)) continue;
+            engine::Ref<ComCollider> ra(a), rb(b);  // kept across the handlers
+            for (int side = 0; side < 2; ++side) {
+                ComCollider* self = side == 0 ? ra.get() : rb.get();
+                ComCollider* other = side == 0 ? rb.get() : ra.get();
+                if (!self || !other || !self->isTrigger) continue;
                 self->NotifyStay(other);
-                if (!other->IsAlive() || !self->IsAlive()) continue;
+                if (!ra || !rb) break;
                 if (!self->InList(other)) {
                     self->NotifyEnter(other);
-                    if (self->IsAlive() && other->IsAlive()) self->colliderList.emplace_back(other);
+                    if (ra && rb) self->colliderList.emplace_back(other);
                 }
             }
         }
@@ -195,14 +297,19 @@ void ComColliderSystem::SetRegion() {
         engine::Debug::Log(std::to_string(cam->pixelWidth()) + "_" + std::to_string(cam->pixelHeight()));
     cols_ = std::max(ranksCounts.x - 1, 0);
     rows_ = std::max(ranksCounts.y - 1, 0);
+    for (auto& r : comRegions)
+        for (auto& c : r.colliderPools)
+            if (c) c->regionIndex = -1;
     comRegions.clear();
     comRegions.reserve(size_t(cols_ * rows_));
+    // The last column and row reach the screen's edge: with spacing = size / lines the cells
+    // between the lines stop short of it, and circles there would never be tested.
     for (int i = 0; i < cols_; ++i)
         for (int j = 0; j < rows_; ++j) {
             ComRegion r;
             r.index = static_cast<int>(comRegions.size());
-            r.LeftAndRight = {spaceing.x * float(i), spaceing.x * float(i + 1)};
-            r.UpAndDown = {spaceing.y * float(j), spaceing.y * float(j + 1)};
+            r.LeftAndRight = {spaceing.x * float(i), i + 1 == cols_ ? float(w) : spaceing.x * float(i + 1)};
+            r.UpAndDown = {spaceing.y * float(j), j + 1 == rows_ ? float(h) : spaceing.y * float(j + 1)};
             comRegions.push_back(std::move(r));
         }
 }
@@ -218,9 +325,11 @@ void ComColliderSystem::ClearRegion() {
 
 int ComColliderSystem::RegionAt(Vector2 p) const {
     if (spaceing.x <= 0 || spaceing.y <= 0 || cols_ == 0 || rows_ == 0) return -1;
-    int i = static_cast<int>(std::floor(p.x / spaceing.x));
-    int j = static_cast<int>(std::floor(p.y / spaceing.y));
-    if (i < 0 || j < 0 || i >= cols_ || j >= rows_) return -1;
+    if (p.x < 0 || p.y < 0) return -1;
+    int i = std::min(static_cast<int>(std::floor(p.x / spaceing.x)), cols_ - 1);
+    int j = std::min(static_cast<int>(std::floor(p.y / spaceing.y)), rows_ - 1);
+    const ComRegion& r = comRegions[size_t(i * rows_ + j)];
+    if (!r.Contains(p)) return -1;  // past the screen's edge
     return i * rows_ + j;
 }
 
@@ -233,13 +342,18 @@ void ComColliderSystem::UpdateRegion(ComCollider* c) {
     const int count = static_cast<int>(comRegions.size());
     if (old >= 0 && old < count && old != now) comRegions[size_t(old)].isEnterThisRgion(c);
     if (now >= 0 && now < count) comRegions[size_t(now)].isEnterThisRgion(c);
-    // On an edge the arithmetic may disagree with a region's own bounds by a rounding.
-    if (c->regionIndex < 0)
+    // On a cell's edge the arithmetic may miss by a rounding: the neighbours then decide.
+    if (now < 0 && c->regionIndex < 0 && !comRegions.empty()) {
+        Vector2 p = c->ColiderCenterPos();
+        if (p.x < 0 || p.y < 0 || p.x >= comRegions.back().LeftAndRight.y ||
+            p.y >= comRegions.back().UpAndDown.y)
+            return;
         for (auto& r : comRegions)
-            if (r.Contains(c->ColiderCenterPos())) {
+            if (r.Contains(p)) {
                 r.isEnterThisRgion(c);
                 break;
             }
+    }
 }
 
 void ComColliderSystem::LateUpdate() {

@@ -65,7 +65,22 @@ class ComCollider : public engine::Component {
     int regionIndex = -1;  // the region whose pool holds it, -1 for none
 
   private:
+    // The handlers on the object, found once and looked up again when its components change.
+    template <class I>
+    struct Handler {
+        engine::Ref<engine::Component> component;  // reads empty once it is gone
+        I* handler = nullptr;
+    };
+    struct Handlers {
+        long signature = -1;
+        std::vector<Handler<IComColliderStay>> stay;
+        std::vector<Handler<IComColliderEnter>> enter;
+        std::vector<Handler<IComColliderExit>> exit;
+    };
+    const Handlers& FindHandlers();
+
     engine::Vector2 coliderCenterPos{};
+    Handlers handlers_;
 };
 
 class ComRegion {

@@ -79,13 +79,17 @@ std::shared_ptr<void> ConfigMgr::LoadRes(const CfgAttribute& attr) {
         return &static_cast<engine::TextAsset&>(*h->asset).text;
     };
     std::shared_ptr<AssetHandle> h;
+    auto unreadable = [&](const char* how) -> std::shared_ptr<void> {
+        engine::Debug::LogError(attr.typeName + " lists no fields to read " + how + " from " + path);
+        return nullptr;
+    };
     if (EndsWith(path, TYPE_XML)) {
-        if (!attr.fromXml) return nullptr;
+        if (!attr.fromXml) return unreadable("XML");
         const std::string* t = text(h);
         return t ? attr.fromXml(*t) : nullptr;
     }
     if (EndsWith(path, TYPE_JSON)) {
-        if (!attr.fromJson) return nullptr;
+        if (!attr.fromJson) return unreadable("JSON");
         const std::string* t = text(h);
         return t ? attr.fromJson(*t) : nullptr;
     }

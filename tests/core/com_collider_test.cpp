@@ -80,8 +80,12 @@ TEST_F(CollisionRegions, ATallScreenWithFourByFiveLinesGivesTwelveRegions) {
     EXPECT_NEAR(back.y, 1536, 0.01);
     EXPECT_NEAR(back.z, 10, 0.001);
     const ComRegion& last = sys->comRegions.back();
-    EXPECT_EQ(last.LeftAndRight, (Vector2{540, 810}));
-    EXPECT_EQ(last.UpAndDown, (Vector2{1152, 1536}));
+    // The last column and row reach the screen's edge.
+    EXPECT_EQ(last.LeftAndRight, (Vector2{540, 1080}));
+    EXPECT_EQ(last.UpAndDown, (Vector2{1152, 1920}));
+    EXPECT_EQ(sys->comRegions[0].LeftAndRight, (Vector2{0, 270}));
+    EXPECT_EQ(sys->comRegions[0].UpAndDown, (Vector2{0, 384}));
+    EXPECT_EQ(sys->comRegions[1].UpAndDown, (Vector2{384, 768}));  // rows within a column
     for (size_t i = 0; i < sys->comRegions.size(); ++i)
         EXPECT_EQ(sys->comRegions[i].index, static_cast<int>(i));
 
@@ -105,10 +109,9 @@ TEST_F(CollisionRegions, BeforeTheRegionsExistCollidersProjectButNothingIsTested
 }
 
 TEST_F(CollisionRegions, CirclesMeetingInOneRegionGetStayThenEnterAndExitWhenTheyPart) {
-    sys->SetRanksCounts({2, 2});  // one region: the screen's lower-right quarter is beyond it
+    sys->SetRanksCounts({2, 2});  // one region over the whole screen
     sys->SetRegion();
     ASSERT_EQ(sys->comRegions.size(), 1u);
-    // Both in the region (the top-left quarter of the screen).
     ComCollider* a = Circle("a", {-3, 3, 0});
     ComCollider* b = Circle("b", {-1, 3, 0});
     Frames(2);
@@ -155,7 +158,7 @@ TEST_F(CollisionRegions, AColliderMovesBetweenRegionPools) {
     Frames(1);
     EXPECT_TRUE(sys->comRegions[0].colliderPools.empty());
     EXPECT_EQ(sys->comRegions[1].colliderPools.size(), 1u);
-    MoveTo(a, {0, -3, 0});  // below the grid: in no region
+    MoveTo(a, {0, -12, 0});  // below the screen: in no region
     Frames(1);
     EXPECT_TRUE(sys->comRegions[1].colliderPools.empty());
     EXPECT_EQ(a->regionIndex, -1);
