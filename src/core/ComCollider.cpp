@@ -28,7 +28,7 @@ constexpr float kGridDepth = 10;
 // Screen points through the main camera, its pose and lens read once a frame: the same
 // arithmetic as Camera::WorldToScreenPoint (perspective or orthographic, top-left origin).
 struct Projector {
-    const engine::Camera* cam = nullptr;
+    int camId = 0;  // instance ids are never reused, addresses may be
     int frame = -1;
     unsigned version = 0;
     bool ortho = false;
@@ -41,11 +41,11 @@ struct Projector {
     void Refresh(const engine::Camera* c) {
         const engine::Transform* t = c->transform();
         const int pwNow = c->pixelWidth(), phNow = c->pixelHeight();
-        if (c == cam && frame == engine::Time::frameCount && t->version() == version &&
+        if (c->GetInstanceID() == camId && frame == engine::Time::frameCount && t->version() == version &&
             ortho == c->orthographic && fov == c->fieldOfView && size == c->orthographicSize && pw == pwNow &&
             ph == phNow)
             return;
-        cam = c;
+        camId = c->GetInstanceID();
         frame = engine::Time::frameCount;
         version = t->version();
         ortho = c->orthographic;

@@ -108,6 +108,32 @@ TEST_F(CollisionRegions, BeforeTheRegionsExistCollidersProjectButNothingIsTested
     EXPECT_NEAR(b->ColiderCenterPos().x, 270 + 0.2f * 48, 0.01);
 }
 
+// The colliders project with the camera read once a frame: the same points as the camera gives.
+TEST_F(CollisionRegions, CollidersProjectAsTheCameraDoesWhateverItsLens) {
+    ComCollider* a = Circle("a", {1.5f, -2, 4}, 0.7f);
+    a->transform()->set_localScale({1, 2, 1});
+    a->center = {0.2f, 0.1f, -0.5f};
+    auto check = [&](const char* what) {
+        Frames(1);
+        Vector3 world = a->transform()->position() + a->center;
+        Vector3 want = cam->WorldToScreenPoint(world);
+        Vector3 side = cam->WorldToScreenPoint(world + cam->transform()->right() * a->radius);
+        EXPECT_NEAR(a->ColiderCenterPos().x, want.x, 1e-3) << what;
+        EXPECT_NEAR(a->ColiderCenterPos().y, want.y, 1e-3) << what;
+        EXPECT_NEAR(a->perspectiveRadius, Vector2::Distance({want.x, want.y}, {side.x, side.y}) * 2, 1e-3)
+            << what;
+    };
+    check("orthographic");
+    cam->orthographic = false;
+    cam->fieldOfView = 50;
+    check("perspective");
+    cam->transform()->set_eulerAngles({10, -20, 5});
+    cam->transform()->set_position({-1, 2, -12});
+    check("turned and moved");
+    engine::Screen::SetResolution(720, 1280);
+    check("another screen");
+}
+
 TEST_F(CollisionRegions, CirclesMeetingInOneRegionGetStayThenEnterAndExitWhenTheyPart) {
     sys->SetRanksCounts({2, 2});  // one region over the whole screen
     sys->SetRegion();
