@@ -215,6 +215,33 @@ TEST(XmlToolText, UnknownElementsAreIgnoredAndMissingOnesKeepTheirDefaults) {
     EXPECT_FLOAT_EQ(t->speed, 0.1f);
 }
 
+TEST(XmlToolText, HostileTextIsReadOrRefusedWithoutHarm) {
+    // Deep nesting, under a field and outside any.
+    std::string deep = "<T><first>";
+    for (int i = 0; i < 200000; ++i) deep += "<a>";
+    for (int i = 0; i < 200000; ++i) deep += "</a>";
+    deep += "</first></T>";
+    std::string error;
+    auto t = XmlTool::TryLoadFromXml<TaskTable>(deep, error);
+    ASSERT_TRUE(t) << error;
+    EXPECT_EQ(t->first.gold, 0);
+    // Many list items; a byte-order mark; entities; a number with spaces round it.
+    std::string many = "\xEF\xBB\xBF<T><level> 7 </level><title>&lt;&amp;&#x65B9;</title><bricks>";
+    for (int i = 0; i < 10000; ++i) many += "<int>" + std::to_string(i) + "</int>";
+    many += "</bricks></T>";
+    t = XmlTool::TryLoadFromXml<TaskTable>(many, error);
+    ASSERT_TRUE(t) << error;
+    EXPECT_EQ(t->level, 7);
+    EXPECT_EQ(t->title, "<&方");
+    EXPECT_EQ(t->bricks.size(), 10000u);
+    // Bytes that are not text at all, and text cut anywhere.
+    EXPECT_EQ(XmlTool::TryLoadFromXml<TaskTable>(std::string("\0\xff\xfe<", 4), error), nullptr);
+    std::string whole = *XmlTool::SaveToXml(t.get());
+    for (size_t cut = 1; cut < whole.size(); cut += 97)
+        if (!XmlTool::TryLoadFromXml<TaskTable>(whole.substr(0, cut), error))
+            EXPECT_FALSE(error.empty()) << cut;
+}
+
 struct BadXml {
     std::string name;
     std::string xml;
