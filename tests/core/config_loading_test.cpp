@@ -237,9 +237,11 @@ TEST(XmlToolText, HostileTextIsReadOrRefusedWithoutHarm) {
     // Bytes that are not text at all, and text cut anywhere.
     EXPECT_EQ(XmlTool::TryLoadFromXml<TaskTable>(std::string("\0\xff\xfe<", 4), error), nullptr);
     std::string whole = *XmlTool::SaveToXml(t.get());
-    for (size_t cut = 1; cut < whole.size(); cut += 97)
-        if (!XmlTool::TryLoadFromXml<TaskTable>(whole.substr(0, cut), error))
+    for (size_t cut = 1; cut < whole.size(); cut += 97) {
+        if (!XmlTool::TryLoadFromXml<TaskTable>(whole.substr(0, cut), error)) {
             EXPECT_FALSE(error.empty()) << cut;
+        }
+    }
 }
 
 struct BadXml {
