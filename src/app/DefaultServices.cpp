@@ -2,10 +2,14 @@
 
 #include <memory>
 
+#include "analytics/GameAnalytics.h"
+#include "analytics/ICMgr.h"
 #include "core/AudioMgr.h"
 #include "core/Timer.h"
 #include "game/GameLogic.h"
 #include "game/GameMain.h"
+#include "net/NetMgr.h"
+#include "net/NetSettings.h"
 #include "platform/OppoBridge.h"
 #include "screens/UI_Tip.h"
 #include "ui/UIMgr.h"
@@ -23,5 +27,14 @@ void InstallDefaultServices(GameMain& gm) {
         };
     }
     if (!gm.TimersCleared) gm.TimersCleared = [] { TimerCountDown::TimerManager::Creat()->ClearAllTimer(); };
+    if (!gm.NetMgr) {
+        NetSettings settings = NetSettings::Read(NetSettings::SettingsPath());
+        auto net = std::make_unique<KwGame::Base::NetMgr>(settings.MessageBaseUrl());
+        // Nothing listens for the channel's failures but this: one log line per kind.
+        net->ResisterErrorListener(KwGame::Base::NetMgr::ErrorListener::Bind(
+            net.get(), [](const std::string& error) { LogFailureOnce("message channel", error); }));
+        gm.NetMgr = std::move(net);
+    }
+    if (!gm.ICMgr) gm.ICMgr = std::make_unique<GameAnalytics>(InformationCollection::ICMgr::Creat());
     if (!gm.MatchFactory) gm.MatchFactory = [] { return static_cast<IMatchLogic*>(GameLogic::Creat()); };
 }
