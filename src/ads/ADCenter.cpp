@@ -164,8 +164,9 @@ void ADCenter::InitLocalConfig() {
 }
 
 void ADCenter::OnStatisticData(ADMgrType net, ADType kind, const std::string& unitId, int state) {
-    if (!__icmgr) return;
-    __icmgr->SendEvent(fmt::format("A--D--S+{0}+{1}+{2}+{3}", static_cast<int>(net), static_cast<int>(kind),
+    InformationCollection::ICMgr* icmgr = __icmgr.get();
+    if (!icmgr) return;
+    icmgr->SendEvent(fmt::format("A--D--S+{0}+{1}+{2}+{3}", static_cast<int>(net), static_cast<int>(kind),
                                    unitId, state),
                        InformationCollection::IcSdkEnum::VUZ);
 }

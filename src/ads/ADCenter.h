@@ -11,14 +11,12 @@
 #include "ads/ADCenterConfig.h"
 #include "ads/ADMgr.h"
 #include "ads/ADOuterwear.h"
+#include "analytics/ICMgr.h"
 #include "engine/Delegate.h"
 #include "engine/Http.h"
 #include "engine/Transform.h"
 #include "game/GameServices.h"
 
-namespace InformationCollection {
-class ICMgr;
-}
 
 namespace KwBasic::AD {
 
@@ -68,7 +66,7 @@ class ADCenter : public IAdCenter {
     std::string localpath = "ADRuleCfg_Android";
     size_t curcurindex = 0;
     engine::HttpRequestPtr webquest;
-    InformationCollection::ICMgr* __icmgr = nullptr;
+    engine::Ref<InformationCollection::ICMgr> __icmgr;  // reads as none once its object is gone
     float downloadTimeout = 10;  // seconds per address
 
     ADCenter(std::optional<std::vector<std::string>> urls, InformationCollection::ICMgr* icmgr);

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "ads/ADCenter.h"
 #include "analytics/GameAnalytics.h"
 #include "analytics/ICMgr.h"
 #include "core/AudioMgr.h"
@@ -27,8 +28,8 @@ void InstallDefaultServices(GameMain& gm) {
         };
     }
     if (!gm.TimersCleared) gm.TimersCleared = [] { TimerCountDown::TimerManager::Creat()->ClearAllTimer(); };
+    NetSettings settings = NetSettings::Read(NetSettings::SettingsPath());
     if (!gm.NetMgr) {
-        NetSettings settings = NetSettings::Read(NetSettings::SettingsPath());
         auto net = std::make_unique<KwGame::Base::NetMgr>(settings.MessageBaseUrl());
         // Nothing listens for the channel's failures but this: one log line per kind.
         net->ResisterErrorListener(KwGame::Base::NetMgr::ErrorListener::Bind(
@@ -36,5 +37,12 @@ void InstallDefaultServices(GameMain& gm) {
         gm.NetMgr = std::move(net);
     }
     if (!gm.ICMgr) gm.ICMgr = std::make_unique<GameAnalytics>(InformationCollection::ICMgr::Creat());
+    if (!gm.ADCenter) {
+        // With no rule host the built-in rules serve; the download is only tried with one.
+        std::vector<std::string> urls = settings.ADRuleUrls();
+        gm.ADCenter = std::make_unique<KwBasic::AD::ADCenter>(
+            urls.empty() ? std::nullopt : std::optional<std::vector<std::string>>(urls),
+            InformationCollection::ICMgr::Creat());
+    }
     if (!gm.MatchFactory) gm.MatchFactory = [] { return static_cast<IMatchLogic*>(GameLogic::Creat()); };
 }

@@ -96,6 +96,7 @@ engine::Routine GameMain::StartUpRoutine() {
 
 void GameMain::Update() {
     if (NetMgr) NetMgr->Poll();
+    if (ADCenter) ADCenter->Poll();
 }
 
 void GameMain::SwitchToGameStatus(Status status) {

@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "ads/ADCenter.h"
+#include "analytics/GameAnalytics.h"
+#include "net/NetMgr.h"
 #include "app/Runners.h"
 #include "app/StartScene.h"
 #include "core/Timer.h"
@@ -132,8 +135,9 @@ TEST_F(ServicesTest, TheStartSceneInstallsTheProgramsOwn) {
     ASSERT_TRUE(windows);
     EXPECT_TRUE(dynamic_cast<UITipService*>(gm->Tips.get()));
     EXPECT_TRUE(dynamic_cast<OppoPlatformBridge*>(gm->Bridge.get()));
-    EXPECT_TRUE(dynamic_cast<StandInAnalytics*>(gm->ICMgr.get()));
-    EXPECT_TRUE(dynamic_cast<StandInChannel*>(gm->NetMgr.get()));
+    EXPECT_TRUE(dynamic_cast<GameAnalytics*>(gm->ICMgr.get()));
+    EXPECT_TRUE(dynamic_cast<KwGame::Base::NetMgr*>(gm->NetMgr.get()));
+    EXPECT_TRUE(dynamic_cast<KwBasic::AD::ADCenter*>(gm->ADCenter.get()));
     EXPECT_TRUE(gm->SoundPlayer);
     EXPECT_TRUE(dynamic_cast<GameLogic*>(gm->GameLogic));
     // The hall is a real window of the real manager.
