@@ -166,9 +166,9 @@ void ADCenter::InitLocalConfig() {
 void ADCenter::OnStatisticData(ADMgrType net, ADType kind, const std::string& unitId, int state) {
     InformationCollection::ICMgr* icmgr = __icmgr.get();
     if (!icmgr) return;
-    icmgr->SendEvent(fmt::format("A--D--S+{0}+{1}+{2}+{3}", static_cast<int>(net), static_cast<int>(kind),
-                                   unitId, state),
-                       InformationCollection::IcSdkEnum::VUZ);
+    icmgr->SendEvent(
+        fmt::format("A--D--S+{0}+{1}+{2}+{3}", static_cast<int>(net), static_cast<int>(kind), unitId, state),
+        InformationCollection::IcSdkEnum::VUZ);
 }
 
 void ADCenter::LoadCfg(std::shared_ptr<ADCenterConfig> cfg) {
@@ -303,7 +303,8 @@ void ADCenter::OnUpdate() {
             LogFailureOnce("ad rules", "the downloaded rule file is not a rule configuration");
         return;
     }
-    LogFailureOnce("ad rules", done->error.empty() ? "HTTP " + std::to_string(done->responseCode) : done->error);
+    LogFailureOnce("ad rules",
+                   done->error.empty() ? "HTTP " + std::to_string(done->responseCode) : done->error);
     StartDownload();
 }
 

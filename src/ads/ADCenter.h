@@ -17,7 +17,6 @@
 #include "engine/Transform.h"
 #include "game/GameServices.h"
 
-
 namespace KwBasic::AD {
 
 class ADCenter;
@@ -67,7 +66,7 @@ class ADCenter : public IAdCenter {
     size_t curcurindex = 0;
     engine::HttpRequestPtr webquest;
     engine::Ref<InformationCollection::ICMgr> __icmgr;  // reads as none once its object is gone
-    float downloadTimeout = 10;  // seconds per address
+    float downloadTimeout = 10;                         // seconds per address
 
     ADCenter(std::optional<std::vector<std::string>> urls, InformationCollection::ICMgr* icmgr);
     ~ADCenter() override;

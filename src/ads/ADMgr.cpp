@@ -14,8 +14,8 @@ std::map<std::string, ADMgr::UnitFactory>& Units() {
     static std::map<std::string, ADMgr::UnitFactory> u;
     return u;
 }
-constexpr ADType kKinds[] = {ADType::None, ADType::RewardedVideo, ADType::InterstitialVideo,
-                             ADType::Interstitial, ADType::Native, ADType::Banner};
+constexpr ADType kKinds[] = {ADType::None,         ADType::RewardedVideo, ADType::InterstitialVideo,
+                             ADType::Interstitial, ADType::Native,        ADType::Banner};
 }  // namespace
 
 std::string ToString(ADMgrType t) {

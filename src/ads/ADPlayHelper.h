@@ -18,7 +18,8 @@ class ADPlayHelper {
     std::function<void(const std::string&)> OnPlay;
     std::function<bool(int index)> OnCheck;
 
-    ADPlayHelper(ADCenter* adcenter, std::vector<int> ruleids) : m_adcenter(adcenter), m_ruleids(std::move(ruleids)) {}
+    ADPlayHelper(ADCenter* adcenter, std::vector<int> ruleids)
+        : m_adcenter(adcenter), m_ruleids(std::move(ruleids)) {}
     ~ADPlayHelper() { Release(); }
     ADPlayHelper(const ADPlayHelper&) = delete;
     ADPlayHelper& operator=(const ADPlayHelper&) = delete;

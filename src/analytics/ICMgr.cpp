@@ -84,7 +84,8 @@ void ICMgr::Init() {
         if (!config || !config->isEnabled) continue;
         std::unique_ptr<ICMgrBase> adapter = CreateInstance(config->IcMgrPath());
         if (!adapter) {
-            Debug::LogError("ICMgr: no analytics adapter named " + config->IcMgrPath() + " (record " + key + ")");
+            Debug::LogError("ICMgr: no analytics adapter named " + config->IcMgrPath() + " (record " + key +
+                            ")");
             continue;
         }
         AddAdapter(std::move(adapter), *config);

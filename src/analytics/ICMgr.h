@@ -56,7 +56,8 @@ class ICMgrBase {
     virtual void SendEvent(const std::string& key) = 0;
     virtual void SendEvent(const std::string& key, const std::string& value) = 0;
     virtual void SendEvent(const std::string& eventName, const EventDict& dict) = 0;
-    virtual void BuyEvent(const std::string& /*commodityName*/, float /*price*/, CurrencyEnum /*currencyEnum*/) {}
+    virtual void BuyEvent(const std::string& /*commodityName*/, float /*price*/,
+                          CurrencyEnum /*currencyEnum*/) {}
     virtual void OnUpdate() {}
     virtual void Close() {}
     virtual void OnApplicationPause(bool /*pauseStatus*/) {}
@@ -70,7 +71,12 @@ std::unique_ptr<ICMgrBase> CreateInstance(const std::string& fullName);
 
 class ICMgr : public engine::Component {
   public:
-    enum class FunctionStructEnum : int { SendEvent_KEY = 0, SendEvent_KEY_VALUE = 1, SendEvent_DICT = 2, BuyEvent = 3 };
+    enum class FunctionStructEnum : int {
+        SendEvent_KEY = 0,
+        SendEvent_KEY_VALUE = 1,
+        SendEvent_DICT = 2,
+        BuyEvent = 3
+    };
     // One event on its way to the adapters.
     struct FunctionStruct {
         FunctionStructEnum kind = FunctionStructEnum::SendEvent_KEY;
@@ -100,7 +106,8 @@ class ICMgr : public engine::Component {
     void SendEvent(const std::string& key, IcSdkEnum icSdkEnum);
     void SendEvent(const std::string& key, const std::string& value, IcSdkEnum icSdkEnum);
     void SendEvent(const std::string& eventName, const EventDict& dict, IcSdkEnum icSdkEnum);
-    void BuyEvent(const std::string& commodityName, float price, IcSdkEnum icSdkEnum, CurrencyEnum currencyEnum);
+    void BuyEvent(const std::string& commodityName, float price, IcSdkEnum icSdkEnum,
+                  CurrencyEnum currencyEnum);
     void Close();
     void OnApplicationPause(bool pauseStatus);
 

@@ -20,7 +20,8 @@ void RegisterBuiltInAdapters() {
     done = true;
     engine::Assets::RegisterRecord<ICJsonLinesConfig>("ICJsonLinesConfig");
     engine::Assets::RegisterRecord<ICMemoryConfig>("ICMemoryConfig");
-    RegisterAdapter("InformationCollection.ICMgr_JsonLines", [] { return std::make_unique<ICMgr_JsonLines>(); });
+    RegisterAdapter("InformationCollection.ICMgr_JsonLines",
+                    [] { return std::make_unique<ICMgr_JsonLines>(); });
     RegisterAdapter("InformationCollection.ICMgr_Memory", [] { return std::make_unique<ICMgr_Memory>(); });
 }
 

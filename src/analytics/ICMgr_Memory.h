@@ -37,7 +37,9 @@ class ICMgr_Memory : public ICMgrBase {
     void BuyEvent(const std::string& commodityName, float price, CurrencyEnum currencyEnum) override;
     void OnUpdate() override { ++updates; }
     void Close() override { calls.push_back("close"); }
-    void OnApplicationPause(bool pauseStatus) override { calls.push_back(pauseStatus ? "pause:1" : "pause:0"); }
+    void OnApplicationPause(bool pauseStatus) override {
+        calls.push_back(pauseStatus ? "pause:1" : "pause:0");
+    }
 };
 
 // Registers the adapters and configuration records this folder ships; safe to call again.

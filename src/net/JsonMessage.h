@@ -7,19 +7,19 @@
 //       template <class F> static void Reflect(F& f) {
 //           f.Field("KindID", &GameRankCountry::KindID); ...
 //       }
-//       const MessageIDAttribute* MessageID() const override { static MessageIDAttribute a{2, 7}; return &a; }
+//       const MessageIDAttribute* MessageID() const override { static MessageIDAttribute a{2, 7}; return &a;
+//       }
 //   };
 //
 // Strings that may be absent are std::optional and go out as null. Reading is
 // lenient like the service's own serializer: unknown keys are skipped, missing
 // keys keep their defaults, null leaves a field at its default; a value of the
 // wrong kind fails the whole parse.
-#include <nlohmann/json.hpp>
-
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -64,7 +64,8 @@ struct Probe {
     void Field(const char*, M O::*) {}
 };
 template <class T>
-struct HasFields<T, std::void_t<decltype(T::template Reflect<Probe>(std::declval<Probe&>()))>> : std::true_type {};
+struct HasFields<T, std::void_t<decltype(T::template Reflect<Probe>(std::declval<Probe&>()))>>
+    : std::true_type {};
 
 template <class T>
 struct IsVector : std::false_type {};
@@ -208,7 +209,8 @@ class JsonMessage : public IMessage {
     // UTF-8 JSON text of every listed field.
     template <class T>
     static Bytes Serialize(const T& obj) {
-        std::string text = json_detail::ToJson(obj).dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+        std::string text =
+            json_detail::ToJson(obj).dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
         return Bytes(text.begin(), text.end());
     }
     // Null for absent bytes or for text that does not parse into a T.

@@ -31,8 +31,8 @@ std::optional<std::string> NetSettings::MessageBaseUrl() const {
 
 std::vector<std::string> NetSettings::ADRuleUrls() const {
     if (ADRuleHost.empty()) return {};
-    return {TrimSlash(ADRuleHost) +
-            fmt::format("/Config/{0}/{1}/ADRuleCfg_{2}.json", GameConst::GameKind, GameConst::Platfrom, "Android")};
+    return {TrimSlash(ADRuleHost) + fmt::format("/Config/{0}/{1}/ADRuleCfg_{2}.json", GameConst::GameKind,
+                                                GameConst::Platfrom, "Android")};
 }
 
 std::string NetSettings::SettingsPath() {

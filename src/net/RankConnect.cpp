@@ -14,7 +14,8 @@ constexpr uint32_t kGame = MessageID::MainID_Game;
 RankConnect::RankConnect(int country, std::optional<std::string> nick, NetMgr* net)
     : nickName(std::move(nick)), countryID(country), net_(net ? net : RootChannel()) {
     if (!net_) return;
-    net_->RegisterListener(kGame, MessageID::SubID_RankQuest, NetMgr::Listener::Bind(this, &RankConnect::OnList));
+    net_->RegisterListener(kGame, MessageID::SubID_RankQuest,
+                           NetMgr::Listener::Bind(this, &RankConnect::OnList));
     net_->RegisterListener(kGame, MessageID::SubID_RankSendCountryID,
                            NetMgr::Listener::Bind(this, &RankConnect::OnCountry));
     net_->RegisterListener(kGame, MessageID::SubID_RankSendNickName,

@@ -20,10 +20,10 @@ class DataBase : public JsonMessage {
 
 enum class RankType : int { Score = 1, Star = 2 };
 
-#define KW_MESSAGE_ID(MAIN, SUB)                                 \
-    const MessageIDAttribute* MessageID() const override {       \
-        static const MessageIDAttribute id{MAIN, SUB};           \
-        return &id;                                              \
+#define KW_MESSAGE_ID(MAIN, SUB)                           \
+    const MessageIDAttribute* MessageID() const override { \
+        static const MessageIDAttribute id{MAIN, SUB};     \
+        return &id;                                        \
     }
 
 class GameRank : public JsonMessageOf<GameRank> {

@@ -13,7 +13,6 @@
 
 #include "ads/ADCenter.h"
 #include "analytics/GameAnalytics.h"
-#include "net/NetMgr.h"
 #include "app/Runners.h"
 #include "app/StartScene.h"
 #include "core/Timer.h"
@@ -27,6 +26,7 @@
 #include "game/GameLogic.h"
 #include "game/GameMain.h"
 #include "game/StandIns.h"
+#include "net/NetMgr.h"
 #include "platform/OppoBridge.h"
 #include "screens/UIHall.h"
 #include "screens/UI_Tip.h"

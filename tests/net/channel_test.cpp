@@ -54,7 +54,8 @@ TEST_F(NetTest, AQuestPostsTheSubstitutedBodyToTheBaseAddressAndKey) {
     KwGame::Base::GameRankCountry m;
     m.CountryID = 86;
     net.Quest(m);
-    ASSERT_TRUE(PollUntil(net, [&] { return !heard.log.empty(); }, 10));
+    ASSERT_TRUE(PollUntil(
+        net, [&] { return !heard.log.empty(); }, 10));
     auto rec = Recorded();
     ASSERT_EQ(rec.size(), 1u);
     EXPECT_EQ(rec[0]["path"], "/GameStatic.asmx/GameStaticData/20007");
@@ -72,7 +73,8 @@ TEST_F(NetTest, AnEmptyBodyGoesOutAsAZeroLengthPost) {
     Heard heard;
     net.RegisterListener(2, 6, heard.For("list"));
     net.Quest(2, 6, Bytes{});
-    ASSERT_TRUE(PollUntil(net, [&] { return !heard.log.empty(); }, 10));
+    ASSERT_TRUE(PollUntil(
+        net, [&] { return !heard.log.empty(); }, 10));
     auto rec = Recorded();
     ASSERT_EQ(rec.size(), 1u);
     EXPECT_EQ(rec[0]["method"], "POST");
@@ -100,35 +102,39 @@ TEST_P(ReplyShapes, AreRoutedByTheKeyTheyCarry) {
     NetMgr net(ChannelBase(server(), c.mode));
     Heard heard;
     net.RegisterListener(2, 6, NetMgr::Listener::Bind(&heard, [&](const Bytes* p) {
-        heard.log.push_back(p ? "list" : "list:absent");
-    }));
+                             heard.log.push_back(p ? "list" : "list:absent");
+                         }));
     net.RegisterListener(2, 8, NetMgr::Listener::Bind(&heard, [&](const Bytes* p) {
-        heard.log.push_back(p ? "nick" : "nick:absent");
-    }));
+                             heard.log.push_back(p ? "nick" : "nick:absent");
+                         }));
     std::vector<std::string> errors;
-    net.ResisterErrorListener(NetMgr::ErrorListener::Bind(&errors, [&](const std::string& e) { errors.push_back(e); }));
+    net.ResisterErrorListener(
+        NetMgr::ErrorListener::Bind(&errors, [&](const std::string& e) { errors.push_back(e); }));
     net.Quest(2, 6, KwGame::Base::PlayerRankDataQuest().GetBytes());
-    ASSERT_TRUE(PollUntil(net, [&] { return net.webchannel.ssPool.empty(); }, 10));
+    ASSERT_TRUE(PollUntil(
+        net, [&] { return net.webchannel.ssPool.empty(); }, 10));
     PollFor(net, 0.1);
     EXPECT_EQ(heard.log, c.heard);
     EXPECT_TRUE(errors.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Channel, ReplyShapes,
-    ::testing::Values(ReplyCase{"Plain", "", {"list"}}, ReplyCase{"FourBytesOnly", "four", {"list:absent"}},
-                      ReplyCase{"ShorterThanAKey", "short", {}},
-                      ReplyCase{"UnderAnotherKey", "as-20008", {"nick"}},
-                      ReplyCase{"UnderAKeyNobodyHears", "as-30001", {}}),
-    [](const auto& i) { return CaseName(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Channel, ReplyShapes,
+                         ::testing::Values(ReplyCase{"Plain", "", {"list"}},
+                                           ReplyCase{"FourBytesOnly", "four", {"list:absent"}},
+                                           ReplyCase{"ShorterThanAKey", "short", {}},
+                                           ReplyCase{"UnderAnotherKey", "as-20008", {"nick"}},
+                                           ReplyCase{"UnderAKeyNobodyHears", "as-30001", {}}),
+                         [](const auto& i) { return CaseName(i.param.name); });
 
 TEST_F(NetTest, TwoFinishedRequestsAreReportedInOnePollInListOrder) {
     NetMgr first(ChannelBase(server(), "late-400"));
     std::vector<std::string> order;
     // Both requests on one channel: the slow one first in the list, the quick one second.
     NetMgr& net = first;
-    net.RegisterListener(2, 6, NetMgr::Listener::Bind(&order, [&](const Bytes*) { order.push_back("slow"); }));
-    net.RegisterListener(2, 7, NetMgr::Listener::Bind(&order, [&](const Bytes*) { order.push_back("quick"); }));
+    net.RegisterListener(2, 6,
+                         NetMgr::Listener::Bind(&order, [&](const Bytes*) { order.push_back("slow"); }));
+    net.RegisterListener(2, 7,
+                         NetMgr::Listener::Bind(&order, [&](const Bytes*) { order.push_back("quick"); }));
     net.Quest(2, 6, Bytes{});
     net.url = ChannelBase(server());
     net.Quest(2, 7, Bytes{});
@@ -177,7 +183,8 @@ TEST_F(NetTest, AFireAndForgetSendIsNotTracked) {
     // A send to nowhere reports nothing either.
     net.url = "http://127.0.0.1:" + std::to_string(testsupport::UnusedPort()) + "/";
     net.Send(2, 5, Bytes{'y'});
-    EXPECT_TRUE(PollUntil(net, [&] { return Recorded().size() == 1; }, 10));
+    EXPECT_TRUE(PollUntil(
+        net, [&] { return Recorded().size() == 1; }, 10));
     PollFor(net, 0.3);
     EXPECT_EQ(errors, 0);
     EXPECT_EQ(Recorded()[0]["key"], 20005);
@@ -191,7 +198,8 @@ TEST_F(NetTest, ASecondListenerForAKeyIsRefusedAndTheFirstKeepsTheReplies) {
     NetMgr net(ChannelBase(server()));
     std::vector<std::string> got;
     net.RegisterListener(2, 8, NetMgr::Listener::Bind(&got, [&](const Bytes*) { got.push_back("first"); }));
-    net.RegisterListener(2, 8, NetMgr::Listener::Bind(&lines, [&](const Bytes*) { got.push_back("second"); }));
+    net.RegisterListener(2, 8,
+                         NetMgr::Listener::Bind(&lines, [&](const Bytes*) { got.push_back("second"); }));
     engine::Debug::RemoveLogHandler(token);
     Tracelet::SetLogActive(0);
     bool logged = false;
@@ -199,7 +207,8 @@ TEST_F(NetTest, ASecondListenerForAKeyIsRefusedAndTheFirstKeepsTheReplies) {
         if (l.find("Registered Listener:2_8_") != std::string::npos) logged = true;
     EXPECT_TRUE(logged);
     net.Quest(2, 8, Bytes{});
-    ASSERT_TRUE(PollUntil(net, [&] { return !got.empty(); }, 10));
+    ASSERT_TRUE(PollUntil(
+        net, [&] { return !got.empty(); }, 10));
     EXPECT_EQ(got, std::vector<std::string>{"first"});
     net.UnRegisterListener(2, 8);
     EXPECT_TRUE(net.callBackLiseners.empty());
@@ -224,10 +233,12 @@ TEST_P(ChannelFaults, ReachTheErrorListenersOnceAndInTime) {
     int heard = 0;
     std::vector<std::string> errors;
     net.RegisterListener(2, 6, NetMgr::Listener::Bind(&heard, [&](const Bytes*) { ++heard; }));
-    net.ResisterErrorListener(NetMgr::ErrorListener::Bind(&errors, [&](const std::string& e) { errors.push_back(e); }));
+    net.ResisterErrorListener(
+        NetMgr::ErrorListener::Bind(&errors, [&](const std::string& e) { errors.push_back(e); }));
     auto start = std::chrono::steady_clock::now();
     net.Quest(2, 6, Bytes{});
-    bool done = PollUntil(net, [&] { return !errors.empty(); }, c.timeout + 5);
+    bool done = PollUntil(
+        net, [&] { return !errors.empty(); }, c.timeout + 5);
     double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     engine::Http::settings().maxBodyBytes = oldCap;
     ASSERT_TRUE(done) << "no error reported";
@@ -239,21 +250,24 @@ TEST_P(ChannelFaults, ReachTheErrorListenersOnceAndInTime) {
     EXPECT_TRUE(net.webchannel.ssPool.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Channel, ChannelFaults,
-    ::testing::Values(FaultCase{"SlowPastTheTimeOut", "/slow?s=8&k=", 1.0f}, FaultCase{"Refused", "", 15.0f},
-                      FaultCase{"CutMidBody", "/cut?k=", 15.0f}, FaultCase{"Garbage", "/garbage?k=", 15.0f},
-                      FaultCase{"Oversized", "/big?n=1000000&k=", 15.0f},
-                      FaultCase{"WrongStatus", "/status/500?k=", 15.0f},
-                      FaultCase{"NotFound", "/status/404?k=", 15.0f}),
-    [](const auto& i) { return CaseName(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Channel, ChannelFaults,
+                         ::testing::Values(FaultCase{"SlowPastTheTimeOut", "/slow?s=8&k=", 1.0f},
+                                           FaultCase{"Refused", "", 15.0f},
+                                           FaultCase{"CutMidBody", "/cut?k=", 15.0f},
+                                           FaultCase{"Garbage", "/garbage?k=", 15.0f},
+                                           FaultCase{"Oversized", "/big?n=1000000&k=", 15.0f},
+                                           FaultCase{"WrongStatus", "/status/500?k=", 15.0f},
+                                           FaultCase{"NotFound", "/status/404?k=", 15.0f}),
+                         [](const auto& i) { return CaseName(i.param.name); });
 
 TEST_F(NetTest, WithNoBaseAddressAQuestFailsToTheErrorListeners) {
     NetMgr net(std::nullopt);
     std::vector<std::string> errors;
-    net.ResisterErrorListener(NetMgr::ErrorListener::Bind(&errors, [&](const std::string& e) { errors.push_back(e); }));
+    net.ResisterErrorListener(
+        NetMgr::ErrorListener::Bind(&errors, [&](const std::string& e) { errors.push_back(e); }));
     net.Quest(2, 6, Bytes{});
-    ASSERT_TRUE(PollUntil(net, [&] { return !errors.empty(); }, 5));
+    ASSERT_TRUE(PollUntil(
+        net, [&] { return !errors.empty(); }, 5));
     EXPECT_EQ(errors.size(), 1u);
     // Removing the listener stops the reports.
     net.UnResisterErrorListener(NetMgr::ErrorListener::Bind(&errors, [](const std::string&) {}));

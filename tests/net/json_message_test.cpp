@@ -50,16 +50,16 @@ struct ParseCase {
 
 TEST(JsonMessage, ReadingIsLenientAboutKeysButNotAboutKinds) {
     const ParseCase cases[] = {
-        {R"({"CountryID":44})", true, 44},                         // missing fields keep defaults
-        {R"({"CountryID":44,"Extra":[1,2]})", true, 44},           // unknown keys are skipped
-        {R"({"CountryID":null,"Machine":null})", true, 0},         // null keeps the default
-        {R"({"CountryID":44.0})", true, 44},                       // a whole number with a fraction part
-        {R"({"CountryID":"44"})", false, 0},                       // a text where a number belongs
-        {R"({"CountryID":4.5})", false, 0},                        // not a whole number
-        {R"({"CountryID":99999999999})", false, 0},                // beyond an int
-        {R"([1,2])", false, 0},                                    // not an object
-        {R"({"CountryID":)", false, 0},                            // cut short
-        {"", false, 0},                                            // empty
+        {R"({"CountryID":44})", true, 44},                  // missing fields keep defaults
+        {R"({"CountryID":44,"Extra":[1,2]})", true, 44},    // unknown keys are skipped
+        {R"({"CountryID":null,"Machine":null})", true, 0},  // null keeps the default
+        {R"({"CountryID":44.0})", true, 44},                // a whole number with a fraction part
+        {R"({"CountryID":"44"})", false, 0},                // a text where a number belongs
+        {R"({"CountryID":4.5})", false, 0},                 // not a whole number
+        {R"({"CountryID":99999999999})", false, 0},         // beyond an int
+        {R"([1,2])", false, 0},                             // not an object
+        {R"({"CountryID":)", false, 0},                     // cut short
+        {"", false, 0},                                     // empty
     };
     for (const auto& c : cases) {
         auto m = JsonMessage::Deserialize<CountryBack>(Of(c.text));
@@ -73,7 +73,9 @@ TEST(JsonMessage, ReadingIsLenientAboutKeysButNotAboutKinds) {
 
 TEST(JsonMessage, BadUtf8InAFieldIsReplacedNotThrown) {
     GameRankNickName m;
-    m.NickName = std::string("a\xff" "b");
+    m.NickName = std::string(
+        "a\xff"
+        "b");
     std::string text = Text(m.GetBytes());
     EXPECT_NE(text.find("\"NickName\":\"a"), std::string::npos);
     EXPECT_TRUE(JsonMessage::Deserialize<NickNameBack>(m.GetBytes()));

@@ -81,7 +81,8 @@ class NetTest : public testsupport::RuntimeTest {
     }
     // Frames for a while of real time, polling the channel.
     static void PollFor(NetMgr& net, double seconds) {
-        PollUntil(net, [] { return false; }, seconds);
+        PollUntil(
+            net, [] { return false; }, seconds);
     }
 
     // The requests the server saw, one JSON object each.

@@ -20,7 +20,8 @@ TEST_F(RankTest, AScoreIsSentUnderKey20005AndNoReplyIsAwaited) {
     RankConnect rank(86, std::string("小明"), &net);
     rank.SendRequest(1500, RankType::Score);
     EXPECT_TRUE(net.webchannel.ssPool.empty());
-    ASSERT_TRUE(PollUntil(net, [&] { return Recorded().size() == 1; }, 10));
+    ASSERT_TRUE(PollUntil(
+        net, [&] { return Recorded().size() == 1; }, 10));
     auto rec = Recorded()[0];
     EXPECT_EQ(rec["path"], "/GameStatic.asmx/GameStaticData/20005");
     auto body = nlohmann::json::parse(rec["body"].get<std::string>());
@@ -42,7 +43,8 @@ TEST_F(RankTest, ARankListArrivesForTheAskedType) {
     std::vector<GameRankList> lists;
     rank.afterGetResult = [&](const GameRankList& l) { lists.push_back(l); };
     rank.SendQuest(RankType::Star);
-    ASSERT_TRUE(PollUntil(net, [&] { return !lists.empty(); }, 10));
+    ASSERT_TRUE(PollUntil(
+        net, [&] { return !lists.empty(); }, 10));
     auto body = nlohmann::json::parse(Recorded()[0]["body"].get<std::string>());
     EXPECT_EQ(body["rankType"], 2);  // lower case in this one message
     EXPECT_FALSE(body.contains("RankType"));
@@ -66,7 +68,8 @@ TEST_F(RankTest, AnEmptyRankListStillReachesTheCaller) {
         rows = l.list.size();
     };
     rank.SendQuest(RankType::Score);
-    ASSERT_TRUE(PollUntil(net, [&] { return calls > 0; }, 10));
+    ASSERT_TRUE(PollUntil(
+        net, [&] { return calls > 0; }, 10));
     EXPECT_EQ(rows, 0u);
 }
 
@@ -81,7 +84,8 @@ TEST_F(RankTest, CountryAndNicknameChangeAtOnceAndAgainOnConfirmation) {
     EXPECT_EQ(rank.countryID, 86);
     rank.SendNickname("新名字");
     EXPECT_EQ(rank.nickName.value_or(""), "新名字");
-    ASSERT_TRUE(PollUntil(net, [&] { return !countries.empty() && !names.empty(); }, 10));
+    ASSERT_TRUE(PollUntil(
+        net, [&] { return !countries.empty() && !names.empty(); }, 10));
     EXPECT_EQ(countries, std::vector<int>{86});
     EXPECT_EQ(names, std::vector<std::string>{"新名字"});
     auto rec = Recorded();
@@ -98,8 +102,8 @@ TEST_F(RankTest, TheServersCountryWinsOverTheOneSent) {
     reply.insert(reply.end(), json.begin(), json.end());
     NetMgr::Encode(reply);
     std::string blob = dir_ + "/country44.bin";
-    std::ofstream(blob, std::ios::binary).write(reinterpret_cast<const char*>(reply.data()),
-                                                static_cast<std::streamsize>(reply.size()));
+    std::ofstream(blob, std::ios::binary)
+        .write(reinterpret_cast<const char*>(reply.data()), static_cast<std::streamsize>(reply.size()));
     std::ofstream(routes) << R"({"/fixed/20007": {"body_file": ")" << blob << R"("}})";
     testsupport::TestServer fixed({"--routes", routes});
     ASSERT_TRUE(fixed.ok()) << fixed.error();
@@ -109,7 +113,8 @@ TEST_F(RankTest, TheServersCountryWinsOverTheOneSent) {
     rank.changeCountry = [&](int c) { countries.push_back(c); };
     rank.SendCountryID(86);
     EXPECT_EQ(rank.countryID, 86);
-    ASSERT_TRUE(PollUntil(net, [&] { return !countries.empty(); }, 10));
+    ASSERT_TRUE(PollUntil(
+        net, [&] { return !countries.empty(); }, 10));
     EXPECT_EQ(rank.countryID, 44);
     EXPECT_EQ(countries, std::vector<int>{44});
 }
@@ -121,7 +126,8 @@ TEST_F(RankTest, AReplyWithoutPayloadIsIgnoredAndTheClientLeavesWithItsListeners
         int calls = 0;
         rank.changeCountry = [&](int) { ++calls; };
         rank.SendCountryID(9);
-        ASSERT_TRUE(PollUntil(net, [&] { return net.webchannel.ssPool.empty(); }, 10));
+        ASSERT_TRUE(PollUntil(
+            net, [&] { return net.webchannel.ssPool.empty(); }, 10));
         EXPECT_EQ(calls, 0);
         EXPECT_EQ(rank.countryID, 9);
         EXPECT_EQ(net.callBackLiseners.size(), 3u);
