@@ -126,8 +126,9 @@ void ADRule::Clear() {
 
 // ---- ADCenter ------------------------------------------------------------------
 
-ADCenter::ADCenter(std::optional<std::vector<std::string>> urls, InformationCollection::ICMgr* icmgr)
-    : cfgurls(std::move(urls)), __icmgr(icmgr) {
+ADCenter::ADCenter(std::optional<std::vector<std::string>> urls, InformationCollection::ICMgr* icmgr,
+                   float timeout)
+    : cfgurls(std::move(urls)), __icmgr(icmgr), downloadTimeout(timeout) {
     StartDownload();
 }
 

@@ -68,7 +68,9 @@ class ADCenter : public IAdCenter {
     engine::Ref<InformationCollection::ICMgr> __icmgr;  // reads as none once its object is gone
     float downloadTimeout = 10;                         // seconds per address
 
-    ADCenter(std::optional<std::vector<std::string>> urls, InformationCollection::ICMgr* icmgr);
+    // `timeout`: seconds each download address gets.
+    ADCenter(std::optional<std::vector<std::string>> urls, InformationCollection::ICMgr* icmgr,
+             float timeout = 10);
     ~ADCenter() override;
 
     void InitLocalConfig();

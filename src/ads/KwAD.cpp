@@ -19,9 +19,8 @@ KwAD::KwAD(std::string url, std::string id) : mainurl(std::move(url)), appid(std
 void KwAD::QuestInfo() {
     RequestAdvertParams p;
     p.PackageName = appid;
-    channle.Send(mainurl, p.GetBytes(), [this](const std::string& error, const Bytes* data) {
-        OnDataBack(MainKey, error, data);
-    });
+    channle.Send(mainurl, p.GetBytes(),
+                 [this](const std::string& error, const Bytes* data) { OnDataBack(MainKey, error, data); });
 }
 
 std::vector<Item> KwAD::GetADByPos(int pos) const {
@@ -62,7 +61,8 @@ void KwAD::DownImg(const std::string& url) {
     auto it = imgstate.find(url);
     if (it != imgstate.end() && it->second) return;
     imgstate[url] = true;
-    channle.Get(url, [this, url](const std::string& error, const Bytes* data) { OnDataBack(url, error, data); });
+    channle.Get(url,
+                [this, url](const std::string& error, const Bytes* data) { OnDataBack(url, error, data); });
 }
 
 void KwAD::OnDataBack(const std::string& key, const std::string& error, const Bytes* data) {

@@ -160,7 +160,8 @@ TEST_F(AdTest, AMissingBuiltInRuleFileGivesAnEmptyConfiguration) {
     LogCapture log(LogHelper::SYS);
     ADCenter c(std::nullopt, icmgr_);
     c.localpath = "NoSuchRuleFile";
-    c.OnResult.Add(this, [this](int id, const std::string& e) { plays.push_back(std::to_string(id) + ":" + e); });
+    c.OnResult.Add(this,
+                   [this](int id, const std::string& e) { plays.push_back(std::to_string(id) + ":" + e); });
     c.Play(100);
     EXPECT_EQ(log.Count("InitLocalConfig NO File:NoSuchRuleFile"), 1);
     ASSERT_TRUE(c.m_cfg);

@@ -21,6 +21,7 @@
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "support/TestServer.h"
+#include "support/case_name.h"
 #include "support/runtime_test.h"
 
 namespace adtest {
@@ -45,10 +46,12 @@ class ADMgr_TopOn : public ADMgr {};
 inline void RegisterTestNetwork() {
     ADMgr::UnregisterAll();
     ADMgr::RegisterManager("KwBasic.AD.ADMgr_TopOn", [] { return std::make_unique<ADMgr_TopOn>(); });
-    ADMgr::RegisterUnit("KwBasic.AD.ADRewardedVideo_TopOn", [] { return std::make_shared<TestUnit<ADRewardedVideo>>(); });
+    ADMgr::RegisterUnit("KwBasic.AD.ADRewardedVideo_TopOn",
+                        [] { return std::make_shared<TestUnit<ADRewardedVideo>>(); });
     ADMgr::RegisterUnit("KwBasic.AD.ADInterstitialVideo_TopOn",
                         [] { return std::make_shared<TestUnit<ADInterstitialVideo>>(); });
-    ADMgr::RegisterUnit("KwBasic.AD.ADInterstitial_TopOn", [] { return std::make_shared<TestUnit<ADInterstitial>>(); });
+    ADMgr::RegisterUnit("KwBasic.AD.ADInterstitial_TopOn",
+                        [] { return std::make_shared<TestUnit<ADInterstitial>>(); });
     ADMgr::RegisterUnit("KwBasic.AD.ADNative_TopOn", [] { return std::make_shared<TestUnit<ADNative>>(); });
     ADMgr::RegisterUnit("KwBasic.AD.ADBanner_TopOn", [] { return std::make_shared<TestUnit<ADBanner>>(); });
 }

@@ -3,9 +3,9 @@
 
 #include <thread>
 
+#include "ad_fixture.h"
 #include "ads/ADPlayHelper.h"
 #include "ads/MSynchronizationContext.h"
-#include "ad_fixture.h"
 #include "engine/Time.h"
 
 namespace {
@@ -44,7 +44,8 @@ TEST_F(AdTest, ARewardedVideoReportsCompletionOnlyWhenWatchedToTheEnd) {
 }
 
 TEST_F(AdTest, AClosedUnitLoadsAgainHalfASecondLater) {
-    auto c = Center(R"({"ADInfo": [{"Id": 1, "ADMgrType": 4, "ADId": "i1"}], "RuleInfo": [{"Id": 1, "Ads": [1]}]})");
+    auto c = Center(
+        R"({"ADInfo": [{"Id": 1, "ADMgrType": 4, "ADId": "i1"}], "RuleInfo": [{"Id": 1, "Ads": [1]}]})");
     ADBase* u = Unit(*c, "i1");
     u->OnLoadOver("");
     c->Load(1);
@@ -59,7 +60,8 @@ TEST_F(AdTest, AClosedUnitLoadsAgainHalfASecondLater) {
 }
 
 TEST_F(AdTest, AFailedShowReportsShowFailWithoutAReload) {
-    auto c = Center(R"({"ADInfo": [{"Id": 1, "ADMgrType": 4, "ADId": "i1"}], "RuleInfo": [{"Id": 1, "Ads": [1]}]})");
+    auto c = Center(
+        R"({"ADInfo": [{"Id": 1, "ADMgrType": 4, "ADId": "i1"}], "RuleInfo": [{"Id": 1, "Ads": [1]}]})");
     ADBase* u = Unit(*c, "i1");
     u->OnLoadOver("");
     c->Load(1);
@@ -73,7 +75,8 @@ TEST_F(AdTest, AFailedShowReportsShowFailWithoutAReload) {
 }
 
 TEST_F(AdTest, AShownBannerReloadsAndShowsTheFreshAdEveryTenSeconds) {
-    auto c = Center(R"({"ADInfo": [{"Id": 1, "ADMgrType": 4, "ADId": "b1"}], "RuleInfo": [{"Id": 5, "Ads": [1]}]})");
+    auto c = Center(
+        R"({"ADInfo": [{"Id": 1, "ADMgrType": 4, "ADId": "b1"}], "RuleInfo": [{"Id": 5, "Ads": [1]}]})");
     auto* b = static_cast<ADBanner*>(Unit(*c, "b1"));
     b->OnLoadOver("");
     c->Load(5);
@@ -102,7 +105,8 @@ TEST_F(AdTest, AShownBannerReloadsAndShowsTheFreshAdEveryTenSeconds) {
 }
 
 TEST_F(AdTest, ANativeAdIsShownUnderTheCentersParent) {
-    auto c = Center(R"({"ADInfo": [{"Id": 1, "ADMgrType": 4, "ADId": "n1"}], "RuleInfo": [{"Id": 6, "Ads": [1]}]})");
+    auto c = Center(
+        R"({"ADInfo": [{"Id": 1, "ADMgrType": 4, "ADId": "n1"}], "RuleInfo": [{"Id": 6, "Ads": [1]}]})");
     engine::GameObject* parent = engine::GameObject::Create("NativeParent");
     c->Data_Transform = engine::Ref<engine::Transform>(parent->transform());
     auto* n = static_cast<ADNative*>(Unit(*c, "n1"));
@@ -114,7 +118,8 @@ TEST_F(AdTest, ANativeAdIsShownUnderTheCentersParent) {
 }
 
 TEST_F(AdTest, AHungLoadIsGivenUpAfterTenMinutesWithoutAReport) {
-    auto c = Center(R"({"ADInfo": [{"Id": 1, "ADMgrType": 4, "ADId": "v1"}], "RuleInfo": [{"Id": 1, "Ads": [1]}]})");
+    auto c = Center(
+        R"({"ADInfo": [{"Id": 1, "ADMgrType": 4, "ADId": "v1"}], "RuleInfo": [{"Id": 1, "Ads": [1]}]})");
     ADBase* u = Unit(*c, "v1");
     c->Load(1);
     EXPECT_EQ(u->loadstate, LoadStateTypt::Loading);
@@ -126,7 +131,8 @@ TEST_F(AdTest, AHungLoadIsGivenUpAfterTenMinutesWithoutAReport) {
 }
 
 TEST_F(AdTest, APlayResultFromAnotherThreadArrivesWithTheNextManagerUpdate) {
-    auto c = Center(R"({"ADInfo": [{"Id": 1, "ADMgrType": 4, "ADId": "i1"}], "RuleInfo": [{"Id": 1, "Ads": [1]}]})");
+    auto c = Center(
+        R"({"ADInfo": [{"Id": 1, "ADMgrType": 4, "ADId": "i1"}], "RuleInfo": [{"Id": 1, "Ads": [1]}]})");
     ADBase* u = Unit(*c, "i1");
     u->OnLoadOver("");
     c->Load(1);
@@ -167,7 +173,8 @@ class HelperTest : public AdTest {
     std::unique_ptr<ADCenter> c;
     void SetUp() override {
         AdTest::SetUp();
-        c = Center(R"({"ADInfo": [{"Id": 1, "ADMgrType": 4, "ADId": "v1"}, {"Id": 2, "ADMgrType": 4, "ADId": "v2"},
+        c = Center(
+            R"({"ADInfo": [{"Id": 1, "ADMgrType": 4, "ADId": "v1"}, {"Id": 2, "ADMgrType": 4, "ADId": "v2"},
                                   {"Id": 3, "ADMgrType": 4, "ADId": "v3"}],
                        "RuleInfo": [{"Id": 10, "Ads": [1]}, {"Id": 11, "Ads": [2]}, {"Id": 12, "Ads": [3]}]})");
         for (const char* id : {"v1", "v2", "v3"}) Unit(*c, id)->OnLoadOver("");
