@@ -12,7 +12,8 @@ namespace KwBasic::AD::KwAD {
 namespace Debug = engine::Debug;
 using KwGame::Base::Bytes;
 
-KwAD::KwAD(std::string url, std::string id) : mainurl(std::move(url)), appid(std::move(id)) {
+KwAD::KwAD(std::string url, std::string id, float timeout) : mainurl(std::move(url)), appid(std::move(id)) {
+    channle.questTimeout = timeout;
     QuestInfo();
 }
 

@@ -99,7 +99,8 @@ class KwAD {
     std::string mainurl;
     std::string appid;
 
-    KwAD(std::string url, std::string appid);
+    // `timeout`: seconds the list request gets.
+    KwAD(std::string url, std::string appid, float timeout = 15);
 
     void QuestInfo();
     bool HaveInfo() const { return adlist.has_value(); }

@@ -15,7 +15,8 @@ namespace {
 using namespace adtest;
 using ::testing::ElementsAre;
 
-const char* kServedRules = R"({"ADInfo": [{"Id": 1, "ADMgrType": 4, "ADId": "v1"}, {"Id": 2, "ADMgrType": 4, "ADId": "b1"}],
+const char* kServedRules =
+    R"({"ADInfo": [{"Id": 1, "ADMgrType": 4, "ADId": "v1"}, {"Id": 2, "ADMgrType": 4, "ADId": "b1"}],
                                "RuleInfo": [{"Id": 10, "Ads": [1], "PlayDur": 30}, {"Id": 11, "Ads": [2]}]})";
 
 class DownloadTest : public AdTest {
@@ -61,7 +62,8 @@ TEST_F(DownloadTest, TheDownloadedFileReplacesTheBuiltInOne) {
     ADCenter c(std::vector<std::string>{server_->url(RulePath())}, icmgr_);
     c.InitLocalConfig();  // the built-in file first
     ASSERT_TRUE(c.m_cfg);
-    ASSERT_TRUE(UpdateUntil(c, [&] { return !c.webquest; }, 10));
+    ASSERT_TRUE(UpdateUntil(
+        c, [&] { return !c.webquest; }, 10));
     ASSERT_EQ(c.m_cfg->ADInfo.size(), 2u);
     EXPECT_EQ(c.m_cfg->ADInfo[1].ADId, "b1");
     ASSERT_EQ(c.rules.size(), 2u);
@@ -81,16 +83,18 @@ TEST_P(RuleFaults, MoveOnToTheNextAddress) {
     const FaultCase& f = GetParam();
     const size_t oldCap = engine::Http::settings().maxBodyBytes;
     engine::Http::settings().maxBodyBytes = 64 * 1024;
-    std::string bad = f.path.empty() ? "http://127.0.0.1:" + std::to_string(testsupport::UnusedPort()) + "/r.json"
-                                     : server_->url(f.path);
+    std::string bad = f.path.empty()
+                          ? "http://127.0.0.1:" + std::to_string(testsupport::UnusedPort()) + "/r.json"
+                          : server_->url(f.path);
     std::vector<std::string> lines;
-    int token = engine::Debug::AddLogHandler(
-        [&](const std::string& m, const std::string&, engine::LogType t) {
+    int token =
+        engine::Debug::AddLogHandler([&](const std::string& m, const std::string&, engine::LogType t) {
             if (t == engine::LogType::Warning && m.find("ad rules") != std::string::npos) lines.push_back(m);
         });
     ADCenter c(std::vector<std::string>{bad, server_->url(RulePath())}, icmgr_, 1);
     auto start = std::chrono::steady_clock::now();
-    bool done = UpdateUntil(c, [&] { return c.m_cfg && c.m_cfg->ADInfo.size() == 2; }, 8);
+    bool done = UpdateUntil(
+        c, [&] { return c.m_cfg && c.m_cfg->ADInfo.size() == 2; }, 8);
     double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     engine::Debug::RemoveLogHandler(token);
     engine::Http::settings().maxBodyBytes = oldCap;
@@ -101,8 +105,9 @@ TEST_P(RuleFaults, MoveOnToTheNextAddress) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rules, RuleFaults,
-                         ::testing::Values(FaultCase{"SlowPastTheTimeOut", "/slow?s=6"}, FaultCase{"Refused", ""},
-                                           FaultCase{"CutMidBody", "/cut"}, FaultCase{"Garbage", "/garbage"},
+                         ::testing::Values(FaultCase{"SlowPastTheTimeOut", "/slow?s=6"},
+                                           FaultCase{"Refused", ""}, FaultCase{"CutMidBody", "/cut"},
+                                           FaultCase{"Garbage", "/garbage"},
                                            FaultCase{"Oversized", "/big?n=1000000"},
                                            FaultCase{"WrongStatus", "/status/503"}),
                          [](const auto& i) { return CaseName(i.param.name); });
@@ -115,7 +120,8 @@ TEST_F(DownloadTest, AFileThatIsNoConfigurationLeavesTheOneInForce) {
     ADCenter c(std::vector<std::string>{other.url("/bad.json"), server_->url(RulePath())}, icmgr_);
     c.InitLocalConfig();
     auto builtIn = c.m_cfg;
-    ASSERT_TRUE(UpdateUntil(c, [&] { return !c.webquest; }, 10));
+    ASSERT_TRUE(UpdateUntil(
+        c, [&] { return !c.webquest; }, 10));
     // A good answer that is not a configuration ends the download: the next address is not tried.
     EXPECT_EQ(c.m_cfg, builtIn);
     EXPECT_EQ(c.curcurindex, 1u);
@@ -123,7 +129,8 @@ TEST_F(DownloadTest, AFileThatIsNoConfigurationLeavesTheOneInForce) {
 
 TEST_F(DownloadTest, AfterTheLastAddressFailsNothingMoreIsTriedAndTheBuiltInServes) {
     ADCenter c(std::vector<std::string>{server_->url("/status/500"), server_->url("/status/404")}, icmgr_);
-    ASSERT_TRUE(UpdateUntil(c, [&] { return !c.webquest; }, 10));
+    ASSERT_TRUE(UpdateUntil(
+        c, [&] { return !c.webquest; }, 10));
     RunSeconds(c, 0.5f);
     EXPECT_EQ(Requests(), 2);
     EXPECT_FALSE(c.m_cfg);
@@ -154,12 +161,16 @@ TEST_F(DownloadTest, TheGameRootStartsTheCenterAtTheRuleHostSetting) {
 }
 
 TEST_F(DownloadTest, WithNoServerTheGamePlaysOnAndSaysSoOnce) {
-    setenv("STACKGAME_ADRULE_URL", ("http://127.0.0.1:" + std::to_string(testsupport::UnusedPort())).c_str(), 1);
-    setenv("STACKGAME_GAMEDATA_URL", ("http://127.0.0.1:" + std::to_string(testsupport::UnusedPort())).c_str(), 1);
+    setenv("STACKGAME_ADRULE_URL", ("http://127.0.0.1:" + std::to_string(testsupport::UnusedPort())).c_str(),
+           1);
+    setenv("STACKGAME_GAMEDATA_URL",
+           ("http://127.0.0.1:" + std::to_string(testsupport::UnusedPort())).c_str(), 1);
     std::vector<std::string> warnings;
-    int token = engine::Debug::AddLogHandler([&](const std::string& m, const std::string&, engine::LogType t) {
-        if (t == engine::LogType::Warning && m.find("not logged again") != std::string::npos) warnings.push_back(m);
-    });
+    int token =
+        engine::Debug::AddLogHandler([&](const std::string& m, const std::string&, engine::LogType t) {
+            if (t == engine::LogType::Warning && m.find("not logged again") != std::string::npos)
+                warnings.push_back(m);
+        });
     GameMain* gm = FreshStartScene();
     unsetenv("STACKGAME_ADRULE_URL");
     unsetenv("STACKGAME_GAMEDATA_URL");
@@ -169,7 +180,8 @@ TEST_F(DownloadTest, WithNoServerTheGamePlaysOnAndSaysSoOnce) {
     // Asked three times, refused three times: one line.
     for (int i = 0; i < 3; ++i) net->Quest(2, 6, {});
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (std::chrono::steady_clock::now() < until && (net->webchannel.ssPool.size() || warnings.size() < 2)) {
+    while (std::chrono::steady_clock::now() < until &&
+           (net->webchannel.ssPool.size() || warnings.size() < 2)) {
         engine::Scene::Current().Step(testsupport::kFrame);
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
