@@ -76,7 +76,14 @@ NetSettings NetSettings::Read(const std::string& settingsFile) {
 bool LogFailureOnce(const std::string& source, const std::string& reason) {
     {
         std::lock_guard<std::mutex> lock(g_logMutex);
-        if (!Logged().insert(source + "\n" + reason).second) return false;
+        // Reasons differ in their numbers ("after 3 ms"); the kind is the text around them.
+        std::string kind;
+        for (char ch : reason)
+            if (!(ch >= '0' && ch <= '9'))
+                kind += ch;
+            else if (kind.empty() || kind.back() != '#')
+                kind += '#';
+        if (!Logged().insert(source + "\n" + kind).second) return false;
     }
     engine::Debug::LogWarning(source + ": " + reason + " (the game goes on; this is not logged again)");
     return true;

@@ -1,5 +1,7 @@
 // Cross-promotion over loopback: the advert list, pictures fetched once per
 // address and shared, and the order and random play units.
+#include "ads/KwAD.h"
+
 #include <gmock/gmock.h>
 
 #include <chrono>
@@ -9,7 +11,6 @@
 #include <set>
 #include <thread>
 
-#include "ads/KwAD.h"
 #include "engine/Time.h"
 #include "support/TestServer.h"
 #include "support/case_name.h"
@@ -66,7 +67,8 @@ class KwADTest : public testsupport::RuntimeTest {
     }
     std::unique_ptr<KwAD> Ready() {
         auto ad = std::make_unique<KwAD>(server_->url("/advert"), "com.example.stack");
-        EXPECT_TRUE(UpdateUntil(*ad, [&] { return ad->HaveInfo(); }, 10));
+        EXPECT_TRUE(UpdateUntil(
+            *ad, [&] { return ad->HaveInfo(); }, 10));
         return ad;
     }
     std::string dir_, record_;
@@ -114,7 +116,8 @@ TEST_F(KwADTest, PicturesAreFetchedOncePerAddressAndShared) {
     EXPECT_FALSE(b->texture);
     // A picture already present is not fetched again; a cleared one is.
     ad->DownAD(1);
-    ASSERT_TRUE(UpdateUntil(*ad, [&] { return ad->channle.ssPool.empty(); }, 10));
+    ASSERT_TRUE(UpdateUntil(
+        *ad, [&] { return ad->channle.ssPool.empty(); }, 10));
     EXPECT_EQ(Recorded("/image.png").size(), 6u);
 }
 
@@ -124,7 +127,8 @@ TEST_F(KwADTest, AnOrderUnitShowsEachAdInTurnOnceItsPictureIsThere) {
     std::vector<std::pair<std::string, double>> shown;
     unit->OnPlay = [&](const KwADItemStruct& it) { shown.emplace_back(it.LinkUrl(), engine::Time::time); };
     ad->DownAD(1);
-    ASSERT_TRUE(UpdateUntil(*ad, [&] { return ad->channle.ssPool.empty(); }, 10));
+    ASSERT_TRUE(UpdateUntil(
+        *ad, [&] { return ad->channle.ssPool.empty(); }, 10));
     Run(*ad, 1);
     EXPECT_TRUE(shown.empty());  // waits for Play()
     unit->Play();
@@ -149,7 +153,8 @@ TEST_F(KwADTest, AnAdWhosePictureIsMissingIsFetchedByTheSwitchAndShownWhenItArri
     int shown = 0;
     unit->OnPlay = [&](const KwADItemStruct&) { ++shown; };
     unit->Play();
-    ASSERT_TRUE(UpdateUntil(*ad, [&] { return shown == 1; }, 10));
+    ASSERT_TRUE(UpdateUntil(
+        *ad, [&] { return shown == 1; }, 10));
     EXPECT_EQ(Recorded("/image.png").size(), 1u);
 }
 
@@ -159,12 +164,14 @@ TEST_F(KwADTest, ARandomUnitShowsEveryAdOncePerPass) {
     std::vector<std::string> shown;
     unit->OnPlay = [&](const KwADItemStruct& it) { shown.push_back(it.LinkUrl()); };
     ad->DownAD(1);
-    ASSERT_TRUE(UpdateUntil(*ad, [&] { return ad->channle.ssPool.empty(); }, 10));
+    ASSERT_TRUE(UpdateUntil(
+        *ad, [&] { return ad->channle.ssPool.empty(); }, 10));
     unit->Play();
     Run(*ad, 0.5f);  // dur 0: a new choice every frame
     ASSERT_GE(shown.size(), 12u);
     for (size_t pass = 0; pass + 3 <= 12; pass += 3) {
-        std::set<std::string> seen(shown.begin() + static_cast<long>(pass), shown.begin() + static_cast<long>(pass) + 3);
+        std::set<std::string> seen(shown.begin() + static_cast<long>(pass),
+                                   shown.begin() + static_cast<long>(pass) + 3);
         EXPECT_EQ(seen.size(), 3u) << "pass from " << pass;
     }
 }
@@ -183,9 +190,9 @@ TEST_F(KwADTest, APositionWithoutAdsGivesAUnitThatShowsNothing) {
 // The list request failing every way: logged, no ads, nothing retried, nothing hangs.
 struct ListFault {
     const char* name;
-    std::string path;      // empty: refused
-    bool errorLine;        // "KwAD MainInfo Error:" expected (else the reply came but holds no list)
-    bool haveInfo;         // a reply that parses but has no list still counts as the list
+    std::string path;  // empty: refused
+    bool errorLine;    // "KwAD MainInfo Error:" expected (else the reply came but holds no list)
+    bool haveInfo;     // a reply that parses but has no list still counts as the list
 };
 
 class ListFaults : public KwADTest, public ::testing::WithParamInterface<ListFault> {};
@@ -195,13 +202,17 @@ TEST_P(ListFaults, LeaveNoAds) {
     const size_t oldCap = engine::Http::settings().maxBodyBytes;
     engine::Http::settings().maxBodyBytes = 64 * 1024;
     std::vector<std::string> errors;
-    int token = engine::Debug::AddLogHandler([&](const std::string& m, const std::string&, engine::LogType t) {
-        if (t == engine::LogType::Error && m.find("KwAD MainInfo Error:") != std::string::npos) errors.push_back(m);
-    });
-    std::string url = f.path.empty() ? "http://127.0.0.1:" + std::to_string(testsupport::UnusedPort()) + "/advert"
-                                     : server_->url(f.path);
+    int token =
+        engine::Debug::AddLogHandler([&](const std::string& m, const std::string&, engine::LogType t) {
+            if (t == engine::LogType::Error && m.find("KwAD MainInfo Error:") != std::string::npos)
+                errors.push_back(m);
+        });
+    std::string url = f.path.empty()
+                          ? "http://127.0.0.1:" + std::to_string(testsupport::UnusedPort()) + "/advert"
+                          : server_->url(f.path);
     KwAD ad(url, "com.example.stack", 1);
-    bool settled = UpdateUntil(ad, [&] { return ad.channle.ssPool.empty(); }, 8);
+    bool settled = UpdateUntil(
+        ad, [&] { return ad.channle.ssPool.empty(); }, 8);
     engine::Debug::RemoveLogHandler(token);
     engine::Http::settings().maxBodyBytes = oldCap;
     ASSERT_TRUE(settled);
@@ -210,39 +221,46 @@ TEST_P(ListFaults, LeaveNoAds) {
     EXPECT_TRUE(ad.GetADByPos(1).empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    KwAD, ListFaults,
-    ::testing::Values(ListFault{"Refused", "", true, false}, ListFault{"SlowPastTheTimeOut", "/slow?s=6", true, false},
-                      ListFault{"CutMidBody", "/cut", true, false}, ListFault{"Garbage", "/garbage", true, false},
-                      ListFault{"Oversized", "/big?n=1000000", true, false},
-                      ListFault{"WrongStatus", "/status/500", true, false},
-                      ListFault{"NotJson", "/status/200", false, false}, ListFault{"NoListInIt", "/echo", false, true}),
-    [](const auto& i) { return CaseName(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(KwAD, ListFaults,
+                         ::testing::Values(ListFault{"Refused", "", true, false},
+                                           ListFault{"SlowPastTheTimeOut", "/slow?s=6", true, false},
+                                           ListFault{"CutMidBody", "/cut", true, false},
+                                           ListFault{"Garbage", "/garbage", true, false},
+                                           ListFault{"Oversized", "/big?n=1000000", true, false},
+                                           ListFault{"WrongStatus", "/status/500", true, false},
+                                           ListFault{"NotJson", "/status/200", false, false},
+                                           ListFault{"NoListInIt", "/echo", false, true}),
+                         [](const auto& i) { return CaseName(i.param.name); });
 
 TEST_F(KwADTest, PicturesBeforeTheListAndFailedPicturesAreHandled) {
     std::vector<std::string> errors;
-    int token = engine::Debug::AddLogHandler([&](const std::string& m, const std::string&, engine::LogType t) {
-        if (t == engine::LogType::Error) errors.push_back(m);
-    });
+    int token =
+        engine::Debug::AddLogHandler([&](const std::string& m, const std::string&, engine::LogType t) {
+            if (t == engine::LogType::Error) errors.push_back(m);
+        });
     KwAD ad(server_->url("/advert"), "x");
     ad.DownAD(1);
     engine::Debug::RemoveLogHandler(token);
     EXPECT_THAT(errors, ::testing::Contains("DownAD No Info"));
-    ASSERT_TRUE(UpdateUntil(ad, [&] { return ad.HaveInfo(); }, 10));
+    ASSERT_TRUE(UpdateUntil(
+        ad, [&] { return ad.HaveInfo(); }, 10));
     // A picture address that fails, then works: the ad can ask again.
     auto item = (*ad.adlist)[0];
     item->m_info.ImgUrl = server_->url("/status/404");
     ad.DownAD(1);
-    ASSERT_TRUE(UpdateUntil(ad, [&] { return ad.channle.ssPool.empty(); }, 10));
+    ASSERT_TRUE(UpdateUntil(
+        ad, [&] { return ad.channle.ssPool.empty(); }, 10));
     EXPECT_FALSE(item->texture);
     EXPECT_FALSE(ad.imgstate[server_->url("/status/404")]);
     item->m_info.ImgUrl = server_->url("/echo");  // not a picture at all
     ad.DownImg(item->ImgUrl());
-    ASSERT_TRUE(UpdateUntil(ad, [&] { return ad.channle.ssPool.empty(); }, 10));
+    ASSERT_TRUE(UpdateUntil(
+        ad, [&] { return ad.channle.ssPool.empty(); }, 10));
     EXPECT_FALSE(item->texture);
     item->m_info.ImgUrl = server_->url("/image.png?w=9&h=9");
     ad.DownImg(item->ImgUrl());
-    ASSERT_TRUE(UpdateUntil(ad, [&] { return ad.channle.ssPool.empty(); }, 10));
+    ASSERT_TRUE(UpdateUntil(
+        ad, [&] { return ad.channle.ssPool.empty(); }, 10));
     ASSERT_TRUE(item->texture);
     EXPECT_EQ(item->texture->width, 9);
 }

@@ -1,7 +1,10 @@
 // Messages as JSON: exact field names, absent strings as null, and lenient reading.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "net/NetMgr.h"
+#include "net/NetSettings.h"
 #include "net/RankMessages.h"
 
 namespace {
@@ -79,6 +82,45 @@ TEST(JsonMessage, BadUtf8InAFieldIsReplacedNotThrown) {
     std::string text = Text(m.GetBytes());
     EXPECT_NE(text.find("\"NickName\":\"a"), std::string::npos);
     EXPECT_TRUE(JsonMessage::Deserialize<NickNameBack>(m.GetBytes()));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FailureLog, OnceForEachSourceAndKindOfReason) {
+    ResetFailureLog();
+    EXPECT_TRUE(LogFailureOnce("ad rules", "Failed to connect after 0 ms"));
+    EXPECT_FALSE(LogFailureOnce("ad rules", "Failed to connect after 17 ms"));  // same kind
+    EXPECT_TRUE(LogFailureOnce("ad rules", "HTTP 500"));
+    EXPECT_TRUE(LogFailureOnce("message channel", "Failed to connect after 3 ms"));
+    ResetFailureLog();
+    EXPECT_TRUE(LogFailureOnce("ad rules", "HTTP 500"));
+}
+
+TEST(NetSettingsFile, AddressesComeFromTheNetSectionAndTheEnvironmentWins) {
+    std::string dir = testing::TempDir();
+    std::string file = dir + "/net_settings_test.json";
+    std::ofstream(file)
+        << R"({"Net": {"GameDataHost": "http://data.example/", "ADRuleHost": "http://rules.example",
+                                      "PromotionUrl": "http://promo.example/list", "PromotionAppId": 7}})";
+    unsetenv("STACKGAME_GAMEDATA_URL");
+    unsetenv("STACKGAME_ADRULE_URL");
+    NetSettings s = NetSettings::Read(file);
+    EXPECT_EQ(s.MessageBaseUrl().value_or(""), "http://data.example/GameStatic.asmx/GameStaticData/");
+    ASSERT_EQ(s.ADRuleUrls().size(), 1u);
+    EXPECT_EQ(s.ADRuleUrls()[0], "http://rules.example/Config/19/1/ADRuleCfg_Android.json");
+    EXPECT_EQ(s.PromotionUrl, "http://promo.example/list");
+    EXPECT_EQ(s.PromotionAppId, "");  // not a text: ignored
+    setenv("STACKGAME_ADRULE_URL", "http://other.example", 1);
+    EXPECT_EQ(NetSettings::Read(file).ADRuleUrls()[0],
+              "http://other.example/Config/19/1/ADRuleCfg_Android.json");
+    unsetenv("STACKGAME_ADRULE_URL");
+    // No file, no environment: no service is contacted.
+    NetSettings none = NetSettings::Read(dir + "/no_such_file.json");
+    EXPECT_FALSE(none.MessageBaseUrl());
+    EXPECT_TRUE(none.ADRuleUrls().empty());
+    std::remove(file.c_str());
 }
 
 }  // namespace
