@@ -126,6 +126,9 @@ std::unique_ptr<ADMgr> ADMgr::Creat(ADMgrType type) {
 
 void ADMgr::OnInit() {
     RegisterADRecords();
+    // Managers are made on the main thread: the hand-off context learns it here, before any unit
+    // can post from elsewhere.
+    MSynchronizationContext::Instance();
     adItems.clear();
     adconfig.reset();
     std::string key = ToString(m_type) + "Config_Android";

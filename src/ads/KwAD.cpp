@@ -17,6 +17,11 @@ KwAD::KwAD(std::string url, std::string id, float timeout) : mainurl(std::move(u
     QuestInfo();
 }
 
+std::unique_ptr<KwAD> KwAD::FromSettings(const NetSettings& settings) {
+    if (settings.PromotionUrl.empty()) return nullptr;
+    return std::make_unique<KwAD>(settings.PromotionUrl, settings.PromotionAppId);
+}
+
 void KwAD::QuestInfo() {
     RequestAdvertParams p;
     p.PackageName = appid;

@@ -11,6 +11,7 @@
 
 #include "engine/Texture.h"
 #include "net/JsonMessage.h"
+#include "net/NetSettings.h"
 #include "net/WebChannel.h"
 
 namespace KwBasic::AD::KwAD {
@@ -101,6 +102,9 @@ class KwAD {
 
     // `timeout`: seconds the list request gets.
     KwAD(std::string url, std::string appid, float timeout = 15);
+
+    // A client at the settings' promotion address, or null when none is set.
+    static std::unique_ptr<KwAD> FromSettings(const NetSettings& settings);
 
     void QuestInfo();
     bool HaveInfo() const { return adlist.has_value(); }

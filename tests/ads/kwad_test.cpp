@@ -80,6 +80,7 @@ TEST_F(KwADTest, TheListIsAskedForWithThePackageNameAndKeptInReplyOrder) {
     auto asked = Recorded("/advert");
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0]["method"], "POST");
+    EXPECT_EQ(asked[0]["body"], R"({"PackageName":"com.example.stack"})");
     ASSERT_EQ(ad->adlist->size(), 4u);
     auto pos1 = ad->GetADByPos(1);
     ASSERT_EQ(pos1.size(), 3u);
@@ -174,6 +175,21 @@ TEST_F(KwADTest, ARandomUnitShowsEveryAdOncePerPass) {
                                    shown.begin() + static_cast<long>(pass) + 3);
         EXPECT_EQ(seen.size(), 3u) << "pass from " << pass;
     }
+}
+
+TEST_F(KwADTest, TheSettingsGiveTheAddressAndTheGamesId) {
+    NetSettings s;
+    EXPECT_FALSE(KwAD::FromSettings(s));  // no address: no client, nothing asked
+    s.PromotionUrl = server_->url("/advert");
+    s.PromotionAppId = "com.example.fromsettings";
+    auto ad = KwAD::FromSettings(s);
+    ASSERT_TRUE(ad);
+    ASSERT_TRUE(UpdateUntil(
+        *ad, [&] { return ad->HaveInfo(); }, 10));
+    auto asked = Recorded("/advert");
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(nlohmann::json::parse(asked[0]["body"].get<std::string>())["PackageName"],
+              "com.example.fromsettings");
 }
 
 TEST_F(KwADTest, APositionWithoutAdsGivesAUnitThatShowsNothing) {

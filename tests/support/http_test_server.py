@@ -11,7 +11,8 @@ when P is 0 or left out); nothing else goes to stdout. --parent-pipe: exit
 when stdin reaches its end, so a test that dies takes the server with it.
 --record FILE: every request is appended to FILE as one JSON line {"path", "query",
 "args": the decoded query, "headers": [[name, value], ...], "method", "body_base64"}, before it
-is answered; a message-channel request also carries "key" and "body": its decoded text.
+is answered; a message-channel request also carries "key" and "body": its decoded text (an
+/advert request its body as text).
 
 Routes (any method; the query string is ignored unless named):
   /echo               200, JSON {"method", "path", "query", "args": the decoded query, "headers": [[name, value], ...] in
@@ -149,6 +150,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if self.server.record:
             line = {"path": path, "query": query, "args": q, "headers": [[k, v] for k, v in self.headers.items()],
                     "method": self.command, "body_base64": base64.b64encode(body).decode("ascii")}
+            if path == "/advert":
+                line["body"] = body.decode("utf-8", "replace")
             if net is not None:
                 line["key"] = net[1]
                 line["body"] = bytes(self.server.net_unmap[b] for b in body).decode("utf-8", "replace")
