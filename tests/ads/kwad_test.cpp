@@ -281,4 +281,30 @@ TEST_F(KwADTest, PicturesBeforeTheListAndFailedPicturesAreHandled) {
     EXPECT_EQ(item->texture->width, 9);
 }
 
+TEST_F(KwADTest, PictureDownloadsThatFailInAnyWayLeaveNoPictureAndEndInTime) {
+    auto ad = Ready();
+    const size_t oldCap = engine::Http::settings().maxBodyBytes;
+    engine::Http::settings().maxBodyBytes = 64 * 1024;
+    ad->channle.getTimeout = 1;
+    const std::vector<std::string> bad = {
+        server_->url("/slow?s=6"),
+        server_->url("/cut"),
+        server_->url("/garbage"),
+        server_->url("/big?n=1000000"),
+        server_->url("/status/500"),
+        "http://127.0.0.1:" + std::to_string(testsupport::UnusedPort()) + "/p.png"};
+    auto item = (*ad->adlist)[3];  // the one ad of its picture
+    auto start = std::chrono::steady_clock::now();
+    for (const auto& url : bad) ad->DownImg(url);
+    EXPECT_EQ(ad->channle.ssPool.size(), bad.size());
+    bool settled = UpdateUntil(
+        *ad, [&] { return ad->channle.ssPool.empty(); }, 8);
+    double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    engine::Http::settings().maxBodyBytes = oldCap;
+    ASSERT_TRUE(settled);
+    EXPECT_LT(took, 4);
+    for (const auto& url : bad) EXPECT_FALSE(ad->imgstate[url]) << url;
+    EXPECT_FALSE(item->texture);
+}
+
 }  // namespace
