@@ -98,6 +98,7 @@ engine::Routine GameMain::StartUpRoutine() {
 
 void GameMain::Update() {
     if (NetMgr) NetMgr->Poll();
+    if (ADCenter) ADCenter->Poll();
     if (GameStatus == Status::Hall && !warmSteps_.empty()) {
         auto step = std::move(warmSteps_.front());
         warmSteps_.pop_front();
@@ -230,6 +231,11 @@ void GameMain::EnterOverLoading() {
     if (TimersCleared) TimersCleared();
     UserData& ud = UserData::Instance();
     ud.SeveInfo(GameInfo::NumGames, SaturatingAdd(ud.Get(GameInfo::NumGames), 1), false);
+    if (GameLogic && GameLogicComponent) {
+        // Everyone still in the match holds a place at or above the player's; a winner is alone.
+        int rank = static_cast<int>(GameLogic->CompetitorTransforms().size());
+        ICMgr->OnMatchDecided(rank < 1 ? 1 : rank, GameLogic->PlayerOut());
+    }
     UIMgr->OpenUI(" Assets/Resources/Game/UI/UIOver.prefab", true);
     if (playwindow) UIMgr->CloseUI(playwindow.get());
     playwindow.reset();
@@ -237,6 +243,7 @@ void GameMain::EnterOverLoading() {
 
 void GameMain::EnterOver() {
     ICMgr->SendKeyEvent("gameOver");
+    ICMgr->OnMatchLeft();
     if (GameLogic && GameLogicComponent) GameLogic->OnExit();
     CloseView();
 }

@@ -70,6 +70,8 @@ class GameMain : public engine::Component {
     std::unique_ptr<ITipService> Tips;
     std::unique_ptr<IPlatformBridge> Bridge;
     std::unique_ptr<IAnalytics> ICMgr;
+    // The in-house ad center, polled every frame after the message channel; none runs without it.
+    std::unique_ptr<IAdCenter> ADCenter;
     // Makes the match object of a new match (the match module installs its own).
     std::function<IMatchLogic*()> MatchFactory;
     // Plays a sound by resource path; installed with the audio manager.

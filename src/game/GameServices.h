@@ -35,6 +35,8 @@ class IMatchLogic {
     virtual std::vector<engine::Transform*> CompetitorTransforms() = 0;
     virtual engine::Transform* PlayerTransform() = 0;
     virtual void DisablePlayerAnimation() = 0;
+    // The player's competitor has been knocked out of this match.
+    virtual bool PlayerOut() const { return false; }
 };
 
 class ITipService {
@@ -54,6 +56,17 @@ class IAnalytics {
   public:
     virtual ~IAnalytics() = default;
     virtual void SendKeyEvent(const std::string& key) = 0;
+    // The match is decided: the player's place (1 for a win) and whether the player is out.
+    virtual void OnMatchDecided(int /*rank*/, bool /*playerOut*/) {}
+    // The result screen was left (continue).
+    virtual void OnMatchLeft() {}
+};
+
+// The ad center, polled once per frame like the message channel.
+class IAdCenter {
+  public:
+    virtual ~IAdCenter() = default;
+    virtual void Poll() = 0;
 };
 
 class IMessageChannel {
