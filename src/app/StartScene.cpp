@@ -49,10 +49,14 @@
 #include "screens/FlyGold.h"
 #include "screens/GetNewBox.h"
 #include "screens/MoveGold.h"
+#include "screens/UIChooseBox.h"
+#include "screens/UIDial.h"
 #include "screens/UIHall.h"
 #include "screens/UIOver.h"
 #include "screens/UIPlay.h"
+#include "screens/UIShowBox.h"
 #include "screens/UISimpleMsg.h"
+#include "screens/UI_aBox.h"
 #include "screens/UI_Tip.h"
 #include "screens/UIgetAward.h"
 #include "ui/UIBase.h"
@@ -115,6 +119,10 @@ void RegisterGameComponents() {
     engine::TypeRegistry::Register<UIConfetti>("UIConfetti");
     engine::TypeRegistry::Register<FlyGold>("FlyGold");
     engine::TypeRegistry::Register<UITextureSprite>("UITextureSprite");
+    engine::TypeRegistry::Register<UIChooseBox>("UIChooseBox");
+    engine::TypeRegistry::Register<UI_aBox>("UI_aBox");
+    engine::TypeRegistry::Register<UIShowBox>("UIShowBox");
+    engine::TypeRegistry::Register<UIDial>("UIDial");
 }
 
 namespace {
