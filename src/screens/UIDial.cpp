@@ -135,6 +135,7 @@ void UIDial::Stop() {
     if (zhuanPanEffect) zhuanPanEffect->SetActive(false);
     engine::Image* face = pan.get();
     const float angle = face ? face->transform()->localEulerAngles().z : 0;
+    stopAngle = angle;
     const int rareNum = GameMain::Ins && GameMain::Ins->playerCfg ? GameMain::Ins->playerCfg->rareNum : 0;
     endValue = SnapAngle(angle, UserData::Instance().Get(GameInfo::NumGames), rareNum);
     if (!face) {

@@ -57,6 +57,8 @@ class UIDial : public KovUIBase {
     static int SectorOf(float snapped);
     // The sector whose award is showing, -1 before the snap ends.
     int shownSector = -1;
+    // The face's angle where the spin ended, before the snap.
+    float stopAngle = 0;
 
     template <class F>
     static void Reflect(F& f) {

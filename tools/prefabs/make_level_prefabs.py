@@ -93,7 +93,7 @@ def dial_sector(k):
     r["localRotation"] = [0, 0, -60 * k]
     extra = []
     if k == 4:
-        extra = [node("Times", rect((0.5, 0.5), (90, 60), (44, -34)), [text("×2", 40, "#FFFFFF", outline="#B4410E99")])]
+        extra = [node("Times", rect((0.5, 0.5), (90, 60), (58, 44)), [text("×2", 40, "#FFFFFF", outline="#B4410E99")])]
     return node(f"Sector{k}", r, [],
                 [node("Icon", rect((0.5, 0), (120, 120), (0, 250)), [image(sprite=picture, preserveAspect=True)], extra),
                  node("Caption", rect((0.5, 0), (230, 56), (0, 176)),
@@ -113,22 +113,22 @@ def dial():
                     node("Ring", rect((0.5, 0.5), (DIAL + 60, DIAL + 60)), [image("#FFFFFF99", sprite="glow_ring.png")])],
                    active=False)
     hub = node("Hub", rect((0.5, 0.5), (190, 190)), [image("#FFFFFF"), shape("disc", 95, 8, 0.7)],
-               [node("Inner", rect((0.5, 0.5), (140, 140)), [image(ORANGE), shape("disc", 70, 5, 0.75)],
-                     [label("抽奖", 44, "#FFFFFF", outline="#B4410E99")])])
+               [node("Inner", rect((0.5, 0.5), (130, 130)), [image(ORANGE), shape("disc", 65, 5, 0.75)],
+                     [node("Gem", rect((0.5, 0.5), (70, 70)), [image(GOLD), shape("disc", 35, 5, 0.7)])])])
     pointer = node("Pointer", rect((0.5, 0.5), (110, 138), (0, DIAL // 2 + 10)), [image(sprite="dial_pointer.png")])
-    wheel = node("Wheel", rect((0.5, 0.5), (DIAL, DIAL), (0, 90)), [],
+    wheel = node("Wheel", rect((0.5, 0.5), (DIAL, DIAL), (0, 110)), [],
                  [node("Halo", rect((0.5, 0.5), (DIAL + 120, DIAL + 120)), [image("#FFFFFF55", sprite="glow_ring.png")]),
                   spin_fx, face, hub, pointer])
 
     # The result card over the face: child 0 the picture, child 1 the caption.
-    show = node("Show", rect((0.5, 0.5), (560, 440), (0, 90)),
+    show = node("Show", rect((0.5, 0.5), (560, 440), (0, 110)),
                 [image("#FFFFFFF8"), shape("rounded", 44, 6), grow_in(0.5, 0.35)],
                 [node("Picture", rect((0.5, 0.5), (160, 160), (0, 40)), [image()]),
                  node("Caption", rect((0.5, 0), (500, 70), (0, 60)), [text("", 52, "#E2531C", best_fit=True)]),
                  node("Title", rect((0.5, 1), (500, 60), (0, -46)), [text("恭喜获得", 44, TEXT)])],
                 active=False)
 
-    turn = node("turn", rect((0.5, 0), (600, 170), (0, 170)),
+    turn = node("turn", rect((0.5, 0), (600, 170), (0, 250)),
                 [image(ORANGE, raycast=True), shape("rounded", 85, 6), button(), pulse(1.04, 0.9, 0.4)],
                 [node("Free", stretch(), [], [label("免费抽奖", 60, "#FFFFFF", outline="#B4410E99")]),
                  node("AD", stretch(), [],
@@ -141,7 +141,7 @@ def dial():
                                                       "startValue": [0.6, 0.6, 1], "endValue": [1.15, 1.15, 1],
                                                       "curveType": 1, "tweenCurve": 9}}],
                       active=False)])
-    count = node("Count", rect((0.5, 0), (460, 72), (0, 60)), [image("#4A3B6B"), shape("rounded", 36, 0)],
+    count = node("Count", rect((0.5, 0), (460, 72), (0, 90)), [image("#4A3B6B"), shape("rounded", 36, 0)],
                  [node("Label", rect((0, 0), (240, 0), (140, 0), anchor_max=(0, 1)), [text("今日次数", 36, "#FFFFFF")]),
                   node("Num", rect((1, 0), (160, 0), (-110, 0), anchor_max=(1, 1)), [text("0/3", 40, GOLD)])])
     panel = node("Panel", rect((0.5, 0.5), (1000, 1500), (0, 20)),
