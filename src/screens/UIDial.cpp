@@ -55,6 +55,14 @@ void UIDial::OnTurn() {
     if (engine::GameObject* fx = anniuEffect.get()) {
         fx->SetActive(false);
         fx->SetActive(true);
+        // A flash, not a mark left on the button.
+        for (engine::Image* img : fx->GetComponentsInChildren<engine::Image>(true)) {
+            engine::Tweens::Kill(img);
+            engine::Color c = img->color;
+            c.a = 0.8f;
+            img->color = c;
+            engine::DOFade(img, 0.0f, 0.4f).SetDelay(0.1f).SetEase(engine::Ease::OutQuad);
+        }
     }
     const int used = SpinsToday();
     // A count past the limit (a store edited by hand) is refused as well.

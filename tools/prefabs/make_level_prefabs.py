@@ -103,14 +103,15 @@ def dial_sector(k):
 def dial():
     sectors = [dial_sector(k) for k in range(6)]
     face = node("pan", rect((0.5, 0.5), (DIAL, DIAL)), [image(sprite="dial_face.png")], sectors)
-    spin_fx = node("SpinFx", rect((0.5, 0.5), (DIAL + 160, DIAL + 160)), [],
-                   [node("Rays", stretch(),
-                         [image("#FFF2B3B3", sprite="light_ray.png"),
+    # Over the face while it spins: a soft turning shine (the rays turn with the particles' multiplier).
+    spin_fx = node("SpinFx", rect((0.5, 0.5), (DIAL, DIAL)), [],
+                   [node("Rays", stretch((-60, -60)),
+                         [image("#FFFFFF66", sprite="light_ray.png"),
                           {"type": "ParticleSystem", "fields": {
                               "playOnAwake": True, "loop": True, "startLifetime": 0.8, "startSpeed": 0,
                               "maxParticles": 24, "emission": {"enabled": True, "rateOverTime": 20},
                               "rotationOverLifetime": {"enabled": True, "z": 360, "zMultiplier": 1}}}]),
-                    node("Ring", rect((0.5, 0.5), (DIAL + 60, DIAL + 60)), [image("#FFFFFF99", sprite="glow_ring.png")])],
+                    node("Ring", rect((0.5, 0.5), (DIAL + 80, DIAL + 80)), [image("#FFF2B3CC", sprite="glow_ring.png")])],
                    active=False)
     hub = node("Hub", rect((0.5, 0.5), (190, 190)), [image("#FFFFFF"), shape("disc", 95, 8, 0.7)],
                [node("Inner", rect((0.5, 0.5), (130, 130)), [image(ORANGE), shape("disc", 65, 5, 0.75)],
@@ -118,7 +119,7 @@ def dial():
     pointer = node("Pointer", rect((0.5, 0.5), (110, 138), (0, DIAL // 2 + 10)), [image(sprite="dial_pointer.png")])
     wheel = node("Wheel", rect((0.5, 0.5), (DIAL, DIAL), (0, 110)), [],
                  [node("Halo", rect((0.5, 0.5), (DIAL + 120, DIAL + 120)), [image("#FFFFFF55", sprite="glow_ring.png")]),
-                  spin_fx, face, hub, pointer])
+                  face, spin_fx, hub, pointer])
 
     # The result card over the face: child 0 the picture, child 1 the caption.
     show = node("Show", rect((0.5, 0.5), (560, 440), (0, 110)),
