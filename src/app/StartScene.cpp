@@ -55,6 +55,7 @@
 #include "screens/UISimpleMsg.h"
 #include "screens/UI_Tip.h"
 #include "screens/UIgetAward.h"
+#include "ui/CircularList.h"
 #include "ui/UIBase.h"
 #include "ui/UIShapeSprite.h"
 #include "ui/UITextureSprite.h"
@@ -115,6 +116,7 @@ void RegisterGameComponents() {
     engine::TypeRegistry::Register<UIConfetti>("UIConfetti");
     engine::TypeRegistry::Register<FlyGold>("FlyGold");
     engine::TypeRegistry::Register<UITextureSprite>("UITextureSprite");
+    engine::TypeRegistry::Register<KwBasic::UI::CircularList>("CircularList");
 }
 
 namespace {
