@@ -59,6 +59,7 @@
 #include "screens/UI_aBox.h"
 #include "screens/UI_Tip.h"
 #include "screens/UIgetAward.h"
+#include "ui/CircularList.h"
 #include "ui/UIBase.h"
 #include "ui/UIShapeSprite.h"
 #include "ui/UITextureSprite.h"
@@ -123,6 +124,7 @@ void RegisterGameComponents() {
     engine::TypeRegistry::Register<UI_aBox>("UI_aBox");
     engine::TypeRegistry::Register<UIShowBox>("UIShowBox");
     engine::TypeRegistry::Register<UIDial>("UIDial");
+    engine::TypeRegistry::Register<KwBasic::UI::CircularList>("CircularList");
 }
 
 namespace {
