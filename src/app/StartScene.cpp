@@ -51,7 +51,9 @@
 #include "screens/MoveGold.h"
 #include "screens/UIChooseBox.h"
 #include "screens/UIDial.h"
+#include "screens/LevelItem.h"
 #include "screens/UIHall.h"
+#include "screens/UILevel.h"
 #include "screens/UIOver.h"
 #include "screens/UIPlay.h"
 #include "screens/UIShowBox.h"
@@ -125,6 +127,8 @@ void RegisterGameComponents() {
     engine::TypeRegistry::Register<UIShowBox>("UIShowBox");
     engine::TypeRegistry::Register<UIDial>("UIDial");
     engine::TypeRegistry::Register<KwBasic::UI::CircularList>("CircularList");
+    engine::TypeRegistry::Register<UILevel>("UILevel");
+    engine::TypeRegistry::Register<LevelItem>("LevelItem");
 }
 
 namespace {

@@ -255,8 +255,8 @@ TEST_F(HallTest, AFailedVideoShowsItsReasonAndGrantsNothing) {
 
 TEST_F(HallTest, WindowsStillToComeAnswerWithATip) {
     Frames(1);
-    for (const char* name : {"skin", "grade"}) {
-        ASSERT_FALSE(engine::Assets::Exists(name == std::string("skin") ? UIHall::SkinPath : UIHall::LevelPath));
+    for (const char* name : {"skin"}) {
+        ASSERT_FALSE(engine::Assets::Exists(UIHall::SkinPath));
         if (auto* open = dynamic_cast<UI_Tip*>(Mgr()->GetUIByPath(UI_Tip::Path))) open->TipContent.clear();
         HallButton(name)->Press();
         EXPECT_EQ(Tip(), std::optional<std::string>("敬请期待")) << name;

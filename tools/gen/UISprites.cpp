@@ -526,6 +526,31 @@ Image DialPointer() {
     return img;
 }
 
+// A cell of the level screen: a rounded card with a soft shadow. Owned: white
+// with a mint floor; locked: lavender grey with a padlock in the top corner.
+Image LevelCard(int w, int h, bool locked) {
+    Image img(w, h);
+    const float pad = 10, radius = 30;
+    auto sd = [=](Vec2 p) { return SdBox(p, {w * 0.5f, h * 0.5f}, {w * 0.5f - pad, h * 0.5f - pad}, radius); };
+    DropShadow(img, sd, 8, {0, 4}, WithAlpha(kShadow, 0.25f));
+    const RGBA top = locked ? Hex("#E9E4F2") : kWhite;
+    const RGBA floor = locked ? Hex("#D5CDE6") : Hex("#DFF8E8");
+    const RGBA rim = locked ? Hex("#B9AED0") : Hex("#9FE3C0");
+    img.Paint(sd, [=](Vec2 p, float d) {
+        RGBA face = Mix(top, floor, SmoothStep(h * 0.45f, h * 0.8f, p.y));
+        return Mix(face, rim, Clamp01(d + 6.5f));
+    });
+    if (locked) {
+        const Vec2 c{w - pad - 40.0f, pad + 42.0f};
+        auto body = [=](Vec2 p) { return SdBox(p, {c.x, c.y + 8}, {20, 15}, 5); };
+        auto shackle = [=](Vec2 p) { return SdArc(p, {c.x, c.y - 6}, 12, kPi, 2 * kPi, 4.5f); };
+        img.Fill(shackle, Hex("#8E82AA"));
+        img.Fill(body, Hex("#8E82AA"));
+        img.Fill([=](Vec2 p) { return SdCircle(p, {c.x, c.y + 6}, 4); }, Hex("#E9E4F2"));
+    }
+    return img;
+}
+
 // The "watch a video" mark: a white camera with an orange play triangle, to sit
 // on coloured buttons.
 Image VideoIcon() {
@@ -617,6 +642,8 @@ void MakeUISprites(Output& out) {
     out.Png("Textures/UI/dial.png", DialIcon());
     out.Png("Textures/UI/dial_face.png", DialFace(860));
     out.Png("Textures/UI/dial_pointer.png", DialPointer());
+    out.Png("Textures/UI/level_cell.png", LevelCard(300, 330, false));
+    out.Png("Textures/UI/level_cell_locked.png", LevelCard(300, 330, true));
     out.Png("Textures/UI/stage.png", Stage(512, 200));
     out.Text("Textures/UI/slices.json", SlicesJson(slices));
 }

@@ -166,6 +166,57 @@ def dial():
     return backdrop("UIDial", {"type": "UIDial", "fields": fields}, [panel_shadow(panel), panel])
 
 
+# ------------------------------------------------------------------------------- the level screen
+
+CELL = (310, 340)
+
+
+def level_cell():
+    base = "Panel/LevelCell/Card"
+    ad = node("ADGet", rect((0.5, 0), (250, 84), (0, 52)),
+              [image("#3FA9F5", raycast=True), shape("rounded", 42, 5), button()],
+              [node("Video", rect((0, 0.5), (56, 56), (40, 0)), [image(sprite="video.png", preserveAspect=True)]),
+               node("Label", inset(70, 0, 12, 0), [text("看视频", 34, "#FFFFFF", outline="#1F6FA899")])],
+              active=False)
+    card = node("Card", inset(5, 5, 5, 5), [image(sprite="level_cell.png")],
+                [node("Icon", rect((0.5, 0.5), (128, 128), (0, 58)), [image(preserveAspect=True)]),
+                 node("Lock", rect((0.5, 0), (280, 56), (0, 116)), [text("", 38, TEXT)]),
+                 ad])
+    card["children"][0]["transform"]["localScale"] = [1.4, 1.4, 1]
+    fields = {"sprites": [UI + "level_cell.png", UI + "level_cell_locked.png"], "bg": base,
+              "_icon": base + "/Icon", "_unLock": base + "/Lock", "ADGet": base + "/ADGet"}
+    return node("LevelCell", rect((0, 1), CELL, (0, 0), pivot=(0, 1)),
+                [{"type": "LevelItem", "fields": fields}], [card], active=False)
+
+
+def level():
+    rows_shown = 3
+    view = (CELL[0] * 3, CELL[1] * rows_shown)
+    content = node("Content", rect((0, 1), (view[0], CELL[1] * 5), (0, 0), pivot=(0, 1)),
+                   [{"type": "CircularList", "fields": {"_cellSize": list(CELL), "_rankType": 0}}])
+    scroll = node("Scroll", rect((0.5, 0.5), view, (0, -96)),
+                  [image("#FFFFFF00", raycast=True), {"type": "RectMask2D"},
+                   {"type": "ScrollRect", "fields": {"content": "Panel/Scroll/Content", "viewport": "Panel/Scroll",
+                                                     "horizontal": False, "vertical": True, "inertia": True}}],
+                  [content])
+    gold = node("GoldPill", rect((1, 1), (300, 96), (-190, -168)), [image("#FFF4D6"), shape("rounded", 48, 5)],
+                [node("Gold", inset(70, 0, 24, 0), [text("0", 48, "#7A4A00", best_fit=True)]),
+                 node("Coin", rect((0, 0.5), (100, 100), (20, 0)), [image(sprite="coin.png")])])
+    panel = node("Panel", rect((0.5, 0.5), (1000, 1560), (0, 0)),
+                 [image(WHITE_PANEL), shape("rounded", 48, 6), grow_in(0.6, 0.35)],
+                 [ribbon("砖块解锁"),
+                  node("Hint", rect((0, 1), (560, 60), (320, -168)), [text("升级自动解锁新砖块", 38, TEXT, align=3)]),
+                  gold,
+                  node("Well", rect((0.5, 0.5), (view[0] + 30, view[1] + 30), (0, -96)),
+                       [image("#F3EFFA"), shape("rounded", 36, 0)]),
+                  scroll,
+                  node("More", rect((0.5, 0), (600, 50), (0, 34)), [text("上下滑动查看全部砖块", 32, "#8E82AA")]),
+                  level_cell(), close_cross()])
+    fields = {"M_CloseButton": "Panel/CloseBtn", "gold": "Panel/GoldPill/Gold", "m_List": "Panel/Scroll/Content",
+              "uI_aLevel": "Panel/LevelCell"}
+    return backdrop("UILevel", {"type": "UILevel", "fields": fields}, [panel_shadow(panel), panel])
+
+
 if __name__ == "__main__":
     write("UIChooseBox.prefab",
           "// The brick choice window, written by tools/prefabs/make_level_prefabs.py: three shape cards\n"
@@ -176,3 +227,7 @@ if __name__ == "__main__":
     write("UIDial.prefab",
           "// The lucky dial, written by tools/prefabs/make_level_prefabs.py: the six-sector face under its\n"
           "// pointer, the spin button with its free and video marks, today's count and the result card.\n", dial())
+    write("UILevel.prefab",
+          "// The level screen, written by tools/prefabs/make_level_prefabs.py: every shape in a recycling grid of\n"
+          "// 3 x 4 cells in a scroll view, the gold, the close button; cells are made from the hidden template.\n",
+          level())
