@@ -301,6 +301,9 @@ TEST_F(HallWindowsTest, ShopAndLevelScreenGetTheHallsCallbacksUntilTheHallGoes) 
     LevelItem::GetBoxEvent.Invoke(0);
     EXPECT_FALSE(Hall()->nextUnLockBrick->gameObject()->activeInHierarchy())
         << "the hall's next box refreshed";
+    // The level screen's own refresh goes with it.
+    Mgr()->GetUIByPath(UIHall::LevelPath)->Close();
+    Frames(1);
 
     HallButton("StartBtn")->Press();
     Frames(1);
