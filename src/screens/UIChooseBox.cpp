@@ -14,7 +14,8 @@
 namespace {
 const PolyStruct* Row(int index) {
     GameMain* gm = GameMain::Ins;
-    if (!gm || !gm->polyPathCfg || index < 0 || index >= static_cast<int>(gm->polyPathCfg->polyStructs.size()))
+    if (!gm || !gm->polyPathCfg || index < 0 ||
+        index >= static_cast<int>(gm->polyPathCfg->polyStructs.size()))
         return nullptr;
     return &gm->polyPathCfg->polyStructs[static_cast<size_t>(index)];
 }
@@ -82,7 +83,8 @@ void UIChooseBox::OnDestroy() {
     if (!listening_) return;
     listening_ = false;
     UI_aBox::changeEvent.Remove(this, &UIChooseBox::chooseBox);
-    if (GameMain* gm = GameMain::Ins) gm->CloseView.Remove(static_cast<KwBasic::UI::UIBase*>(this), &UIBase::Close);
+    if (GameMain* gm = GameMain::Ins)
+        gm->CloseView.Remove(static_cast<KwBasic::UI::UIBase*>(this), &UIBase::Close);
 }
 
 void UIChooseBox::chooseBox(int index) {

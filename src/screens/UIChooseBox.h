@@ -15,8 +15,8 @@ class UIChooseBox : public KovUIBase {
     static constexpr int kChoices = 3;
     static constexpr float kGap = 40;  // between two choices
 
-    engine::Ref<engine::GameObject> aBox;      // choice template
-    engine::Ref<engine::Transform> dataView;   // container of the choices
+    engine::Ref<engine::GameObject> aBox;     // choice template
+    engine::Ref<engine::Transform> dataView;  // container of the choices
     // The rows offered, in the order shown.
     std::vector<int> chosen;
 

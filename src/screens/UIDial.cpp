@@ -115,7 +115,8 @@ void UIDial::Update() {
     if (zhuanPanEffect && zhuanPanEffect->transform()->childCount() > 0) {
         // The rays turn with the particles' multiplier, so the effect slows with the dial.
         effectTurn_ += multiplier * 6 * dt;
-        zhuanPanEffect->transform()->GetChild(0)->set_localRotation(engine::Quaternion::Euler({0, 0, -effectTurn_}));
+        zhuanPanEffect->transform()->GetChild(0)->set_localRotation(
+            engine::Quaternion::Euler({0, 0, -effectTurn_}));
     }
     engine::Debug::Log(std::to_string(turnSpeed / 20) + "速度" + std::to_string(multiplier));
     if (turnSpeed <= kStopSpeed) {
@@ -179,7 +180,8 @@ void UIDial::ShowAward() {
         }
         if (show->childCount() > 1)
             if (auto* caption = show->GetChild(1)->gameObject()->GetComponent<engine::Text>())
-                if (engine::Text* source = awardTexts[static_cast<size_t>(sector)].get()) caption->text = source->text;
+                if (engine::Text* source = awardTexts[static_cast<size_t>(sector)].get())
+                    caption->text = source->text;
         show->gameObject()->SetActive(true);
     }
     MonoBehavierExRoutines::Wait(this, kShowSeconds, [this] { Grant(); });

@@ -22,9 +22,8 @@ void UILevel::Start() {
             cell->SetActive(true);
             levelList.emplace_back(cell->GetComponent<LevelItem>());
         }
-        list->InitData(kColumns, kRows, [this](int cell, int data, engine::Vector3 pos) {
-            OnItemRender(cell, data, pos);
-        });
+        list->InitData(kColumns, kRows,
+                       [this](int cell, int data, engine::Vector3 pos) { OnItemRender(cell, data, pos); });
     }
     levelDatas.clear();
     if (GameMain* gm = GameMain::Ins; gm && gm->polyPathCfg)
@@ -55,7 +54,8 @@ void UILevel::updateData(int) {
         }
     }
     const int count = static_cast<int>(levelDatas.size());
-    if (KwBasic::UI::CircularList* list = m_List.get()) list->RefreshData(kColumns, (count + kColumns - 1) / kColumns);
+    if (KwBasic::UI::CircularList* list = m_List.get())
+        list->RefreshData(kColumns, (count + kColumns - 1) / kColumns);
 }
 
 void UILevel::OnItemRender(int cellIndex, int dataIndex, engine::Vector3 position) {

@@ -4,7 +4,8 @@
 #include "engine/ui/Selectable.h"
 
 void UI_aBox::Awake() {
-    if (auto* button = gameObject()->GetComponent<engine::Button>()) button->onClick.Add(this, &UI_aBox::OnClickBox);
+    if (auto* button = gameObject()->GetComponent<engine::Button>())
+        button->onClick.Add(this, &UI_aBox::OnClickBox);
 }
 
 void UI_aBox::OnClickBox() {

@@ -40,7 +40,9 @@ class ChooseBoxTest : public testsupport::RuntimeTest {
     KwBasic::UI::UIMgr* Mgr() const { return dynamic_cast<KwBasic::UI::UIMgr*>(gm->UIMgr.get()); }
     KovPlayer* Player() const { return GameLogic::Current()->LivePlayer(); }
     UIChooseBox* Window() const { return dynamic_cast<UIChooseBox*>(Mgr()->GetUIByPath(UIChooseBox::Path)); }
-    std::vector<int>& TaskShapes() { return gm->taskCfg->taskStructs[gm->taskCfg->CurrentTaskIndex()].polyIndexs; }
+    std::vector<int>& TaskShapes() {
+        return gm->taskCfg->taskStructs[gm->taskCfg->CurrentTaskIndex()].polyIndexs;
+    }
     const PolyStruct& Row(int i) const { return gm->polyPathCfg->polyStructs[static_cast<size_t>(i)]; }
     bool Owned(int i) const {
         auto it = UserData::Instance().ownBox.find(Row(i).key);

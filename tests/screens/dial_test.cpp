@@ -171,9 +171,9 @@ TEST_F(DialTest, SnapRules) {
         int numGames;
         float end;
     } cases[] = {
-        {285, 0, 240}, {315, 0, 0},   {285, 10, 300}, {315, 10, 300}, {270, 0, 300}, {300, 0, 300},
-        {345, 0, 360}, {29.9f, 0, 0}, {30, 10, 60},   {271, 9, 240},  {299, 9, 240}, {329, 9, 0},
-        {330, 9, 360}, {359.99f, 10, 360},
+        {285, 0, 240}, {315, 0, 0},   {285, 10, 300}, {315, 10, 300},     {270, 0, 300},
+        {300, 0, 300}, {345, 0, 360}, {29.9f, 0, 0},  {30, 10, 60},       {271, 9, 240},
+        {299, 9, 240}, {329, 9, 0},   {330, 9, 360},  {359.99f, 10, 360},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(UIDial::SnapAngle(c.angle, c.numGames, 10), c.end) << c.angle << " after " << c.numGames;
@@ -210,7 +210,8 @@ TEST_F(DialTest, AStopSnapsShowsTheAwardForTwoSecondsThenGrantsItOnceAndCloses) 
         EXPECT_FALSE(Dial()) << "closed after granting";
         Run(2);  // a prop flight lands
         const int gold = Record().Get(GameInfo::Gold);
-        const int propsNow = Progression::PropCount(0) + Progression::PropCount(1) + Progression::PropCount(2);
+        const int propsNow =
+            Progression::PropCount(0) + Progression::PropCount(1) + Progression::PropCount(2);
         switch (c.sector) {
             case 0:
                 EXPECT_GE(propsNow - props, 1);

@@ -158,7 +158,8 @@ TEST_F(LevelTest, FourteenShapesLeaveTheLastCellHiddenWhenScrolledDown) {
     KwBasic::UI::CircularList* list = level->m_List.get();
     int cell = list->CellIndex(2, 4);
     EXPECT_EQ(list->recordArr[static_cast<size_t>(cell)], 14);
-    EXPECT_FALSE(level->levelList[static_cast<size_t>(cell)]->gameObject()->activeSelf()) << "beyond the list";
+    EXPECT_FALSE(level->levelList[static_cast<size_t>(cell)]->gameObject()->activeSelf())
+        << "beyond the list";
 }
 
 TEST_F(LevelTest, TheScreenStopsListeningWhenClosedAndTheHallKeepsItsRefresh) {

@@ -517,7 +517,9 @@ Image DialFace(int size) {
 // The dial's pointer: a red drop pointing down with a gold cap, for the top of the face.
 Image DialPointer() {
     Image img(128, 160);
-    auto drop = [](Vec2 p) { return std::min(SdCircle(p, {64, 56}, 44), SdPolygon(p, {{26, 76}, {102, 76}, {64, 150}}) - 2); };
+    auto drop = [](Vec2 p) {
+        return std::min(SdCircle(p, {64, 56}, 44), SdPolygon(p, {{26, 76}, {102, 76}, {64, 150}}) - 2);
+    };
     DropShadow(img, drop, 5, {0, 4}, WithAlpha(kShadow, 0.35f));
     img.Fill(drop, Hex("#C81E33"));
     img.Fill([=](Vec2 p) { return drop(p) + 6; }, kRed);
@@ -531,7 +533,9 @@ Image DialPointer() {
 Image LevelCard(int w, int h, bool locked) {
     Image img(w, h);
     const float pad = 10, radius = 30;
-    auto sd = [=](Vec2 p) { return SdBox(p, {w * 0.5f, h * 0.5f}, {w * 0.5f - pad, h * 0.5f - pad}, radius); };
+    auto sd = [=](Vec2 p) {
+        return SdBox(p, {w * 0.5f, h * 0.5f}, {w * 0.5f - pad, h * 0.5f - pad}, radius);
+    };
     DropShadow(img, sd, 8, {0, 4}, WithAlpha(kShadow, 0.25f));
     const RGBA top = locked ? Hex("#E9E4F2") : kWhite;
     const RGBA floor = locked ? Hex("#D5CDE6") : Hex("#DFF8E8");
