@@ -49,7 +49,7 @@ def choose_box():
                   [image("#FFF4E8", raycast=True), shape("rounded", 36, 6), button(),
                    {"type": "UI_aBox", "fields": {"boxImage": "Panel/Choices/aBox/Icon"}}, grow_in(0.6, 0.3)],
                   [node("Glow", rect((0.5, 0.5), (230, 230), (0, 20)), [image("#FFD23F80", sprite="glow_ring.png")]),
-                   node("Icon", rect((0.5, 0.5), (170, 170), (0, 20)), [image(preserveAspect=True)]),
+                   node("Icon", rect((0.5, 0.5), (128, 128), (0, 20)), [image(preserveAspect=True)]),
                    node("Pick", rect((0.5, 0), (180, 64), (0, 46)), [image(ORANGE), shape("rounded", 32, 4)],
                         [label("选它", 34, "#FFFFFF", outline="#B4410E99")])],
                   active=False)
