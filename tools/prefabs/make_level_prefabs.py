@@ -53,6 +53,7 @@ def choose_box():
                    node("Pick", rect((0.5, 0), (180, 64), (0, 46)), [image(ORANGE), shape("rounded", 32, 4)],
                         [label("选它", 34, "#FFFFFF", outline="#B4410E99")])],
                   active=False)
+    choice["children"][1]["transform"]["localScale"] = [1.3, 1.3, 1]
     panel = node("Panel", rect((0.5, 0.5), (960, 640), (0, 120)),
                  [image(WHITE_PANEL), shape("rounded", 48, 6), grow_in(0.6, 0.35)],
                  [ribbon("三选一"),
