@@ -165,6 +165,34 @@ TEST_F(DialTest, TheTravelAtSixtyFramesASecondFollowsTheStartSpeed) {
     }
 }
 
+TEST_F(DialTest, TheEffectFollowsTheSpeedAndTheWindowCannotBeClosedUntilTheAwardIsPaid) {
+    UIDial* dial = Open();
+    EXPECT_FALSE(dial->zhuanPanEffect->activeSelf());
+    EXPECT_FALSE(dial->anniuEffect->activeSelf());
+    ASSERT_TRUE(dial->effectSpeed) << "the particle system of the effect's first child";
+    Turn(dial);
+    EXPECT_TRUE(dial->zhuanPanEffect->activeSelf());
+    EXPECT_TRUE(dial->anniuEffect->activeSelf()) << "the press effect restarts";
+    Frames(1);
+    EXPECT_FLOAT_EQ(dial->effectSpeed->rotationOverLifetime.zMultiplier, dial->turnSpeed / 10);
+    // Closing mid-spin would lose a spin already counted.
+    EXPECT_FALSE(dial->M_CloseButton->interactable);
+    dial->M_CloseButton->Press();
+    Frames(1);
+    EXPECT_TRUE(Dial());
+    ASSERT_TRUE(Until([&] { return !dial->isTurn; }, 6));
+    EXPECT_FALSE(dial->zhuanPanEffect->activeSelf());
+    EXPECT_FALSE(dial->M_CloseButton->interactable) << "nor while the award shows";
+    ASSERT_TRUE(Until([&] { return !Dial(); }, 4)) << "it closes itself once paid";
+
+    FreshRuntime();
+    HallFixture::SetUp();
+    dial = Open();
+    dial->M_CloseButton->Press();
+    Frames(1);
+    EXPECT_FALSE(Dial()) << "idle, the close button closes it";
+}
+
 TEST_F(DialTest, SnapRules) {
     const struct {
         float angle;
