@@ -174,16 +174,16 @@ CELL = (310, 340)
 
 def level_cell():
     base = "Panel/LevelCell/Card"
-    ad = node("ADGet", rect((0.5, 0), (250, 84), (0, 52)),
-              [image("#3FA9F5", raycast=True), shape("rounded", 42, 5), button()],
+    ad = node("ADGet", rect((0.5, 0), (250, 76), (0, 48)),
+              [image("#3FA9F5", raycast=True), shape("rounded", 38, 5), button()],
               [node("Video", rect((0, 0.5), (56, 56), (40, 0)), [image(sprite="video.png", preserveAspect=True)]),
                node("Label", inset(70, 0, 12, 0), [text("看视频", 34, "#FFFFFF", outline="#1F6FA899")])],
               active=False)
     card = node("Card", inset(5, 5, 5, 5), [image(sprite="level_cell.png")],
-                [node("Icon", rect((0.5, 0.5), (128, 128), (0, 58)), [image(preserveAspect=True)]),
-                 node("Lock", rect((0.5, 0), (280, 56), (0, 116)), [text("", 38, TEXT)]),
+                [node("Icon", rect((0.5, 0.5), (128, 128), (0, 60)), [image(preserveAspect=True)]),
+                 node("Lock", rect((0.5, 0), (280, 52), (0, 114)), [text("", 38, TEXT)]),
                  ad])
-    card["children"][0]["transform"]["localScale"] = [1.4, 1.4, 1]
+    card["children"][0]["transform"]["localScale"] = [1.2, 1.2, 1]
     fields = {"sprites": [UI + "level_cell.png", UI + "level_cell_locked.png"], "bg": base,
               "_icon": base + "/Icon", "_unLock": base + "/Lock", "ADGet": base + "/ADGet"}
     return node("LevelCell", rect((0, 1), CELL, (0, 0), pivot=(0, 1)),
