@@ -548,9 +548,12 @@ Image LevelCard(int w, int h, bool locked) {
         // Owned: a green tick in the top corner, where the locked card has its padlock.
         const Vec2 c{w - pad - 40.0f, pad + 40.0f};
         img.Fill([=](Vec2 p) { return SdCircle(p, c, 22); }, Hex("#4CC36A"));
-        img.Fill([=](Vec2 p) { return std::min(SdSegment(p, {c.x - 10, c.y + 1}, {c.x - 3, c.y + 8}, 3.5f),
-                                               SdSegment(p, {c.x - 3, c.y + 8}, {c.x + 11, c.y - 8}, 3.5f)); },
-                 kWhite);
+        img.Fill(
+            [=](Vec2 p) {
+                return std::min(SdSegment(p, {c.x - 10, c.y + 1}, {c.x - 3, c.y + 8}, 3.5f),
+                                SdSegment(p, {c.x - 3, c.y + 8}, {c.x + 11, c.y - 8}, 3.5f));
+            },
+            kWhite);
     }
     if (locked) {
         const Vec2 c{w - pad - 40.0f, pad + 42.0f};
