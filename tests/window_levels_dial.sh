@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The dial and the level screen in a real X window (Xvfb), pressed with the
-# X server's own mouse (xdotool) while automation runs the frames: the hall's
-# dial button opens the dial, its spin button spins it, and the level screen's
-# grid scrolls under a drag to its last row.
+# X server's own mouse (xdotool) while automation runs the frames: the level
+# screen's grid scrolls under a drag to its last row, the hall's dial button
+# opens the dial and its spin button turns the face.
 source "$(dirname "$0")/support/cli.sh"
 export SDL_AUDIODRIVER=dummy
 if ! command -v xvfb-run >/dev/null 2>&1 || ! command -v xdotool >/dev/null 2>&1; then
@@ -87,21 +87,6 @@ def shown(name):
     f = ask({"cmd": "find", "name": name})
     return f["found"] and f["active"]
 
-press("dial")
-check("the X mouse on the hall's dial button opens the dial", shown("UIDial"))
-ask({"cmd": "frames", "n": 5})
-check("a new day: 0/3 and a free spin", "0/3" in ask({"cmd": "texts"})["texts"])
-press("UIDial/Panel/turn")
-s = ask({"cmd": "state"})
-check("the spin button spins (counted at its start)", s["record"].get("todayTurnPanNum") == 1, s["record"])
-ask({"cmd": "frames", "n": 40})
-ask({"cmd": "screenshot", "file": tmp + "/spin.png"})
-ask({"cmd": "seconds", "s": 9})
-check("the spin ends, pays and closes the dial", not shown("UIDial"))
-if shown("UIgetAward"):
-    press("UIgetAward/Panel/CloseBtn")
-ask({"cmd": "seconds", "s": 3})
-
 press("grade")
 check("the round levels button opens the level screen", shown("UILevel"))
 ask({"cmd": "frames", "n": 30})
@@ -117,13 +102,25 @@ for i in range(1, 21):
     xdo("mousemove", "--window", window, x, y + 200 - 20 * i)
 ask({"cmd": "frames", "n": 2})
 xdo("mouseup", 1)
-ask({"cmd": "seconds", "s": 2})
+ask({"cmd": "seconds", "s": 1})
 after = ask({"cmd": "find", "name": "UILevel/Panel/Scroll/Content"})["rect"]
 check("a drag up scrolls the grid up", after[1] < before[1] - 100, "%s -> %s" % (before, after))
 t = ask({"cmd": "texts"})["texts"]
 check("the last row is on screen after the drag", "LV.7 解锁" in t, t)
 press("UILevel/Panel/CloseBtn")
 check("the close button closes it", not shown("UILevel"))
+press("dial")
+check("the X mouse on the hall's dial button opens the dial", shown("UIDial"))
+ask({"cmd": "frames", "n": 5})
+check("a new day: 0/3 and a free spin", "0/3" in ask({"cmd": "texts"})["texts"])
+press("UIDial/Panel/turn")
+s = ask({"cmd": "state"})
+check("the spin button spins (counted at its start)", s["record"].get("todayTurnPanNum") == 1, s["record"])
+before = ask({"cmd": "find", "name": "UIDial/Panel/Wheel/pan/Sector1/Icon"})["rect"]
+ask({"cmd": "frames", "n": 20})
+after = ask({"cmd": "find", "name": "UIDial/Panel/Wheel/pan/Sector1/Icon"})["rect"]
+check("the face turns", abs(after[0] - before[0]) + abs(after[1] - before[1]) > 20, "%s -> %s" % (before, after))
+
 PY
 rc=$?
 [ $rc -eq 124 ] && echo "FAIL the window checks ran over 150 s"

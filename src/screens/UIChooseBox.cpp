@@ -74,6 +74,12 @@ void UIChooseBox::Start() {
             g->SetActive(true);
         }
     }
+    // Nothing owned to offer: a window with no choice and no way out would
+    // only block the match; it goes, and nothing is used.
+    if (chosen.empty()) {
+        Close();
+        return;
+    }
     UI_aBox::changeEvent.Add(this, &UIChooseBox::chooseBox);
     if (gm) gm->CloseView.Add(static_cast<KwBasic::UI::UIBase*>(this), &UIBase::Close);
     listening_ = true;

@@ -135,6 +135,17 @@ TEST_F(ChooseBoxTest, FewerThanThreeOwnedShapesOfferTheOnesThereAre) {
     EXPECT_EQ(shown, (std::set<int>{3, 6}));
 }
 
+TEST_F(ChooseBoxTest, AnArenaWithNoOwnedShapeClosesTheWindowAtOnceAndUsesNothing) {
+    ASSERT_FALSE(Owned(7));
+    TaskShapes() = {7, 7};
+    PlayersTurn();
+    PressHud("chooseBoxBtn");
+    Frames(2);
+    EXPECT_EQ(Window(), nullptr);
+    EXPECT_TRUE(UI_aBox::changeEvent.empty());
+    EXPECT_EQ(UserData::Instance().Get(GameInfo::chooseBrick), 2);
+}
+
 TEST_F(ChooseBoxTest, NeverTwiceNeverUnownedAndRepeatedShapesComeOftener) {
     const std::vector<int> shapes = {0, 0, 0, 0, 0, 0, 1, 2, 4, 5, 7, 7, 7};  // 7 is not owned
     ASSERT_FALSE(Owned(7));
