@@ -193,6 +193,27 @@ TEST_F(DialTest, TheEffectFollowsTheSpeedAndTheWindowCannotBeClosedUntilTheAward
     EXPECT_FALSE(Dial()) << "idle, the close button closes it";
 }
 
+// The face as drawn: turned to k x 60 degrees, sector k's picture is under the
+// pointer, and each caption names its sector's award.
+TEST_F(DialTest, EachSectorIsUnderThePointerAtItsAngleAndNamesItsAward) {
+    UIDial* dial = Open();
+    const char* captions[] = {"道具", "200金币", "道具", "500金币", "收益翻倍", "稀有皮肤"};
+    const engine::Vector3 centre = dial->pan->transform()->position();
+    for (int k = 0; k < UIDial::kSectors; ++k) {
+        EXPECT_NE(dial->awardTexts[static_cast<size_t>(k)]->text.find(captions[k]), std::string::npos) << k;
+        EXPECT_TRUE(dial->awardImages[static_cast<size_t>(k)]->sprite) << k;
+        dial->pan->transform()->set_localEulerAngles({0, 0, k * 60.0f});
+        const engine::Vector3 at = dial->awardImages[static_cast<size_t>(k)]->transform()->position();
+        EXPECT_NEAR(at.x, centre.x, 1.0f) << "sector " << k << " straight above the centre";
+        EXPECT_GT(at.y, centre.y) << "sector " << k;
+        for (int other = 0; other < UIDial::kSectors; ++other) {
+            if (other == k) continue;
+            EXPECT_LT(dial->awardImages[static_cast<size_t>(other)]->transform()->position().y, at.y)
+                << k << " over " << other;
+        }
+    }
+}
+
 TEST_F(DialTest, SnapRules) {
     const struct {
         float angle;
