@@ -80,6 +80,24 @@ TEST_F(LevelTest, ShapesComeInUnlockOrderOnTwelveCellsAndFiveRows) {
     }
 }
 
+TEST_F(LevelTest, TheRoundButtonAndTheGradeBadgeBothOpenIt) {
+    Frames(1);
+    std::vector<engine::Button*> grades;
+    for (auto& b : Hall()->M_Buttons)
+        if (b && b->gameObject()->name() == "grade") grades.push_back(b.get());
+    ASSERT_EQ(grades.size(), 2u);
+    EXPECT_NE(grades[0]->transform()->parent(), grades[1]->transform()->parent())
+        << "a side button and the badge";
+    for (engine::Button* b : grades) {
+        b->Press();
+        Frames(1);
+        ASSERT_TRUE(Level());
+        Level()->Close();
+        Frames(1);
+        EXPECT_FALSE(Level());
+    }
+}
+
 TEST_F(LevelTest, WithEveryShapeOwnedNoCellIsLockedAndNoneOffersAVideo) {
     OwnAllBut({});
     UILevel* level = Open();
