@@ -49,10 +49,12 @@
 #include "screens/FlyGold.h"
 #include "screens/GetNewBox.h"
 #include "screens/MoveGold.h"
+#include "screens/SkinItem.h"
 #include "screens/UIHall.h"
 #include "screens/UIOver.h"
 #include "screens/UIPlay.h"
 #include "screens/UISimpleMsg.h"
+#include "screens/UISkin.h"
 #include "screens/UI_Tip.h"
 #include "screens/UIgetAward.h"
 #include "ui/CircularList.h"
@@ -117,6 +119,8 @@ void RegisterGameComponents() {
     engine::TypeRegistry::Register<FlyGold>("FlyGold");
     engine::TypeRegistry::Register<UITextureSprite>("UITextureSprite");
     engine::TypeRegistry::Register<KwBasic::UI::CircularList>("CircularList");
+    engine::TypeRegistry::Register<SkinItem>("SkinItem");
+    engine::TypeRegistry::Register<UISkin>("UISkin");
 }
 
 namespace {

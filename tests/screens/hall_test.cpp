@@ -255,10 +255,9 @@ TEST_F(HallTest, AFailedVideoShowsItsReasonAndGrantsNothing) {
 
 TEST_F(HallTest, WindowsStillToComeAnswerWithATip) {
     Frames(1);
-    for (const char* name : {"skin", "dial", "grade"}) {
-        ASSERT_FALSE(engine::Assets::Exists(name == std::string("skin")   ? UIHall::SkinPath
-                                            : name == std::string("dial") ? UIHall::DialPath
-                                                                          : UIHall::LevelPath));
+    for (const char* name : {"dial", "grade"}) {
+        ASSERT_FALSE(
+            engine::Assets::Exists(name == std::string("dial") ? UIHall::DialPath : UIHall::LevelPath));
         if (auto* open = dynamic_cast<UI_Tip*>(Mgr()->GetUIByPath(UI_Tip::Path))) open->TipContent.clear();
         HallButton(name)->Press();
         EXPECT_EQ(Tip(), std::optional<std::string>("敬请期待")) << name;
@@ -295,6 +294,8 @@ TEST_F(HallWindowsTest, ShopAndLevelScreenGetTheHallsCallbacksUntilTheHallGoes) 
     EXPECT_TRUE(Mgr()->GetUIByPath(UIHall::SkinPath)) << "the shop opens";
     SkinItem::changeGold.Invoke(-200);
     EXPECT_EQ(Hall()->gold->text, "100");
+    // The shop takes its own gold handler away when it closes.
+    Mgr()->GetUIByPath(UIHall::SkinPath)->Close();
 
     HallButton("grade")->Press();
     EXPECT_TRUE(Mgr()->GetUIByPath(UIHall::LevelPath));
