@@ -133,14 +133,15 @@ Image Padlock() {
     return img;
 }
 
-// The selection: an orange frame round the card and a tick in its corner.
+// The selection: an orange frame round the card and a tick in its top-left
+// corner (the stars take the middle, the lock the right).
 Image ChooseFrame() {
     Image img(kCardW, kCardH);
     const Vec2 c{kCardW * 0.5f, kCardH * 0.5f - 3};
     const Vec2 half{kCardW * 0.5f - 6, kCardH * 0.5f - 6};
     const RGBA orange = Hex("#FF7A33");
     img.Fill([=](Vec2 p) { return std::fabs(SdBox(p, c, half, 40) + 4) - 4; }, orange);
-    const Vec2 b{kCardW - 38.0f, kCardH - 42.0f};
+    const Vec2 b{36.0f, 36.0f};
     DropShadow(
         img, [=](Vec2 p) { return SdCircle(p, b, 26); }, 4, {0, 2}, WithAlpha(kShadowColour, 0.3f));
     img.Fill([=](Vec2 p) { return SdCircle(p, b, 26); }, orange);

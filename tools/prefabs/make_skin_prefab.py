@@ -79,8 +79,8 @@ def buy_button():
                 [node("Shadow", stretch((36, 36)), [image("#FFFFFF"), shadow(75)]),
                  node("buyBtn", stretch(), [image(ORANGE, raycast=True), shape("rounded", 75, 6), button()],
                       [node("Price", stretch(), [],
-                            [node("Coin", rect((0.5, 0.5), (84, 84), (-80, 0)), [image(sprite="coin.png")]),
-                             node("Gold", rect((0.5, 0.5), (240, 100), (70, 0)),
+                            [node("Coin", rect((0.5, 0.5), (84, 84), (-70, 0)), [image(sprite="coin.png")]),
+                             node("Gold", rect((0.5, 0.5), (200, 100), (90, 0)),
                                   [text("0", 60, "#FFFFFF", outline="#B4410E99", align=3)])],
                             active=False),
                        label("已获得", 56, "#FFFFFF", outline="#B4410E99", name="Other")])])
