@@ -50,6 +50,7 @@
 #include "screens/GetNewBox.h"
 #include "screens/LevelItem.h"
 #include "screens/MoveGold.h"
+#include "screens/SkinItem.h"
 #include "screens/UIChooseBox.h"
 #include "screens/UIDial.h"
 #include "screens/UIHall.h"
@@ -58,6 +59,7 @@
 #include "screens/UIPlay.h"
 #include "screens/UIShowBox.h"
 #include "screens/UISimpleMsg.h"
+#include "screens/UISkin.h"
 #include "screens/UI_Tip.h"
 #include "screens/UI_aBox.h"
 #include "screens/UIgetAward.h"
@@ -129,6 +131,8 @@ void RegisterGameComponents() {
     engine::TypeRegistry::Register<KwBasic::UI::CircularList>("CircularList");
     engine::TypeRegistry::Register<UILevel>("UILevel");
     engine::TypeRegistry::Register<LevelItem>("LevelItem");
+    engine::TypeRegistry::Register<SkinItem>("SkinItem");
+    engine::TypeRegistry::Register<UISkin>("UISkin");
 }
 
 namespace {

@@ -66,19 +66,18 @@ void CircularList::UpdateRender(bool force) {
     engine::RectTransform* c = _container.get();
     if (!c || recordArr.empty() || _cellSize.x <= 0 || _cellSize.y <= 0) return;
     const engine::Vector2 pos = c->anchoredPosition();
-    const bool moving = pos != lastFramePos_;
-    lastFramePos_ = pos;
-    // While the content moves, passes wait for a quarter cell. Once it rests,
-    // a last pass catches up, or a row crossed by less than that would stay
-    // blank at the edge of the view.
-    if (!force && std::fabs(pos.x - oldPos.x) < 0.25f * _cellSize.x &&
-        std::fabs(pos.y - oldPos.y) < 0.25f * _cellSize.y && (moving || pos == oldPos))
-        return;
-    oldPos = pos;
     const int fx = std::clamp(static_cast<int>(std::floor(-pos.x / _cellSize.x)), 0,
                               std::max(0, data_xcount - cell_xcount));
     const int fy = std::clamp(static_cast<int>(std::floor(pos.y / _cellSize.y)), 0,
                               std::max(0, data_ycount - cell_ycount));
+    // Small moves wait for a quarter cell, unless a row or column came into
+    // view: that one is drawn at once, or it would show blank at the edge.
+    if (!force && std::fabs(pos.x - oldPos.x) < 0.25f * _cellSize.x &&
+        std::fabs(pos.y - oldPos.y) < 0.25f * _cellSize.y && fx == firstX_ && fy == firstY_)
+        return;
+    oldPos = pos;
+    firstX_ = fx;
+    firstY_ = fy;
     for (int x = fx; x < fx + cell_xcount; ++x) {
         for (int y = fy; y < fy + cell_ycount; ++y) {
             const int data = DataIndex(x, y);

@@ -58,7 +58,7 @@ class CircularList : public engine::Component {
     }
 
   private:
-    engine::Vector2 lastFramePos_{};  // where the container was at the previous pass or check
+    int firstX_ = 0, firstY_ = 0;  // the first data column and row shown at the last pass
 };
 
 }  // namespace KwBasic::UI

@@ -137,26 +137,28 @@ TEST_F(CircularListTest, ScrollingOneRowRendersOnlyTheRowThatLeftTheView) {
     EXPECT_TRUE(renders.empty());
 }
 
-TEST_F(CircularListTest, LessThanAQuarterCellSinceTheLastPassRendersNothing) {
+TEST_F(CircularListTest, MovesOfLessThanAQuarterCellRenderNothingUntilARowComesIntoView) {
     Make(RankType::Horizontal, 3, 4, 3, 6);
-    SetY(0.9f * kH);  // a pass: still the first row on top
     renders.clear();
-    SetY(1.1f * kH);  // row 1 is now on top, but only 0.2 cells since that pass
+    // oldPos tells whether a pass ran; a pass that finds nothing new renders nothing.
+    SetY(0.2f * kH);
+    SetY(0.1f * kH);
+    SetY(0.24f * kH);
     EXPECT_TRUE(renders.empty());
-    SetY(1.2f * kH);  // 0.3 cells since it
+    EXPECT_EQ(list->oldPos.y, 0) << "no pass ran: the last one was at the top";
+    SetY(0.5f * kH);
+    EXPECT_FLOAT_EQ(list->oldPos.y, 0.5f * kH) << "a quarter cell: a pass, still nothing new";
+    EXPECT_TRUE(renders.empty());
+    // Crossing into the next row by less than a quarter since the last pass
+    // still draws the row that came into view, at once.
+    SetY(0.9f * kH);
+    renders.clear();
+    SetY(1.05f * kH);
     EXPECT_EQ(Data(), (std::vector<int>{12, 13, 14}));
-    // Left at rest less than a quarter cell past a row, the grid catches up
-    // after a frame: the row coming into view is not left blank.
+    // The same going back up: row 0 is drawn again as soon as it shows.
     renders.clear();
-    SetY(2.1f * kH);   // 0.9: a pass, row 2 on top
-    SetY(1.95f * kH);  // back up 0.15: row 1 shows again at the top edge
-    EXPECT_TRUE(renders.size() == 3u && renders[0].data == 15) << "only the pass at 2.1 so far";
-    renders.clear();
-    Step();
-    EXPECT_EQ(Data(), (std::vector<int>{3, 4, 5})) << "at rest: row 1 is rendered";
-    renders.clear();
-    Step(5);
-    EXPECT_TRUE(renders.empty());
+    SetY(0.95f * kH);
+    EXPECT_EQ(Data(), (std::vector<int>{0, 1, 2}));
     // RefreshData renders every cell, moved or not.
     renders.clear();
     list->RefreshData(3, 6);
