@@ -6,7 +6,7 @@ source "$(dirname "$0")/support/cli.sh"
 err="$("$BIN" --demo nope --data-dir "$tmp/d" --assets "$ASSETS" 2>&1 >/dev/null)"
 check "unknown demo is refused" test $? -eq 2
 has() { printf '%s\n' "$1" | grep -qF -- "$2"; }
-check "the refusal lists the demos" has "$err" "unknown demo 'nope'; the demos are statemachine, widgets"
+check "the refusal lists the demos" has "$err" "unknown demo 'nope'; the demos are ads, analytics, statemachine, widgets"
 
 "$BIN" --demo widgets --headless --frames 120 --data-dir "$tmp/d" --assets "$ASSETS" --quiet
 check "widgets demo runs headless" test $? -eq 0

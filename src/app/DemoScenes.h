@@ -5,3 +5,7 @@
 bool BuildWidgetsDemo();
 // A keyed state machine with its journal on screen.
 bool BuildStateMachineDemo();
+// The game's statistics events through the analytics manager and its adapters.
+bool BuildAnalyticsDemo();
+// The ad center on its rule file: ads, rules, load and play, the answers.
+bool BuildAdsDemo();

@@ -22,10 +22,10 @@ std::string TextOf(const char* path) {
     return t ? t->text : "(no text)";
 }
 
-TEST_F(DemoScenes, TheRegistryNamesBothDemosAndBuildsThem) {
-    EXPECT_EQ(Demos::Names(), (std::vector<std::string>{"statemachine", "widgets"}));
+TEST_F(DemoScenes, TheRegistryNamesTheDemosAndBuildsThem) {
+    EXPECT_EQ(Demos::Names(), (std::vector<std::string>{"ads", "analytics", "statemachine", "widgets"}));
     ASSERT_NE(Demos::Find("widgets"), nullptr);
-    EXPECT_EQ(Demos::Find("ads"), nullptr);
+    EXPECT_EQ(Demos::Find("nope"), nullptr);
     EXPECT_TRUE(Demos::Find("widgets")->build());
 }
 

@@ -100,9 +100,11 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{{"--screenshot", ""}, "--screenshot needs a file name"},
         Refusal{{"--data-dir", ""}, "--data-dir needs a folder"},
         Refusal{{"--assets"}, "--assets needs a folder"},
-        Refusal{{"--demo"}, "--demo needs a name: statemachine, widgets"},
-        Refusal{{"--demo", "nope"}, "unknown demo 'nope'; the demos are statemachine, widgets"},
-        Refusal{{"--demo", "Widgets"}, "unknown demo 'Widgets'; the demos are statemachine, widgets"}));
+        Refusal{{"--demo"}, "--demo needs a name: ads, analytics, statemachine, widgets"},
+        Refusal{{"--demo", "nope"},
+                "unknown demo 'nope'; the demos are ads, analytics, statemachine, widgets"},
+        Refusal{{"--demo", "Widgets"},
+                "unknown demo 'Widgets'; the demos are ads, analytics, statemachine, widgets"}));
 
 INSTANTIATE_TEST_SUITE_P(
     Combinations, OptionsRefusalTest,
