@@ -32,7 +32,7 @@ namespace {
 
 constexpr size_t kUnitRows = 5;
 constexpr size_t kRuleRows = 3;
-constexpr size_t kResultRows = 6;
+constexpr size_t kResultRows = 8;
 
 // The rule file the settings name: {"Demo": {"ADRuleFile": "rules.json"}}, relative to the data folder.
 std::string RuleFileSetting() {
@@ -131,7 +131,7 @@ class AdsDriver : public Component {
 
     void Note(const std::string& line, bool ok) {
         results_.push_front({line, ok});
-        while (results_.size() > kResultRows) results_.pop_back();
+        while (results_.size() > resultRows.size()) results_.pop_back();
         Show();
     }
 
@@ -324,12 +324,16 @@ bool BuildAdsDemo() {
     AddText(nb, body, 34, kInk, TextAnchor::UpperLeft);
 
     // The configured ads.
-    GameObject* up = Panel("Units", root, 410, {980, 120 + 64.0f * kUnitRows + 30});
+    // Panels as tall as what the file holds (a few rows at most), the answers below take the rest.
+    const size_t unitRows = std::clamp<size_t>(cfg.ADInfo.size(), 1, kUnitRows);
+    const size_t ruleRows = std::clamp<size_t>(cfg.RuleInfo.size(), 1, kRuleRows);
+    const float unitsHeight = 110 + 64.0f * static_cast<float>(unitRows) + 40;
+    GameObject* up = Panel("Units", root, 410, {980, unitsHeight});
     GameObject* uh = Box("Heading", up->transform(), {0, 1}, {1, 1}, {0.5f, 1}, {0, -24}, {-80, 60});
     AddText(uh, "广告", 44, kInk, TextAnchor::MiddleLeft);
     GameObject* us = Box("RuleSource", up->transform(), {0, 1}, {1, 1}, {0.5f, 1}, {0, -24}, {-80, 60});
     AddText(us, driver->source, 32, kMuted, TextAnchor::MiddleRight);
-    for (size_t i = 0; i < kUnitRows; ++i) {
+    for (size_t i = 0; i < unitRows; ++i) {
         std::string n = "Unit" + std::to_string(i);
         GameObject* row = Box(n.c_str(), up->transform(), {0, 1}, {1, 1}, {0.5f, 1},
                               {0, -100.0f - 64.0f * static_cast<float>(i)}, {-80, 60});
@@ -342,11 +346,12 @@ bool BuildAdsDemo() {
     driver->more = AddText(more, "", 30, kMuted, TextAnchor::MiddleLeft);
 
     // The rules, each with its buttons.
-    const float rulesTop = 410 + 120 + 64.0f * kUnitRows + 30 + 30;
-    GameObject* rp = Panel("Rules", root, rulesTop, {980, 100 + 190.0f * kRuleRows});
+    const float rulesTop = 410 + unitsHeight + 30;
+    const float rulesHeight = 96 + 190.0f * static_cast<float>(ruleRows) + 10;
+    GameObject* rp = Panel("Rules", root, rulesTop, {980, rulesHeight});
     GameObject* rh = Box("Heading", rp->transform(), {0, 1}, {1, 1}, {0.5f, 1}, {0, -24}, {-80, 60});
     AddText(rh, "规则", 44, kInk, TextAnchor::MiddleLeft);
-    for (size_t i = 0; i < kRuleRows; ++i) {
+    for (size_t i = 0; i < ruleRows; ++i) {
         std::string n = "Rule" + std::to_string(i);
         GameObject* row = Box(n.c_str(), rp->transform(), {0, 1}, {1, 1}, {0.5f, 1},
                               {0, -96.0f - 190.0f * static_cast<float>(i)}, {-80, 180});
@@ -363,11 +368,14 @@ bool BuildAdsDemo() {
     }
 
     // The last answers, newest on top.
-    const float resultsTop = rulesTop + 100 + 190.0f * kRuleRows + 30;
-    GameObject* lp = Panel("Results", root, resultsTop, {980, 1880 - resultsTop});
+    const float resultsTop = rulesTop + rulesHeight + 30;
+    const float resultsHeight = 1880 - resultsTop;
+    GameObject* lp = Panel("Results", root, resultsTop, {980, resultsHeight});
     GameObject* lh = Box("Heading", lp->transform(), {0, 1}, {1, 1}, {0.5f, 1}, {0, -24}, {-80, 60});
     AddText(lh, "最近的结果", 44, kInk, TextAnchor::MiddleLeft);
-    for (size_t i = 0; i < kResultRows; ++i) {
+    const size_t resultRows =
+        std::clamp<size_t>(static_cast<size_t>((resultsHeight - 110) / 52), 2, kResultRows);
+    for (size_t i = 0; i < resultRows; ++i) {
         std::string n = "Result" + std::to_string(i);
         GameObject* row = Box(n.c_str(), lp->transform(), {0, 1}, {1, 1}, {0.5f, 1},
                               {0, -96.0f - 52.0f * static_cast<float>(i)}, {-80, 50});

@@ -57,24 +57,38 @@ class AnalyticsDriver : public Component {
     Ref<Text> count;
     int sent = 0;
     int rankAt = 0, dieAt = 0;
+    double playStart = -1;
 
-    // Runs `send` and lists it with the adapters whose record moved.
-    void Record(const std::string& name, const std::string& params, const std::function<void()>& send) {
+    // Runs `send` and lists the event as an in-memory service got it, with the
+    // adapters whose record moved; `hint` says which case of the button it was.
+    void Record(const std::string& hint, const std::function<void()>& send) {
         IC::ICMgr* m = icmgr.get();
         if (!m) return;
         std::vector<Mark> marks;
         for (auto& a : m->ICBases)
             if (a) marks.push_back({a.get(), Progress(a.get())});
         send();
-        std::string reached;
-        for (auto& mk : marks)
-            if (Progress(mk.adapter) != mk.count)
-                reached += (reached.empty() ? "" : " · ") + AdapterName(mk.adapter);
+        std::string reached, event;
+        for (auto& mk : marks) {
+            if (Progress(mk.adapter) == mk.count) continue;
+            reached += (reached.empty() ? "" : " · ") + AdapterName(mk.adapter);
+            if (auto* mem = dynamic_cast<IC::ICMgr_Memory*>(mk.adapter); mem && event.empty())
+                event = EventOf(mem->calls.back());
+        }
         ++sent;
-        log_.push_front({name + (params.empty() ? "" : "  " + params), reached.empty() ? "没有发出" : reached,
-                         !reached.empty()});
+        std::string what = event.empty() ? hint : event + (hint.empty() ? "" : "  · " + hint);
+        log_.push_front({what, reached.empty() ? "没有发出" : reached, !reached.empty()});
         while (log_.size() > rows.size()) log_.pop_back();
         Show();
+    }
+
+    // "key:play" -> "play", "dict:gameover{PlayTime=3}" -> "gameover{PlayTime=3}", "buy:x 6 CNY" -> "buy x 6
+    // CNY".
+    static std::string EventOf(const std::string& call) {
+        size_t colon = call.find(':');
+        if (colon == std::string::npos) return call;
+        std::string kind = call.substr(0, colon), rest = call.substr(colon + 1);
+        return kind == "key" || kind == "value" || kind == "dict" ? rest : kind + " " + rest;
     }
 
     void Show() {
@@ -147,45 +161,41 @@ bool BuildAnalyticsDemo() {
     };
     const std::vector<Send> sends = {
         {"Play", "开始游戏",
-         [](AnalyticsDriver* d) { d->Record("play", "", [d] { d->statistics->OnStatisPlay(); }); }},
-        {"ChangeName", "修改昵称",
          [](AnalyticsDriver* d) {
-             d->Record("button_name", "", [d] { d->statistics->OnStatisChangeName(); });
+             d->playStart = Time::time;
+             d->Record("", [d] { d->statistics->OnStatisPlay(); });
          }},
+        {"ChangeName", "修改昵称",
+         [](AnalyticsDriver* d) { d->Record("", [d] { d->statistics->OnStatisChangeName(); }); }},
         {"Rank", "获得名次",
          [](AnalyticsDriver* d) {
              static const int ranks[] = {1, 4, 8, 12};
              int r = ranks[d->rankAt++ % 4];
-             d->Record("名次", "第 " + std::to_string(r) + " 名", [d, r] { d->statistics->OnStatisRank(r); });
+             d->Record("第 " + std::to_string(r) + " 名", [d, r] { d->statistics->OnStatisRank(r); });
          }},
         {"Die", "被淘汰",
          [](AnalyticsDriver* d) {
              static const int deaths[] = {0, 2, 4, 7};
              int n = deaths[d->dieAt++ % 4];
-             d->Record("淘汰", "之前 " + std::to_string(n) + " 次",
-                       [d, n] { d->statistics->OnStatisDie(n); });
+             d->Record("之前淘汰 " + std::to_string(n) + " 次", [d, n] { d->statistics->OnStatisDie(n); });
          }},
         {"GameOver", "一局结束",
          [](AnalyticsDriver* d) {
              StatisticsManager::StatisticsGameOver over;
-             over.timerRecored = static_cast<int>(Time::time);
-             d->Record("gameover", "PlayTime=" + std::to_string(over.timerRecored),
-                       [d, over] { d->statistics->OnStatisGameOver(over); });
+             // Seconds since the last start, as a match would count them.
+             over.timerRecored = d->playStart < 0 ? 0 : static_cast<int>(Time::time - d->playStart);
+             d->Record("", [d, over] { d->statistics->OnStatisGameOver(over); });
          }},
         {"Continue", "继续",
-         [](AnalyticsDriver* d) {
-             d->Record("button_continue", "", [d] { d->statistics->OnStatisContinue(); });
-         }},
+         [](AnalyticsDriver* d) { d->Record("", [d] { d->statistics->OnStatisContinue(); }); }},
         {"Buy", "购买金币",
          [](AnalyticsDriver* d) {
-             d->Record("buy", "gold_pack 6 CNY", [d] {
-                 d->icmgr->BuyEvent("gold_pack", 6, IC::IcSdkEnum::All, IC::CurrencyEnum::CNY);
-             });
+             d->Record(
+                 "", [d] { d->icmgr->BuyEvent("gold_pack", 6, IC::IcSdkEnum::All, IC::CurrencyEnum::CNY); });
          }},
         {"AdStat", "广告统计（仅 VUZ）",
          [](AnalyticsDriver* d) {
-             d->Record("A--D--S+4+1+demo+3", "",
-                       [d] { d->icmgr->SendEvent("A--D--S+4+1+demo+3", IC::IcSdkEnum::VUZ); });
+             d->Record("只发给 VUZ", [d] { d->icmgr->SendEvent("A--D--S+4+1+demo+3", IC::IcSdkEnum::VUZ); });
          }},
     };
     GameObject* grid = Box("Buttons", root, {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -460}, {980, 680});

@@ -85,10 +85,14 @@ TEST_F(ToolDemos, AnalyticsButtonsSendThroughTheManagerToEachAdapter) {
     EXPECT_EQ(vuz->calls.back(), "key:A--D--S+4+1+demo+3");
     EXPECT_EQ(td->calls.back(), "key:play");
     EXPECT_EQ(TextOf("Canvas/Events/Row0/Reach"), "→ JSON 文件 · 内存·VUZ");
+    EXPECT_EQ(TextOf("Canvas/Events/Row0/What"), "A--D--S+4+1+demo+3  · 只发给 VUZ");
     EXPECT_EQ(TextOf("Canvas/Events/Row1/What"), "play");
 
+    Seconds(2.2f);
     Press("Canvas/Buttons/GameOver");
     Frames(1);
+    // The play time counts from the start button.
+    EXPECT_EQ(TextOf("Canvas/Events/Row0/What"), "gameover{PlayTime=2}");
     EXPECT_EQ(td->calls.back().rfind("dict:gameover{PlayTime=", 0), 0u) << td->calls.back();
     EXPECT_EQ(TextOf("Canvas/Events/Count"), "已发送 3 次");
 
@@ -103,7 +107,7 @@ TEST_F(ToolDemos, AnalyticsShowsARankThatSendsNothing) {
     ASSERT_TRUE(BuildAnalyticsDemo());
     Frames(1);
     // Ranks 1, 4, 8 go out as their bands; 12 has no band.
-    const char* want[] = {"名次  第 1 名", "名次  第 4 名", "名次  第 8 名", "名次  第 12 名"};
+    const char* want[] = {"rank1  · 第 1 名", "rank2  · 第 4 名", "rank3  · 第 8 名", "第 12 名"};
     for (const char* w : want) {
         Press("Canvas/Buttons/Rank");
         Frames(1);
@@ -130,11 +134,10 @@ TEST_F(ToolDemos, AdsWithNoNetworkSayWhyAndAnswerNoRule) {
     EXPECT_EQ(TextOf("Canvas/Units/Unit0/State"), "未接入网络");
     EXPECT_EQ(TextOf("Canvas/Rules/Rule0/Name"), "规则 100  广告 1,2  间隔 30 秒");
     EXPECT_EQ(TextOf("Canvas/Rules/Rule0/State"), "不可用：没有可用的广告");
-    // Two rules in the file: the third row is hidden.
-    auto* rule2 = engine::GameObject::Find("Canvas/Rules")->transform()->Find("Rule2");
-    ASSERT_NE(rule2, nullptr);
-    EXPECT_FALSE(rule2->gameObject()->activeSelf());
+    // Two rules and three ads in the file: a row each.
     EXPECT_NE(engine::GameObject::Find("Canvas/Rules/Rule1"), nullptr);
+    EXPECT_EQ(engine::GameObject::Find("Canvas/Rules")->transform()->Find("Rule2"), nullptr);
+    EXPECT_EQ(engine::GameObject::Find("Canvas/Units")->transform()->Find("Unit3"), nullptr);
 
     Press("Canvas/Rules/Rule0/Play");
     Frames(1);
