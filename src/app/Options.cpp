@@ -24,7 +24,7 @@ const char* kUsage =
     "  --verbose           every log line on standard error, information and detail included\n"
     "  --ui-demo           show the UI toolkit's test canvas instead of the game\n"
     "  --demo NAME         show a demo of the debug tools instead of the game: widgets,\n"
-    "                      statemachine, ...\n"
+    "                      statemachine, analytics, ads\n"
     "  --dev-keys          turn on the development keys (on by default in debug builds)\n"
     "  --help              this text\n";
 
