@@ -31,6 +31,7 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Toggle.h"
+#include "engine/ui/UIRenderer.h"
 #include "game/GameMain.h"
 #include "screens/UIHall.h"
 #include "screens/UISkin.h"
@@ -74,6 +75,15 @@ double Frame() {
     return CpuMs() - t0;
 }
 
+// The toolkit's share of a drawn frame: walking the canvases, meshing every
+// graphic and batching the draw lists (what the renderer then submits to GL).
+double BuildLists() {
+    static std::vector<engine::DrawList> lists;
+    double t0 = CpuMs();
+    engine::BuildUIDrawLists(lists);
+    return CpuMs() - t0;
+}
+
 KwBasic::UI::UIMgr* Mgr(GameMain& gm) {
     return dynamic_cast<KwBasic::UI::UIMgr*>(gm.UIMgr.get());
 }
@@ -87,7 +97,7 @@ engine::Button* HallButton(GameMain& gm, const std::string& name) {
 }
 
 struct Samples {
-    std::vector<double> hall, opening, rest, scrolling, tabFrame;
+    std::vector<double> hall, opening, rest, scrolling, tabFrame, hallLists, shopLists;
     int hallDraws = 0, hallUIDraws = 0, shopDraws = 0, shopUIDraws = 0;
     int renders = 0, scrollFrames = 0;
 };
@@ -102,6 +112,7 @@ void BM_SkinShopFrames(benchmark::State& state) {
     for (auto _ : state) {
         for (int i = 0; i < 20; ++i) Frame();
         for (int i = 0; i < 10; ++i) g_samples.hall.push_back(Frame());
+        g_samples.hallLists.push_back(BuildLists());
         g_samples.hallDraws = engine::RenderSystem::stats().drawCalls;
         g_samples.hallUIDraws = engine::RenderSystem::stats().uiDrawCalls;
         engine::Button* skin = HallButton(*gm, "skin");
@@ -120,6 +131,7 @@ void BM_SkinShopFrames(benchmark::State& state) {
         }
         for (int i = 0; i < 30; ++i) Frame();  // the panel's grow-in
         for (int i = 0; i < 30; ++i) g_samples.rest.push_back(Frame());
+        for (int i = 0; i < 10; ++i) g_samples.shopLists.push_back(BuildLists());
         g_samples.shopDraws = engine::RenderSystem::stats().drawCalls;
         g_samples.shopUIDraws = engine::RenderSystem::stats().uiDrawCalls;
         // Scroll down through the five rows and back up.
@@ -203,6 +215,8 @@ int main(int argc, char** argv) {
         row("shop open, at rest", s.rest);
         row("shop open, grid scrolling 24 units/frame", s.scrolling);
         row("tab switch (toggle + its frame)", s.tabFrame);
+        row("UI draw lists alone: hall", s.hallLists);
+        row("UI draw lists alone: shop open", s.shopLists);
         if (s.hallDraws || s.shopDraws)
             std::printf("draw calls per frame (of them UI): hall %d (%d), shop open %d (%d)\n", s.hallDraws,
                         s.hallUIDraws, s.shopDraws, s.shopUIDraws);

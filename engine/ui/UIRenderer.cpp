@@ -247,6 +247,14 @@ void BuildUIDrawLists(std::vector<DrawList>& out) {
                 w.color = c;
                 verts.push_back(w);
             }
+            // A graphic of no opacity (a touch area) draws nothing; left out, it
+            // neither costs a draw nor keeps the graphics around it apart.
+            bool visible = false;
+            for (size_t k = piece.vStart; k < verts.size() && !visible; ++k) visible = verts[k].color.a > 0;
+            if (!visible) {
+                verts.resize(piece.vStart);
+                continue;
+            }
             piece.iStart = static_cast<uint32_t>(tris.size());
             piece.iCount = static_cast<uint32_t>(mesh.indices.size());
             tris.insert(tris.end(), mesh.indices.begin(), mesh.indices.end());

@@ -295,6 +295,15 @@ TEST_F(UITest, GraphicsSideBySideShareCommandsWhileOverlapsKeepTheirOrder) {
     EXPECT_EQ(lists[0].commands[0].texture, red->texture);
     EXPECT_EQ(lists[0].commands[1].texture, blue->texture);
     EXPECT_EQ(lists[0].vertices.size(), 32u) << "every quad drawn once";
+    // A clear touch area over each cell draws nothing and so keeps nothing apart.
+    for (Transform* t : canvas->transform()->children())
+        if (t->gameObject()->name() == "Card") {
+            Image* area = MakeImage("Area", t->GetComponent<RectTransform>(), {}, {100, 100});
+            area->color = Color::clear();
+        }
+    BuildUIDrawLists(lists);
+    EXPECT_EQ(lists[0].commands.size(), 2u);
+    EXPECT_EQ(lists[0].vertices.size(), 32u);
 
     // Overlapping graphics keep their order: A (red), B (blue) over A, C (red)
     // over B must come after B; D (red) overlaps A alone: it needs no command of its own.

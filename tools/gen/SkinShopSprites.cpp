@@ -85,9 +85,11 @@ Image Locked(int q) {
     return img;
 }
 
+// 220 px: turned by 45 degrees it still stays off the neighbouring cards, so
+// the grid's pictures keep sharing draw commands.
 Image Light(int q) {
     const QualityLook look = Look(q);
-    const int size = 300;
+    const int size = 220;
     Image img(size, size);
     const Vec2 c{size * 0.5f, size * 0.5f};
     const float R = size * 0.5f;

@@ -41,7 +41,7 @@ def cell():
                 [image("#FFFFFF00", raycast=True), button(targetGraphic=f"{t}/Bg"),
                  {"type": "SkinItem", "fields": fields}],
                 [node("Bg", rect((0.5, 0.5), (280, 320)), [image(sprite="skin_bg_0.png")]),
-                 node("Light", rect((0.5, 0.5), (300, 300), (0, 24)), [image("#FFFFFFCC")]),
+                 node("Light", rect((0.5, 0.5), (220, 220), (0, 20)), [image("#FFFFFFCC")]),
                  node("Icon", {**rect((0.5, 0.5), (128, 128), (0, 30)), "localScale": [1.45, 1.45, 1]}, [image()]),
                  plate, unlock,
                  node("Choose", rect((0.5, 0.5), (280, 320)), [image(sprite="skin_choose.png")], active=False),
