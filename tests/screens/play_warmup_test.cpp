@@ -1,9 +1,8 @@
 // The hall makes ahead what the first start of a match would otherwise make in
 // one frame: colour materials and brick skins loaded off the main thread, the
 // HUD's and the result's shape pictures and glyphs.
-#include <gtest/gtest.h>
-
 #include <fmt/format.h>
+#include <gtest/gtest.h>
 
 #include "engine/ui/Font.h"
 #include "engine/ui/UIShapes.h"
@@ -26,7 +25,8 @@ TEST_F(PlayWarmupTest, AfterASecondInTheHallStartingAMatchLoadsAndDrawsNothingNe
         for (int seat = -1; seat <= 3; ++seat) {
             std::string path = fmt::format(fmt::runtime(GameMain::ColorMaterialPath), name, seat);
             auto it = gm->colorMaterials.find(path);
-            ASSERT_TRUE(it != gm->colorMaterials.end() && it->second) << path << " is loaded while the hall shows";
+            ASSERT_TRUE(it != gm->colorMaterials.end() && it->second)
+                << path << " is loaded while the hall shows";
         }
     const size_t shapeBytes = engine::UIShapes::CachedPixelBytes();
     engine::Font* font = engine::Font::Default().get();
