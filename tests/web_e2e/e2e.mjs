@@ -1,0 +1,149 @@
+// The browser build in a real browser, as a player meets it: headless
+// Chromium loads the page from a local server, the hall comes up, a match is
+// played through the page's automation function (the player drops wide and
+// loses), the result's continue button goes back to the hall, and after a
+// reload of the page the record (gold, matches played) is still there.
+// Screenshots of the hall and of a match go to the output folder.
+//
+// node --experimental-websocket e2e.mjs WEB_BUILD_DIR OUT_DIR
+// Prints "ok   ..." / "FAIL ..." per check and "N passed, N failed" last.
+import { writeFileSync } from 'node:fs';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const [buildDir, outDir] = process.argv.slice(2);
+if (!buildDir || !outDir) {
+  console.error('usage: e2e.mjs WEB_BUILD_DIR OUT_DIR');
+  process.exit(2);
+}
+const here = dirname(fileURLToPath(import.meta.url));
+const { openBrowser, sleep, waitForHall } = await import(join(here, '..', '..', 'tools', 'web', 'browser.mjs'));
+let passed = 0;
+let failed = 0;
+
+function check(name, cond, detail) {
+  if (cond) passed++;
+  else failed++;
+  console.log((cond ? 'ok   ' : 'FAIL ') + name + (!cond && detail !== undefined ? ` (${JSON.stringify(detail)})` : ''));
+}
+
+let browser = null;
+async function finish(message) {
+  if (message) {
+    console.log('FAIL ' + message);
+    failed++;
+  }
+  if (browser) await browser.close();
+  console.log(`${passed} passed, ${failed} failed`);
+  process.exit(failed ? 1 : 0);
+}
+
+async function main() {
+  browser = await openBrowser(buildDir);
+  const { pageUrl, cdp } = browser;
+
+  const ask = async (cmd) => {
+    const line = await cdp.eval(`stackgame.command(${JSON.stringify(JSON.stringify(cmd))})`);
+    const a = JSON.parse(line);
+    if (!a.ok) throw new Error(`${JSON.stringify(cmd)} answered ${line}`);
+    return a;
+  };
+  const screenshot = async (file) => {
+    const shot = await cdp.send('Page.captureScreenshot', { format: 'png' });
+    writeFileSync(join(outDir, file), Buffer.from(shot.data, 'base64'));
+  };
+  const player = (s) => s.competitors.find((c) => c.isPlayer);
+
+  await cdp.send('Page.navigate', { url: `${pageUrl}?automation&seed=3&no-debug-overlay` });
+  await waitForHall(cdp, 60000, 'after the first load');
+  const gl = await cdp.eval(
+    'document.getElementById("canvas").getContext("webgl2") ? "webgl2" : "none"');
+  check('the page draws with WebGL 2', gl === 'webgl2', gl);
+  await ask({ cmd: 'frames', n: 30 });
+  let s = await ask({ cmd: 'state' });
+  check('the page starts in the hall', s.status === 'Hall', s.status);
+  const gold0 = s.record.Gold;
+  const games0 = s.record.NumGames;
+  check('a first visit has played no match', games0 === 0, s.record);
+  await screenshot('web-hall.png');
+
+  const tap = await ask({ cmd: 'click', name: 'StartBtn' });
+  check('the click lands on the start button', (tap.hit || '').endsWith('StartBtn'), tap.hit);
+  s = await ask({ cmd: 'state' });
+  check('the click starts a match with four seats', s.status === 'Play' && s.competitors.length === 4,
+        [s.status, s.competitors.length]);
+
+  // The player drops every brick far off the pile until the match is decided.
+  let turns = 0;
+  let shot = false;
+  for (let i = 0; i < 2000; i++) {
+    s = await ask({ cmd: 'state' });
+    if (s.status !== 'Play') break;
+    const me = player(s);
+    if (me && me.status === 'TurnOn') {
+      await ask({ cmd: 'seconds', s: 3.2 });
+      const joy = await ask({ cmd: 'find', name: 'UIPlay/JoystickArea/JoyStick' });
+      if (joy.rect) {
+        const [x, y, w, h] = joy.rect;
+        const cx = x + w / 2;
+        const cy = y + h / 2;
+        const before = player(await ask({ cmd: 'state' }));
+        await ask({ cmd: 'pointer', phase: 'down', x: cx, y: cy });
+        for (let k = 1; k <= 10; k++) {
+          await ask({ cmd: 'frames', n: 2 });
+          await ask({ cmd: 'pointer', phase: 'move', x: cx + 25 * k, y: cy });
+        }
+        await ask({ cmd: 'frames', n: 30 });
+        if (turns === 0) {
+          const moved = player(await ask({ cmd: 'state' }));
+          check("dragging the joystick moves the player's competitor right", moved.x - before.x > 0.5,
+                [before.x, moved.x]);
+        }
+        await ask({ cmd: 'pointer', phase: 'up', x: cx + 250, y: cy });
+        turns++;
+        if (!shot) {
+          await ask({ cmd: 'frames', n: 20 });
+          await screenshot('web-match.png');
+          shot = true;
+        }
+      }
+    }
+    await ask({ cmd: 'frames', n: 10 });
+  }
+  check('the player played turns', turns > 0, turns);
+  check('the match is decided and the result is up', s.status === 'OverLoading', s.status);
+  await ask({ cmd: 'seconds', s: 0.6 });
+  const texts = (await ask({ cmd: 'texts' })).texts;
+  check('the result offers to continue', texts.includes('继续'), texts);
+  const back = await ask({ cmd: 'click', name: 'BackBtn' });
+  check('the tap lands on continue', (back.hit || '').includes('BackBtn'), back.hit);
+  s = await ask({ cmd: 'state' });
+  check('continue goes back to the hall', s.status === 'Hall', s.status);
+  const gold1 = s.record.Gold;
+  check('the match is counted', s.record.NumGames === games0 + 1, s.record);
+  check('the result paid gold', gold1 > gold0, [gold0, gold1]);
+  await ask({ cmd: 'frames', n: 5 });
+
+  // The store reaches the browser's storage on its own; give the write a moment.
+  for (let i = 0; i < 50; i++) {
+    const busy = await cdp.eval('Module.stackgameStore ? Module.stackgameStore.busy : true');
+    if (!busy) break;
+    await sleep(100);
+  }
+  await cdp.eval('stackgame.phase = "reloading", true');
+  await cdp.send('Page.reload', { ignoreCache: true });
+  await sleep(200);
+  await waitForHall(cdp, 60000, 'after the reload');
+  await ask({ cmd: 'frames', n: 30 });
+  s = await ask({ cmd: 'state' });
+  check('after a reload the page is in the hall again', s.status === 'Hall', s.status);
+  check('the reloaded page still has the gold', s.record.Gold === gold1, [gold1, s.record.Gold]);
+  check('the reloaded page still counts the match', s.record.NumGames === games0 + 1, s.record);
+  const store = await cdp.eval('JSON.stringify(Module.stackgameStore)');
+  check('the store was read back from the browser', JSON.parse(store).failed === 0, store);
+  await finish();
+}
+
+const guard = setTimeout(() => finish('the browser test ran over 600 s'), 600000);
+guard.unref();
+main().catch((e) => finish(e.message));
