@@ -141,6 +141,46 @@ async function main() {
   check('the reloaded page still counts the match', s.record.NumGames === games0 + 1, s.record);
   const store = await cdp.eval('JSON.stringify(Module.stackgameStore)');
   check('the store was read back from the browser', JSON.parse(store).failed === 0, store);
+
+  // The browser's own input: a mouse click on the start button, then a finger on the joystick.
+  // Events reach the game on the page's next frame; time moves by command.
+  const centre = (rect) => [rect[0] + rect[2] / 2, rect[1] + rect[3] / 2];
+  const nextFrame = () => cdp.eval('new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)))');
+  const [bx, by] = centre((await ask({ cmd: 'find', name: 'StartBtn' })).rect);
+  for (const type of ['mousePressed', 'mouseReleased']) {
+    await cdp.send('Input.dispatchMouseEvent', { type, x: bx, y: by, button: 'left', clickCount: 1 });
+    await nextFrame();
+    await ask({ cmd: 'frames', n: 1 });
+  }
+  s = await ask({ cmd: 'state' });
+  check('a mouse click on the start button starts a match', s.status === 'Play', s.status);
+  s = null;
+  for (let i = 0; i < 120 && !(s && player(s).status === 'TurnOn'); i++) {
+    if (s) await ask({ cmd: 'frames', n: 10 });
+    s = await ask({ cmd: 'state' });
+  }
+  if (player(s).status === 'TurnOn') {
+    await ask({ cmd: 'seconds', s: 3.2 });
+    const before = player(await ask({ cmd: 'state' }));
+    const [jx, jy] = centre((await ask({ cmd: 'find', name: 'UIPlay/JoystickArea/JoyStick' })).rect);
+    const touch = async (type, x) => {
+      await cdp.send('Input.dispatchTouchEvent', { type, touchPoints: type === 'touchEnd' ? [] : [{ x, y: jy }] });
+      await nextFrame();
+      await ask({ cmd: 'frames', n: 2 });
+    };
+    await touch('touchStart', jx);
+    for (let k = 1; k <= 10; k++) await touch('touchMove', jx + 15 * k);
+    await ask({ cmd: 'frames', n: 30 });
+    const moved = player(await ask({ cmd: 'state' }));
+    check("a finger dragging the joystick moves the player's competitor right", moved.x - before.x > 0.5,
+          [before.x, moved.x]);
+    await touch('touchEnd', jx + 150);
+    await ask({ cmd: 'seconds', s: 1 });
+    s = await ask({ cmd: 'state' });
+    check('lifting the finger ends the turn', player(s).status !== 'TurnOn', player(s).status);
+  } else {
+    check("the player's turn comes in the second match", false, player(s).status);
+  }
   await finish();
 }
 
