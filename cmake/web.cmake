@@ -73,6 +73,13 @@ function(web_add_page)
   file(GLOB_RECURSE packed CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/Resources/*)
   set_property(TARGET stackgame APPEND PROPERTY LINK_DEPENDS ${packed} ${STACKGAME_CONTENT_MANIFEST})
 
+  # The engine's HTTP against the page's server, for tests/web_e2e.
+  add_executable(http_check ${STACKGAME_WEB_DIR}/http_check.cpp)
+  target_compile_options(http_check PRIVATE ${STACKGAME_WARNINGS})
+  target_link_libraries(http_check PRIVATE engine)
+  target_link_options(http_check PRIVATE -sENVIRONMENT=web @${STACKGAME_WEB_DIR}/link.rsp)
+  configure_file(${STACKGAME_WEB_DIR}/http_check.html ${CMAKE_BINARY_DIR}/http_check.html COPYONLY)
+
   # The match benchmark, for node: the same source the native one builds from,
   # reading the source tree through node's file system.
   find_package(benchmark QUIET)

@@ -54,6 +54,28 @@ async function main() {
   };
   const player = (s) => s.competitors.find((c) => c.isPlayer);
 
+  // The engine's HTTP through the browser's fetch (web/http_check.cpp), against this server.
+  await cdp.send('Page.navigate', { url: pageUrl.replace(/stackgame\.html$/, 'http_check.html') });
+  let http = null;
+  for (let i = 0; i < 300 && !(http && http.done); i++) {
+    await sleep(50);
+    http = await cdp.eval('window.httpCheck ? JSON.parse(JSON.stringify(window.httpCheck)) : null');
+  }
+  const line = (name) => ((http && http.lines) || []).find((l) => l.startsWith(name + ' ')) || '';
+  check('http: every request finishes', http && http.done && http.lines.every((l) => l.includes(' done=1')), http);
+  check('http: a page comes back whole, with its headers', /ok=1 .*code=200 bytes=[1-9]\d* .*type=text\/html/.test(line('page')),
+        line('page'));
+  check('http: a missing file is an HTTP error, not a network one', /ok=0 net=0 http=1 code=404/.test(line('missing')),
+        line('missing'));
+  check('http: a picture decodes into a texture', /ok=1 .*texture=128x128/.test(line('texture')), line('texture'));
+  check('http: a reply that is no picture is said so', /ok=0 net=0 http=0 code=200 .*error=cannot use the reply as a picture/
+        .test(line('notapicture')), line('notapicture'));
+  check('http: only http and https are fetched', /ok=0 net=1 .*error=only http/.test(line('scheme')), line('scheme'));
+  check('http: a header with a line break is refused', /ok=0 net=1 .*error=header "X-Test"/.test(line('smuggled')),
+        line('smuggled'));
+  check('http: a refused connection is a network error', /ok=0 net=1 http=0 code=0/.test(line('refused')), line('refused'));
+  check('http: an aborted request ends as aborted', /ok=0 net=1 .*error=aborted/.test(line('aborted')), line('aborted'));
+
   await cdp.send('Page.navigate', { url: `${pageUrl}?automation&seed=3&no-debug-overlay` });
   await waitForHall(cdp, 60000, 'after the first load');
   const gl = await cdp.eval(
@@ -115,6 +137,7 @@ async function main() {
   await ask({ cmd: 'seconds', s: 0.6 });
   const texts = (await ask({ cmd: 'texts' })).texts;
   check('the result offers to continue', texts.includes('继续'), texts);
+
   const back = await ask({ cmd: 'click', name: 'BackBtn' });
   check('the tap lands on continue', (back.hit || '').includes('BackBtn'), back.hit);
   s = await ask({ cmd: 'state' });
