@@ -1050,6 +1050,12 @@ bool RenderSystem::active() {
     return S().active;
 }
 
+void RenderSystem::Prepare(const std::shared_ptr<Texture>& texture) {
+    if (!S().active || !texture) return;
+    TextureId(texture);
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
 void RenderSystem::SetTargetSize(int width, int height) {
     if (width < 1 || height < 1) return;
     auto& s = S();

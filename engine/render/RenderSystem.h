@@ -54,6 +54,11 @@ class RenderSystem {
     static bool SaveScreenshot(const std::string& file, std::string& error);
 
     static const RenderStats& stats();
+
+    // Uploads a texture now (or its new pixels), so the frame that first
+    // draws it does not: for loading ahead of a screen. Nothing without a
+    // renderer.
+    static void Prepare(const std::shared_ptr<Texture>& texture);
 };
 
 // Writes a texture's pixels as a PNG file (no GL needed).

@@ -229,6 +229,21 @@ Font* Text::resolvedFont() {
     return held.get();
 }
 
+void Text::WarmGlyphs(float pixelScale) {
+    Font* f = resolvedFont();
+    if (!f || text.empty() || !(pixelScale > 0)) return;
+    const int size = resizeTextForBestFit ? std::max(1, resizeTextMaxSize) : fontSize;
+    const int pixelSize = std::clamp(static_cast<int>(std::lround(static_cast<float>(size) * pixelScale)), 1,
+                                     Font::kMaxPixelSize);
+    const int outlinePx =
+        outlineWidth > 0 ? std::max(1, static_cast<int>(std::lround(outlineWidth * pixelScale))) : 0;
+    for (char32_t c : DecodeUtf8(text)) {
+        if (c == U' ' || c == U'\t' || c == 0x3000 || c == U'\n') continue;
+        f->GetGlyph(c, pixelSize, 0);
+        if (outlinePx > 0) f->GetGlyph(c, pixelSize, outlinePx);
+    }
+}
+
 float Text::PixelScale() const {
     Canvas* c = canvas();
     Canvas* root = c ? c->rootCanvas() : nullptr;

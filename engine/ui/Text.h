@@ -100,6 +100,10 @@ class Text : public Graphic {
     float preferredWidth();
     float preferredHeight();
     Font* resolvedFont();
+    // Rasterises the text's glyphs (and their outline) at its size times
+    // `pixelScale` ahead of its first draw: for a window not open yet. A best
+    // fit text is warmed at its largest size, the one that usually fits.
+    void WarmGlyphs(float pixelScale);
 
     template <class F>
     static void Reflect(F& f) {

@@ -2,10 +2,15 @@
 
 #include <memory>
 
+#include "ads/ADCenter.h"
+#include "analytics/GameAnalytics.h"
+#include "analytics/ICMgr.h"
 #include "core/AudioMgr.h"
 #include "core/Timer.h"
 #include "game/GameLogic.h"
 #include "game/GameMain.h"
+#include "net/NetMgr.h"
+#include "net/NetSettings.h"
 #include "platform/OppoBridge.h"
 #include "screens/UI_Tip.h"
 #include "ui/UIMgr.h"
@@ -23,5 +28,21 @@ void InstallDefaultServices(GameMain& gm) {
         };
     }
     if (!gm.TimersCleared) gm.TimersCleared = [] { TimerCountDown::TimerManager::Creat()->ClearAllTimer(); };
+    NetSettings settings = NetSettings::Read(NetSettings::SettingsPath());
+    if (!gm.NetMgr) {
+        auto net = std::make_unique<KwGame::Base::NetMgr>(settings.MessageBaseUrl());
+        // Nothing listens for the channel's failures but this: one log line per kind.
+        net->ResisterErrorListener(KwGame::Base::NetMgr::ErrorListener::Bind(
+            net.get(), [](const std::string& error) { LogFailureOnce("message channel", error); }));
+        gm.NetMgr = std::move(net);
+    }
+    if (!gm.ICMgr) gm.ICMgr = std::make_unique<GameAnalytics>(InformationCollection::ICMgr::Creat());
+    if (!gm.ADCenter) {
+        // With no rule host the built-in rules serve; the download is only tried with one.
+        std::vector<std::string> urls = settings.ADRuleUrls();
+        gm.ADCenter = std::make_unique<KwBasic::AD::ADCenter>(
+            urls.empty() ? std::nullopt : std::optional<std::vector<std::string>>(urls),
+            InformationCollection::ICMgr::Creat());
+    }
     if (!gm.MatchFactory) gm.MatchFactory = [] { return static_cast<IMatchLogic*>(GameLogic::Creat()); };
 }

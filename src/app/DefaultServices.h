@@ -1,10 +1,10 @@
 #pragma once
 // The program's own services around the game root: the window manager, the
-// timed tips, the platform bridge, the audio manager, the countdown timers
-// and the real match.
+// timed tips, the platform bridge, the audio manager, the countdown timers,
+// analytics and the real match.
 class GameMain;
 
 // Fills every service of `gm` that is still empty; call before the root wakes.
-// The message channel and analytics have no real form yet: the root's
-// headless stand-ins serve.
+// Analytics goes through the information-collection manager to the adapters
+// its records configure (analytics.jsonl in the data folder).
 void InstallDefaultServices(GameMain& gm);

@@ -1,5 +1,7 @@
 #include "app/Options.h"
 
+#include "app/Demos.h"
+
 namespace {
 
 const char* kUsage =
@@ -21,6 +23,8 @@ const char* kUsage =
     "  --quiet             no log lines on standard error\n"
     "  --verbose           every log line on standard error, information and detail included\n"
     "  --ui-demo           show the UI toolkit's test canvas instead of the game\n"
+    "  --demo NAME         show a demo of the debug tools instead of the game: widgets,\n"
+    "                      statemachine, ...\n"
     "  --dev-keys          turn on the development keys (on by default in debug builds)\n"
     "  --help              this text\n";
 
@@ -48,6 +52,12 @@ bool ParseSize(const std::string& text, int& w, int& h) {
     return true;
 }
 
+std::string DemoNames() {
+    std::string out;
+    for (const std::string& n : Demos::Names()) out += (out.empty() ? "" : ", ") + n;
+    return out;
+}
+
 // The options that make sense only together, or not at all together.
 std::string CheckCombination(const Options& o) {
     if (!o.screenshot.empty() && !o.frames) return "--screenshot needs --frames N";
@@ -57,6 +67,9 @@ std::string CheckCombination(const Options& o) {
         return "--matches runs alone with --headless";
     if (o.autoplay && (o.automation || o.matches || o.uiDemo))
         return "--autoplay does not mix with --automation, --matches or --ui-demo";
+    // A demo has no matches to play.
+    if (!o.demo.empty() && (o.uiDemo || o.matches || o.autoplay))
+        return "--demo does not mix with --ui-demo, --matches or --autoplay";
     if (o.headless && o.screenshot.empty() && !o.frames && !o.automation && !o.matches)
         return "--headless needs --frames N, --matches N or --automation";
     return {};
@@ -99,6 +112,10 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
             o.verbose = true;
         } else if (a == "--ui-demo") {
             o.uiDemo = true;
+        } else if (a == "--demo") {
+            if (!value(o.demo) || o.demo.empty()) return fail("--demo needs a name: " + DemoNames());
+            if (!Demos::Find(o.demo))
+                return fail("unknown demo '" + o.demo + "'; the demos are " + DemoNames());
         } else if (a == "--dev-keys") {
             o.devKeys = true;
         } else if (a == "--debug-overlay") {

@@ -18,6 +18,7 @@ struct Options {
     bool quiet = false;
     bool verbose = false;
     bool uiDemo = false;
+    std::string demo;  // a demo canvas by name (app/Demos.h); empty: the game
     bool devKeys = false;
     std::string screenshot;
     int width = 540, height = 960;

@@ -12,6 +12,7 @@
 
 #include "app/Automation.h"
 #include "app/Autoplay.h"
+#include "app/Demos.h"
 #include "app/StartScene.h"
 #include "app/UIDemo.h"
 #include "core/DevKeys.h"
@@ -250,7 +251,13 @@ int Run(const Options& o, const ProgramPaths& paths) {
         if (o.debugOverlay) engine::DebugOverlay::Enable(engine::DebugOverlay::VersionLabel(paths.version));
     }
 
-    if (o.uiDemo) {
+    if (!o.demo.empty()) {
+        const Demo* demo = Demos::Find(o.demo);
+        if (!demo || !demo->build()) {
+            std::fprintf(stderr, "stackgame: the %s demo cannot be built\n", o.demo.c_str());
+            return 1;
+        }
+    } else if (o.uiDemo) {
         if (!BuildUIDemo()) {
             std::fprintf(stderr, "stackgame: the UI demo cannot be built\n");
             return 1;

@@ -48,13 +48,22 @@
 #include "platform/Oppo_Banner.h"
 #include "screens/FlyGold.h"
 #include "screens/GetNewBox.h"
+#include "screens/LevelItem.h"
 #include "screens/MoveGold.h"
+#include "screens/SkinItem.h"
+#include "screens/UIChooseBox.h"
+#include "screens/UIDial.h"
 #include "screens/UIHall.h"
+#include "screens/UILevel.h"
 #include "screens/UIOver.h"
 #include "screens/UIPlay.h"
+#include "screens/UIShowBox.h"
 #include "screens/UISimpleMsg.h"
+#include "screens/UISkin.h"
 #include "screens/UI_Tip.h"
+#include "screens/UI_aBox.h"
 #include "screens/UIgetAward.h"
+#include "ui/CircularList.h"
 #include "ui/UIBase.h"
 #include "ui/UIShapeSprite.h"
 #include "ui/UITextureSprite.h"
@@ -115,6 +124,15 @@ void RegisterGameComponents() {
     engine::TypeRegistry::Register<UIConfetti>("UIConfetti");
     engine::TypeRegistry::Register<FlyGold>("FlyGold");
     engine::TypeRegistry::Register<UITextureSprite>("UITextureSprite");
+    engine::TypeRegistry::Register<UIChooseBox>("UIChooseBox");
+    engine::TypeRegistry::Register<UI_aBox>("UI_aBox");
+    engine::TypeRegistry::Register<UIShowBox>("UIShowBox");
+    engine::TypeRegistry::Register<UIDial>("UIDial");
+    engine::TypeRegistry::Register<KwBasic::UI::CircularList>("CircularList");
+    engine::TypeRegistry::Register<UILevel>("UILevel");
+    engine::TypeRegistry::Register<LevelItem>("LevelItem");
+    engine::TypeRegistry::Register<SkinItem>("SkinItem");
+    engine::TypeRegistry::Register<UISkin>("UISkin");
 }
 
 namespace {

@@ -210,6 +210,11 @@ engine::Routine GameLogic::IEOver() {
     victoryDone = true;
 }
 
+bool GameLogic::PlayerOut() const {
+    KovPlayer* p = Player.get();
+    return !p || p->eliminated;
+}
+
 std::vector<engine::Transform*> GameLogic::CompetitorTransforms() {
     std::vector<engine::Transform*> out;
     for (KovPlayBase* c : Competitors()) out.push_back(c->transform());

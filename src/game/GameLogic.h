@@ -48,6 +48,7 @@ class GameLogic : public engine::Component, public IMatchLogic {
     std::vector<engine::Transform*> CompetitorTransforms() override;
     engine::Transform* PlayerTransform() override;
     void DisablePlayerAnimation() override;
+    bool PlayerOut() const override;
 
     void StartTimeTurn();
     void UpdatyeSeatWhenPlayersDead();

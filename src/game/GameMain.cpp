@@ -13,6 +13,8 @@
 #include "engine/Prefab.h"
 #include "engine/Screen.h"
 #include "engine/TweenShortcuts.h"
+#include "engine/render/Material.h"
+#include "engine/render/RenderSystem.h"
 #include "game/GameLogic.h"
 #include "game/StandIns.h"
 
@@ -96,6 +98,56 @@ engine::Routine GameMain::StartUpRoutine() {
 
 void GameMain::Update() {
     if (NetMgr) NetMgr->Poll();
+    if (ADCenter) ADCenter->Poll();
+    if (GameStatus == Status::Hall && !warmSteps_.empty()) {
+        auto step = std::move(warmSteps_.front());
+        warmSteps_.pop_front();
+        step();
+    }
+}
+
+void GameMain::QueuePlayWarmup() {
+    warmSteps_.clear();
+    engine::Ref<GameMain> self(this);
+    // The loads go to the asset worker at once; each upload waits for a frame of its own.
+    std::vector<std::string> materials, skins;
+    // Seats 0 to 3 and -1, the brick being chosen.
+    for (const char* name : {"ColorMaterial", "KuoSanColor", "Cabines"})
+        for (int seat = -1; seat <= 3; ++seat) {
+            std::string path = fmt::format(fmt::runtime(ColorMaterialPath), name, seat);
+            if (!colorMaterials.count(path) && engine::Assets::Exists(path)) materials.push_back(path);
+        }
+    if (brickSkinCfg && !brickSkinCfg->brickSkin.empty()) {
+        auto& known = brickSkinCfg->GetBrickSkinInfo();
+        for (const std::string& key : {std::to_string(UserData::Instance().Get(GameInfo::chooseBrickSkin)),
+                                       std::to_string(brickSkinCfg->brickSkin[0].key)}) {
+            auto it = known.find(key);
+            if (it != known.end() && !it->second.skin.empty() && !warmedSkins_.count(it->second.skin) &&
+                engine::Assets::Exists(it->second.skin))
+                skins.push_back(it->second.skin);
+        }
+    }
+    for (const std::string& path : materials)
+        engine::Assets::LoadAsync<engine::Material>(path, [self, path](auto m) {
+            if (!self) return;
+            self->colorMaterials.emplace(path, m);
+            if (m)
+                self->warmSteps_.push_back([m] {
+                    engine::RenderSystem::Prepare(m->GetTexture("_MainTex"));
+                    engine::RenderSystem::Prepare(m->GetTexture("_BumpMap"));
+                });
+        });
+    for (const std::string& path : skins)
+        engine::Assets::LoadAsync<engine::Texture>(path, [self, path](auto t) {
+            if (!self || !t) return;
+            self->warmedSkins_[path] = t;
+            self->warmSteps_.push_back([t] { engine::RenderSystem::Prepare(t); });
+        });
+    for (const char* window :
+         {"Assets/Resources/Game/UI/UIPlay.prefab", " Assets/Resources/Game/UI/UIOver.prefab"})
+        warmSteps_.push_back([self, path = std::string(window)] {
+            if (self && self->UIMgr) self->UIMgr->Prewarm(path);
+        });
 }
 
 void GameMain::SwitchToGameStatus(Status status) {
@@ -151,6 +203,7 @@ void GameMain::EnterHall() {
         if (p->childCount() > 0 && p->GetChild(0)->childCount() > 1)
             p->GetChild(0)->GetChild(1)->set_localEulerAngles({0, 270, 20});
     UnLockNewSkin.clear();
+    QueuePlayWarmup();
     Debug::LogError("游戏初始化完成", Debug::Detail::Fine);
 }
 
@@ -178,6 +231,11 @@ void GameMain::EnterOverLoading() {
     if (TimersCleared) TimersCleared();
     UserData& ud = UserData::Instance();
     ud.SeveInfo(GameInfo::NumGames, SaturatingAdd(ud.Get(GameInfo::NumGames), 1), false);
+    if (GameLogic && GameLogicComponent) {
+        // Everyone still in the match holds a place at or above the player's; a winner is alone.
+        int rank = static_cast<int>(GameLogic->CompetitorTransforms().size());
+        ICMgr->OnMatchDecided(rank < 1 ? 1 : rank, GameLogic->PlayerOut());
+    }
     UIMgr->OpenUI(" Assets/Resources/Game/UI/UIOver.prefab", true);
     if (playwindow) UIMgr->CloseUI(playwindow.get());
     playwindow.reset();
@@ -185,6 +243,7 @@ void GameMain::EnterOverLoading() {
 
 void GameMain::EnterOver() {
     ICMgr->SendKeyEvent("gameOver");
+    ICMgr->OnMatchLeft();
     if (GameLogic && GameLogicComponent) GameLogic->OnExit();
     CloseView();
 }

@@ -3,6 +3,7 @@
 // opens the hall and drives the status machine Hall -> Play -> OverLoading ->
 // Over -> Hall. Reachable everywhere through GameMain::Ins.
 #include <array>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -69,6 +70,8 @@ class GameMain : public engine::Component {
     std::unique_ptr<ITipService> Tips;
     std::unique_ptr<IPlatformBridge> Bridge;
     std::unique_ptr<IAnalytics> ICMgr;
+    // The in-house ad center, polled every frame after the message channel; none runs without it.
+    std::unique_ptr<IAdCenter> ADCenter;
     // Makes the match object of a new match (the match module installs its own).
     std::function<IMatchLogic*()> MatchFactory;
     // Plays a sound by resource path; installed with the audio manager.
@@ -154,6 +157,13 @@ class GameMain : public engine::Component {
     void EnterOverLoading();
     void EnterOver();
     void TweenCameraHome();
+    // Loads and uploads in the hall what starting a match would otherwise do
+    // in its first frame: the colour materials, the brick skins of the coming
+    // match, the HUD's and the result's pictures. One step a hall frame.
+    void QueuePlayWarmup();
+    std::deque<std::function<void()>> warmSteps_;
+    // Brick skin pictures loaded ahead, held so the match finds them cached.
+    std::map<std::string, std::shared_ptr<engine::Texture>> warmedSkins_;
     // The hall's camera-home tweens. Play finishes them before the seating
     // widens the view, which starts from the home values.
     engine::Tween cameraHomeFov_, cameraHomeRig_;

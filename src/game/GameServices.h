@@ -15,6 +15,9 @@ class IWindowManager {
     // Opens the window at `path`; with onlyOne an open window of that path is reused.
     virtual engine::GameObject* OpenUI(const std::string& path, bool onlyOne) = 0;
     virtual void CloseUI(engine::GameObject* window) = 0;
+    // Makes ahead what the first open of `path` would make (pictures, their
+    // uploads), without opening it; a manager may do nothing.
+    virtual void Prewarm(const std::string& /*path*/) {}
 };
 
 // One match: arena, competitors, turns.
@@ -32,6 +35,8 @@ class IMatchLogic {
     virtual std::vector<engine::Transform*> CompetitorTransforms() = 0;
     virtual engine::Transform* PlayerTransform() = 0;
     virtual void DisablePlayerAnimation() = 0;
+    // The player's competitor has been knocked out of this match.
+    virtual bool PlayerOut() const { return false; }
 };
 
 class ITipService {
@@ -51,6 +56,17 @@ class IAnalytics {
   public:
     virtual ~IAnalytics() = default;
     virtual void SendKeyEvent(const std::string& key) = 0;
+    // The match is decided: the player's place (1 for a win) and whether the player is out.
+    virtual void OnMatchDecided(int /*rank*/, bool /*playerOut*/) {}
+    // The result screen was left (continue).
+    virtual void OnMatchLeft() {}
+};
+
+// The ad center, polled once per frame like the message channel.
+class IAdCenter {
+  public:
+    virtual ~IAdCenter() = default;
+    virtual void Poll() = 0;
 };
 
 class IMessageChannel {

@@ -3,16 +3,14 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <cctype>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <vector>
 
 #include "core/Saturating.h"
 #include "data/UserData.h"
+#include "engine/CharConv.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
 #include "game/GameMain.h"
@@ -66,20 +64,8 @@ void LogBadText(const char* what, const std::string& text) {
 bool ParseSeconds(const std::string& text, double& out) {
     const char* first = text.data();
     const char* last = first + text.size();
-#ifdef __EMSCRIPTEN__
-    // The browser build's libc++ has no floating-point from_chars: strtod (the page's locale is
-    // always "C"), held to what from_chars takes (no sign, blank or hex prefix).
-    if (text.empty() || text[0] == '+' || std::isspace(static_cast<unsigned char>(text[0])) ||
-        text.find_first_of("xX") != std::string::npos)
-        return false;
-    errno = 0;
-    char* end = nullptr;
-    out = std::strtod(first, &end);
-    return errno == 0 && end == last && std::isfinite(out);
-#else
-    auto [end, ec] = std::from_chars(first, last, out);
+    auto [end, ec] = engine::FromChars(first, last, out);
     return ec == std::errc() && end == last && std::isfinite(out);
-#endif
 }
 
 std::tm LocalTime(std::time_t t) {

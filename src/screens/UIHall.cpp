@@ -23,6 +23,7 @@
 #include "screens/MoveGold.h"
 #include "screens/Progression.h"
 #include "screens/SkinItem.h"
+#include "screens/UIDial.h"
 #include "screens/UI_Tip.h"
 #include "ui/UITextureSprite.h"
 
@@ -119,9 +120,12 @@ void UIHall::OnButtonClickCallBack(const std::string& buttonName, engine::Button
             SkinItem::changeGold.Add(this, &UIHall::ChangeGold);
         }
     } else if (buttonName == "dial") {
-        // The dial window's class is still to come; its startTime, addGold and
-        // addProp are to be ChangeDoubleGold, ChangeGold and getProp.
-        OpenWindow(DialPath);
+        engine::GameObject* window = OpenWindow(DialPath);
+        if (UIDial* dial = window ? window->GetComponent<UIDial>() : nullptr) {
+            dial->startTime = engine::Delegate<void(int)>::Bind(this, &UIHall::ChangeDoubleGold);
+            dial->addGold = engine::Delegate<void(int)>::Bind(this, &UIHall::ChangeGold);
+            dial->addProp = engine::Delegate<void(int, int)>::Bind(this, &UIHall::getProp);
+        }
     } else if (buttonName == "grade") {
         if (OpenWindow(LevelPath)) {
             LevelItem::GetBoxEvent.Clear();

@@ -6,8 +6,12 @@
 #include "engine/Camera.h"
 #include "engine/Scene.h"
 #include "engine/Screen.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "ui/UIShapeSprite.h"
 
 namespace KwBasic::UI {
 
@@ -272,6 +276,23 @@ void UIMgr::CloseAll(bool force) {
 
 engine::GameObject* UIMgr::OpenUI(const std::string& path, bool onlyOne) {
     return CreateUIByPath(path, onlyOne);
+}
+
+void UIMgr::Prewarm(const std::string& path) {
+    if (!assets.Load) return;
+    std::shared_ptr<engine::PrefabAsset> asset = assets.Load(path);
+    if (!asset || !asset->root) return;
+    for (auto* shape : asset->root->GetComponentsInChildren<UIShapeSprite>(true))
+        if (auto sprite = shape->SharedSprite()) engine::RenderSystem::Prepare(sprite->texture);
+    for (auto* image : asset->root->GetComponentsInChildren<engine::Image>(true))
+        if (image->sprite) engine::RenderSystem::Prepare(image->sprite->texture);
+    const float scale = Canvas ? Canvas->scaleFactor() : 1.0f;
+    std::set<engine::Font*> fonts;
+    for (auto* text : asset->root->GetComponentsInChildren<engine::Text>(true)) {
+        text->WarmGlyphs(scale);
+        if (engine::Font* f = text->resolvedFont()) fonts.insert(f);
+    }
+    for (engine::Font* f : fonts) engine::RenderSystem::Prepare(f->atlas());
 }
 
 void UIMgr::CloseUI(engine::GameObject* window) {

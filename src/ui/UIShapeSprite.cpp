@@ -19,22 +19,24 @@ std::shared_ptr<engine::Sprite> Make(const UIShapeSprite& s) {
 }
 }  // namespace
 
-void UIShapeSprite::Awake() {
-    auto* image = GetComponent<engine::Image>();
-    if (!image) return;
+std::shared_ptr<engine::Sprite> UIShapeSprite::SharedSprite() const {
     // Kept for the whole run: the windows of every match use the same few
     // shapes, and a sprite made again would be drawn and uploaded again.
     static std::map<std::string, std::shared_ptr<engine::Sprite>> made;
     std::string key = fmt::format("{}/{}/{}/{}/{}/{}", shape, radius, rimWidth, rimShade, blur, alpha);
-    std::shared_ptr<engine::Sprite> sprite = made[key];
+    std::shared_ptr<engine::Sprite>& sprite = made[key];
+    if (!sprite) sprite = Make(*this);
+    return sprite;
+}
+
+void UIShapeSprite::Awake() {
+    auto* image = GetComponent<engine::Image>();
+    if (!image) return;
+    std::shared_ptr<engine::Sprite> sprite = SharedSprite();
     if (!sprite) {
-        sprite = Make(*this);
-        if (!sprite) {
-            engine::Debug::LogError("UIShapeSprite on " + gameObject()->name() + ": unknown shape '" + shape +
-                                    "'");
-            return;
-        }
-        made[key] = sprite;
+        engine::Debug::LogError("UIShapeSprite on " + gameObject()->name() + ": unknown shape '" + shape +
+                                "'");
+        return;
     }
     image->sprite = sprite;
     if (shape != "disc") image->type = engine::Image::Type::Sliced;

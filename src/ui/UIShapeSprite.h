@@ -2,9 +2,11 @@
 // Gives the Image on its object a sprite drawn from a shape at run time
 // (rounded panel, pill, disc, soft shadow), so window prefabs need no image
 // files. Sprites of equal shapes are made once and shared.
+#include <memory>
 #include <string>
 
 #include "engine/Component.h"
+#include "engine/Texture.h"
 
 class UIShapeSprite : public engine::Component {
   public:
@@ -17,6 +19,10 @@ class UIShapeSprite : public engine::Component {
     float alpha = 0.25f;  // shadow only
 
     void Awake() override;
+    // The sprite for this component's shape, made on first use and kept for
+    // the run (also when warming a window before it opens); none for an
+    // unknown shape.
+    std::shared_ptr<engine::Sprite> SharedSprite() const;
     bool WantsUpdates() const override { return false; }
 
     template <class F>

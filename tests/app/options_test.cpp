@@ -29,6 +29,16 @@ TEST(OptionsTest, ReadsEveryValue) {
     EXPECT_FALSE(o.help);
 }
 
+TEST(OptionsTest, ADemoIsChosenByNameAndDrivenLikeTheGame) {
+    ParsedOptions p = ParseOptions({"--demo", "widgets", "--screenshot", "w.png", "--frames", "10"});
+    ASSERT_TRUE(p.ok()) << p.error;
+    EXPECT_EQ(p.options.demo, "widgets");
+    EXPECT_EQ(ModeOf(p.options), RunMode::Screenshot);
+    p = ParseOptions({"--demo", "statemachine", "--headless", "--automation"});
+    ASSERT_TRUE(p.ok()) << p.error;
+    EXPECT_EQ(ModeOf(p.options), RunMode::HeadlessAutomation);
+}
+
 TEST(OptionsTest, DefaultsWithNoArguments) {
     ParsedOptions p = ParseOptions({});
     ASSERT_TRUE(p.ok());
@@ -72,25 +82,27 @@ TEST_P(OptionsRefusalTest, SaysWhy) {
 
 INSTANTIATE_TEST_SUITE_P(
     Values, OptionsRefusalTest,
-    ::testing::Values(Refusal{{"--bogus"}, "unknown option --bogus"},
-                      Refusal{{"frames"}, "unknown option frames"},
-                      Refusal{{"--headless", "--frames", "nope"}, "--frames needs a whole number"},
-                      Refusal{{"--headless", "--frames", "-1"}, "--frames needs a whole number"},
-                      Refusal{{"--headless", "--frames", "12x"}, "--frames needs a whole number"},
-                      Refusal{{"--headless", "--frames", "99999999999999999999999"},
-                              "--frames needs a whole number"},
-                      Refusal{{"--headless", "--frames"}, "--frames needs a whole number"},
-                      Refusal{{"--size", "12"}, "--size needs WIDTHxHEIGHT, e.g. 540x960"},
-                      Refusal{{"--size", "15x960"}, "--size needs WIDTHxHEIGHT, e.g. 540x960"},
-                      Refusal{{"--size", "540x8193"}, "--size needs WIDTHxHEIGHT, e.g. 540x960"},
-                      Refusal{{"--size", "540x"}, "--size needs WIDTHxHEIGHT, e.g. 540x960"},
-                      Refusal{{"--headless", "--matches", "0"}, "--matches needs a count from 1"},
-                      Refusal{{"--headless", "--matches", "1000001"}, "--matches needs a count from 1"},
-                      Refusal{{"--seed", "1.5"}, "--seed needs a whole number"},
-                      Refusal{{"--screenshot"}, "--screenshot needs a file name"},
-                      Refusal{{"--screenshot", ""}, "--screenshot needs a file name"},
-                      Refusal{{"--data-dir", ""}, "--data-dir needs a folder"},
-                      Refusal{{"--assets"}, "--assets needs a folder"}));
+    ::testing::Values(
+        Refusal{{"--bogus"}, "unknown option --bogus"}, Refusal{{"frames"}, "unknown option frames"},
+        Refusal{{"--headless", "--frames", "nope"}, "--frames needs a whole number"},
+        Refusal{{"--headless", "--frames", "-1"}, "--frames needs a whole number"},
+        Refusal{{"--headless", "--frames", "12x"}, "--frames needs a whole number"},
+        Refusal{{"--headless", "--frames", "99999999999999999999999"}, "--frames needs a whole number"},
+        Refusal{{"--headless", "--frames"}, "--frames needs a whole number"},
+        Refusal{{"--size", "12"}, "--size needs WIDTHxHEIGHT, e.g. 540x960"},
+        Refusal{{"--size", "15x960"}, "--size needs WIDTHxHEIGHT, e.g. 540x960"},
+        Refusal{{"--size", "540x8193"}, "--size needs WIDTHxHEIGHT, e.g. 540x960"},
+        Refusal{{"--size", "540x"}, "--size needs WIDTHxHEIGHT, e.g. 540x960"},
+        Refusal{{"--headless", "--matches", "0"}, "--matches needs a count from 1"},
+        Refusal{{"--headless", "--matches", "1000001"}, "--matches needs a count from 1"},
+        Refusal{{"--seed", "1.5"}, "--seed needs a whole number"},
+        Refusal{{"--screenshot"}, "--screenshot needs a file name"},
+        Refusal{{"--screenshot", ""}, "--screenshot needs a file name"},
+        Refusal{{"--data-dir", ""}, "--data-dir needs a folder"},
+        Refusal{{"--assets"}, "--assets needs a folder"},
+        Refusal{{"--demo"}, "--demo needs a name: statemachine, widgets"},
+        Refusal{{"--demo", "nope"}, "unknown demo 'nope'; the demos are statemachine, widgets"},
+        Refusal{{"--demo", "Widgets"}, "unknown demo 'Widgets'; the demos are statemachine, widgets"}));
 
 INSTANTIATE_TEST_SUITE_P(
     Combinations, OptionsRefusalTest,
@@ -108,6 +120,12 @@ INSTANTIATE_TEST_SUITE_P(
                 "--autoplay does not mix with --automation, --matches or --ui-demo"},
         Refusal{{"--autoplay", "--ui-demo"},
                 "--autoplay does not mix with --automation, --matches or --ui-demo"},
+        Refusal{{"--demo", "widgets", "--ui-demo"},
+                "--demo does not mix with --ui-demo, --matches or --autoplay"},
+        Refusal{{"--demo", "widgets", "--autoplay"},
+                "--demo does not mix with --ui-demo, --matches or --autoplay"},
+        Refusal{{"--demo", "statemachine", "--headless", "--matches", "1"},
+                "--demo does not mix with --ui-demo, --matches or --autoplay"},
         Refusal{{"--headless"}, "--headless needs --frames N, --matches N or --automation"},
         Refusal{{"--headless", "--autoplay"}, "--headless needs --frames N, --matches N or --automation"}));
 
@@ -129,7 +147,7 @@ TEST(OptionsTest, UsageNamesEveryOption) {
     for (const char* option :
          {"--headless", "--frames N", "--screenshot FILE", "--size WxH", "--debug-overlay",
           "--no-debug-overlay", "--data-dir DIR", "--assets DIR", "--seed S", "--matches N", "--automation",
-          "--autoplay", "--quiet", "--verbose", "--ui-demo", "--dev-keys", "--help"})
+          "--autoplay", "--quiet", "--verbose", "--ui-demo", "--demo NAME", "--dev-keys", "--help"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
 

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "ads/ADCenter.h"
+#include "analytics/GameAnalytics.h"
 #include "app/Runners.h"
 #include "app/StartScene.h"
 #include "core/Timer.h"
@@ -24,6 +26,7 @@
 #include "game/GameLogic.h"
 #include "game/GameMain.h"
 #include "game/StandIns.h"
+#include "net/NetMgr.h"
 #include "platform/OppoBridge.h"
 #include "screens/UIHall.h"
 #include "screens/UI_Tip.h"
@@ -132,8 +135,9 @@ TEST_F(ServicesTest, TheStartSceneInstallsTheProgramsOwn) {
     ASSERT_TRUE(windows);
     EXPECT_TRUE(dynamic_cast<UITipService*>(gm->Tips.get()));
     EXPECT_TRUE(dynamic_cast<OppoPlatformBridge*>(gm->Bridge.get()));
-    EXPECT_TRUE(dynamic_cast<StandInAnalytics*>(gm->ICMgr.get()));
-    EXPECT_TRUE(dynamic_cast<StandInChannel*>(gm->NetMgr.get()));
+    EXPECT_TRUE(dynamic_cast<GameAnalytics*>(gm->ICMgr.get()));
+    EXPECT_TRUE(dynamic_cast<KwGame::Base::NetMgr*>(gm->NetMgr.get()));
+    EXPECT_TRUE(dynamic_cast<KwBasic::AD::ADCenter*>(gm->ADCenter.get()));
     EXPECT_TRUE(gm->SoundPlayer);
     EXPECT_TRUE(dynamic_cast<GameLogic*>(gm->GameLogic));
     // The hall is a real window of the real manager.

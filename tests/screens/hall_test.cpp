@@ -253,16 +253,27 @@ TEST_F(HallTest, AFailedVideoShowsItsReasonAndGrantsNothing) {
     EXPECT_EQ(Tip(), std::optional<std::string>("广告还没准备好"));
 }
 
-TEST_F(HallTest, WindowsStillToComeAnswerWithATip) {
+TEST_F(HallTest, WindowsMissingFromTheBuildAnswerWithATip) {
     Frames(1);
-    for (const char* name : {"skin", "dial", "grade"}) {
-        ASSERT_FALSE(engine::Assets::Exists(name == std::string("skin")   ? UIHall::SkinPath
-                                            : name == std::string("dial") ? UIHall::DialPath
-                                                                          : UIHall::LevelPath));
+    // The game's assets without the three windows the side buttons open.
+    const auto dir = std::filesystem::temp_directory_path() / ("hall_missing_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::copy(engine::Assets::Root(), dir, std::filesystem::copy_options::recursive);
+    for (const char* window : {"UISkin", "UIDial", "UILevel"})
+        std::filesystem::remove(dir / "Resources/Game/UI" / (std::string(window) + ".prefab"));
+    engine::Assets::SetRoot(dir.string());
+    const struct {
+        const char* button;
+        const char* path;
+    } cases[] = {{"skin", UIHall::SkinPath}, {"dial", UIHall::DialPath}, {"grade", UIHall::LevelPath}};
+    for (const auto& c : cases) {
+        ASSERT_FALSE(engine::Assets::Exists(c.path)) << c.path;
         if (auto* open = dynamic_cast<UI_Tip*>(Mgr()->GetUIByPath(UI_Tip::Path))) open->TipContent.clear();
-        HallButton(name)->Press();
-        EXPECT_EQ(Tip(), std::optional<std::string>("敬请期待")) << name;
+        HallButton(c.button)->Press();
+        EXPECT_EQ(Tip(), std::optional<std::string>("敬请期待")) << c.button;
+        EXPECT_FALSE(Mgr()->GetUIByPath(c.path)) << c.button;
     }
+    std::filesystem::remove_all(dir);
 }
 
 // A stand-in window at the shop's and the level screen's paths, in a root of its own.
@@ -295,6 +306,8 @@ TEST_F(HallWindowsTest, ShopAndLevelScreenGetTheHallsCallbacksUntilTheHallGoes) 
     EXPECT_TRUE(Mgr()->GetUIByPath(UIHall::SkinPath)) << "the shop opens";
     SkinItem::changeGold.Invoke(-200);
     EXPECT_EQ(Hall()->gold->text, "100");
+    // The shop takes its own gold handler away when it closes.
+    Mgr()->GetUIByPath(UIHall::SkinPath)->Close();
 
     HallButton("grade")->Press();
     EXPECT_TRUE(Mgr()->GetUIByPath(UIHall::LevelPath));
@@ -303,6 +316,9 @@ TEST_F(HallWindowsTest, ShopAndLevelScreenGetTheHallsCallbacksUntilTheHallGoes) 
     LevelItem::GetBoxEvent.Invoke(0);
     EXPECT_FALSE(Hall()->nextUnLockBrick->gameObject()->activeInHierarchy())
         << "the hall's next box refreshed";
+    // The level screen's own refresh goes with it.
+    Mgr()->GetUIByPath(UIHall::LevelPath)->Close();
+    Frames(1);
 
     HallButton("StartBtn")->Press();
     Frames(1);

@@ -218,10 +218,11 @@ TEST_F(PlayHudTest, AnAcceptedChangeUsesThePropAndTheCountsFollow) {
     EXPECT_EQ(hud->propsNum[1]->text, "1") << "refreshed through userPropEvent";
     EXPECT_EQ(TipOf(&UIPlay::ChangeBoxRequest), std::optional<std::string>("本回合已达道具使用上限"));
 
-    // An accepted choose stops after its checks until the brick choice window exists.
+    // An accepted choose opens the brick choice window; nothing is used before a shape is tapped.
     gm->chooseNum = 1;
     SetStock(GameInfo::chooseBrick, 1);
     EXPECT_EQ(TipOf(&UIPlay::ChooseBoxRequest), std::nullopt);
+    EXPECT_TRUE(Mgr()->GetUIByPath(UIPlay::ChooseBoxPath));
     EXPECT_EQ(UserData::Instance().Get(GameInfo::chooseBrick), 1);
 }
 

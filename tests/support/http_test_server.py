@@ -3,13 +3,16 @@
 
 Usage:
   http_test_server.py [--port P] [--https --cert CERT.pem --key KEY.pem]
-                      [--routes ROUTES.json] [--record FILE] [--png FILE] [--parent-pipe] [--verbose]
+                      [--routes ROUTES.json] [--record FILE] [--png FILE] [--net-map FILE]
+                      [--adrule FILE] [--adverts FILE] [--parent-pipe] [--verbose]
 
 The first line it prints on stdout is the port it listens on (P, or a free one
 when P is 0 or left out); nothing else goes to stdout. --parent-pipe: exit
 when stdin reaches its end, so a test that dies takes the server with it.
 --record FILE: every request is appended to FILE as one JSON line {"path", "query",
-"args": the decoded query, "headers": [[name, value], ...]}, before it is answered.
+"args": the decoded query, "headers": [[name, value], ...], "method", "body_base64"}, before it
+is answered; a message-channel request also carries "key" and "body": its decoded text (an
+/advert request its body as text).
 
 Routes (any method; the query string is ignored unless named):
   /echo               200, JSON {"method", "path", "query", "args": the decoded query, "headers": [[name, value], ...] in
@@ -25,6 +28,19 @@ Routes (any method; the query string is ignored unless named):
   /image.png[?w=W&h=H]  a W x H RGBA PNG (default 8 x 6) whose pixel (x, y) is
                       (x % 256, y % 256, 200, 255); with --png FILE, that file instead
   /claim.png?w=W&h=H  a well-formed PNG header claiming W x H over one tiny row of data
+  /GameStatic.asmx/GameStaticData/[MODE/]KEY   the game-data message channel (needs --net-map FILE:
+                      the client's 256-byte send table as 512 hex digits). The body is decoded with
+                      the table's inverse; the reply is 4 key bytes (little-endian) and a JSON
+                      payload, encoded with the table. As a rank service: 20005 no reply body;
+                      20006 a GameRankList of three rows for the asked rankType; 20007 CountryBack
+                      and 20008 NickNameBack echoing the request. MODE: "four" the 4 key bytes only;
+                      "short" 3 bytes; "as-N" the same payload under key N; "empty" an empty list
+                      for 20006; "late-N" the normal reply after N ms.
+  /Config/K/P/ADRuleCfg_OS.json  the ad rule file: --adrule FILE, else a small built-in one
+  /advert             cross-promotion list for the POSTed {"PackageName"}: --adverts FILE (a JSON
+                      list of {"ClientType", "ImgUrl", "LinkUrl"}; "{base}" in a text becomes
+                      http://127.0.0.1:PORT), else four ads: three of position 1 (two sharing one
+                      picture) and one of position 2, pictures from /image.png
 ROUTES.json maps a path (or path?query, matched first) to a canned reply, checked before
 the routes above:
   {"/config": {"status": 200, "body": "text", "headers": {"Content-Type": "text/plain"}},
@@ -37,6 +53,7 @@ import base64
 import http.server
 import json
 import os
+import re
 import ssl
 import struct
 import sys
@@ -127,13 +144,28 @@ class Handler(http.server.BaseHTTPRequestHandler):
         path, query = parsed.path, parsed.query
         q = dict(urllib.parse.parse_qsl(query))
         body = self.read_body()
+        net = None
+        if path.startswith(NET_PREFIX) and self.server.net_map is not None:
+            net = parse_net_path(path[len(NET_PREFIX):])
         if self.server.record:
-            line = {"path": path, "query": query, "args": q, "headers": [[k, v] for k, v in self.headers.items()]}
+            line = {"path": path, "query": query, "args": q, "headers": [[k, v] for k, v in self.headers.items()],
+                    "method": self.command, "body_base64": base64.b64encode(body).decode("ascii")}
+            if path == "/advert":
+                line["body"] = body.decode("utf-8", "replace")
+            if net is not None:
+                line["key"] = net[1]
+                line["body"] = bytes(self.server.net_unmap[b] for b in body).decode("utf-8", "replace")
             with open(self.server.record, "a", encoding="utf-8") as f:
                 f.write(json.dumps(line) + "\n")
         if self.canned(path, query):
             return
-        if path == "/echo":
+        if net is not None:
+            self.message_channel(net[0], net[1], body)
+        elif re.match(r"^/Config/\d+/\d+/ADRuleCfg_\w+\.json$", path):
+            self.reply(200, self.server.adrule, [("Content-Type", "application/json")])
+        elif path == "/advert":
+            self.advert(body)
+        elif path == "/echo":
             out = {
                 "method": self.command,
                 "path": path,
@@ -204,6 +236,64 @@ class Handler(http.server.BaseHTTPRequestHandler):
         else:
             self.reply(404, b"no such route")
 
+    def base(self):
+        return "http://127.0.0.1:%d" % self.server.server_address[1]
+
+    def message_channel(self, mode, key, body):
+        plain = bytes(self.server.net_unmap[b] for b in body)
+        try:
+            request = json.loads(plain.decode("utf-8")) if plain else {}
+        except ValueError:
+            request = {}
+        if not isinstance(request, dict):
+            request = {}
+        reply_key = key
+        payload = None
+        if key == 20006:
+            rank_type = request.get("rankType", 1)
+            rows = [] if mode == "empty" else [
+                {"Rank": i + 1, "NickName": "玩家%d" % (i + 1), "Num": 3000 - 500 * i, "CountryID": 86,
+                 "Machine": "%032x" % (i + 1)} for i in range(3)]
+            payload = {"list": rows, "UserRank": 7, "UserNickName": "我", "UserNum": 1200.5,
+                       "UserCountryID": 86, "RankType": rank_type}
+        elif key == 20007:
+            payload = {"KindID": request.get("KindID", 0), "Machine": request.get("Machine"),
+                       "CountryID": request.get("CountryID", 0)}
+        elif key == 20008:
+            payload = {"KindID": request.get("KindID", 0), "Machine": request.get("Machine"),
+                       "NickName": request.get("NickName")}
+        if mode.startswith("as-"):
+            reply_key = int(mode[3:])
+        if mode.startswith("late-"):
+            time.sleep(int(mode[5:]) / 1000.0)
+        if payload is None and mode not in ("four", "short"):
+            self.reply(200, b"")
+            return
+        out = struct.pack("<I", reply_key)
+        if mode == "short":
+            out = out[:3]
+        elif mode != "four":
+            out += json.dumps(payload, ensure_ascii=False, separators=(",", ":")).encode("utf-8")
+        self.reply(200, bytes(self.server.net_map[b] for b in out))
+
+    def advert(self, body):
+        try:
+            request = json.loads(body.decode("utf-8"))
+        except ValueError:
+            self.reply(400, b"not JSON")
+            return
+        ads = self.server.adverts
+        if ads is None:
+            img = self.base() + "/image.png?w=%d&h=%d"
+            ads = [{"ClientType": 1, "ImgUrl": img % (40, 40), "LinkUrl": "https://games.example/a"},
+                   {"ClientType": 1, "ImgUrl": img % (48, 32), "LinkUrl": "https://games.example/b"},
+                   {"ClientType": 2, "ImgUrl": img % (40, 40), "LinkUrl": "https://games.example/c"},
+                   {"ClientType": 1, "ImgUrl": img % (20, 30), "LinkUrl": "https://games.example/d"}]
+        else:
+            ads = json.loads(json.dumps(ads).replace("{base}", self.base()))
+        out = {"list": ads, "PackageName": request.get("PackageName") if isinstance(request, dict) else None}
+        self.reply(200, json.dumps(out).encode("utf-8"), [("Content-Type", "application/json")])
+
     def safe(self):
         try:
             self.handle_any()
@@ -211,6 +301,22 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.close_connection = True
 
     do_GET = do_POST = do_PUT = do_DELETE = do_PATCH = do_HEAD = safe
+
+
+NET_PREFIX = "/GameStatic.asmx/GameStaticData/"
+
+DEFAULT_ADRULE = {
+    "ADInfo": [{"Id": 1, "ADMgrType": 4, "ADId": "video-1"}, {"Id": 2, "ADMgrType": 4, "ADId": "banner-1"}],
+    "RuleInfo": [{"Id": 10, "Ads": [1], "PlayDur": 30}, {"Id": 11, "Ads": [2], "PlayDur": 0}],
+}
+
+
+def parse_net_path(rest):
+    """'20006' or 'MODE/20006' -> (mode, key); None when the last part is not a key."""
+    parts = rest.split("/")
+    if not parts[-1].isdigit():
+        return None
+    return ("/".join(parts[:-1]), int(parts[-1]))
 
 
 class Server(http.server.ThreadingHTTPServer):
@@ -242,6 +348,9 @@ def main():
     ap.add_argument("--routes")
     ap.add_argument("--record")
     ap.add_argument("--png")
+    ap.add_argument("--net-map")
+    ap.add_argument("--adrule")
+    ap.add_argument("--adverts")
     ap.add_argument("--parent-pipe", action="store_true")
     ap.add_argument("--verbose", action="store_true")
     args = ap.parse_args()
@@ -257,6 +366,25 @@ def main():
     if args.png:
         with open(args.png, "rb") as f:
             server.png = f.read()
+    server.net_map = server.net_unmap = None
+    if args.net_map:
+        with open(args.net_map, encoding="ascii") as f:
+            table = bytes.fromhex(f.read().strip())
+        if len(table) != 256 or len(set(table)) != 256:
+            ap.error("--net-map needs a permutation of the 256 byte values")
+        server.net_map = table
+        unmap = bytearray(256)
+        for i, b in enumerate(table):
+            unmap[b] = i
+        server.net_unmap = bytes(unmap)
+    server.adrule = json.dumps(DEFAULT_ADRULE).encode("utf-8")
+    if args.adrule:
+        with open(args.adrule, "rb") as f:
+            server.adrule = f.read()
+    server.adverts = None
+    if args.adverts:
+        with open(args.adverts, encoding="utf-8") as f:
+            server.adverts = json.load(f)
     server.tls = None
     if args.https:
         if not args.cert or not args.key:

@@ -52,6 +52,7 @@ void MakeBrickSkins(Output& out);
 void MakePlayerSkins(Output& out);
 void MakeShapeIcons(Output& out);
 void MakeUISprites(Output& out);
+void MakeSkinShopSprites(Output& out);
 void MakeSounds(Output& out);
 void MakeSeatPatterns(Output& out);
 

@@ -466,6 +466,106 @@ Image DialIcon() {
     return img;
 }
 
+// The lucky dial's face: six candy sectors, sector k centred k x 60 degrees
+// clockwise from the top, so that turning the face by k x 60 degrees
+// (counter-clockwise on screen) brings it under the pointer. A gold rim with
+// bulbs, white spokes between the sectors.
+Image DialFace(int size) {
+    Image img(size, size);
+    const Vec2 c{size * 0.5f, size * 0.5f};
+    const float R = size * 0.5f - 6;
+    const float rim = size * 0.055f;
+    const RGBA sectors[6] = {Hex("#FF8A7A"), Hex("#FFD86B"), Hex("#7FC8FA"),
+                             Hex("#FFB36B"), Hex("#7FDA98"), Hex("#B59BF2")};
+    auto sectorAt = [=](Vec2 p, float& within) {
+        Vec2 q = p - c;
+        // Clockwise from up, in pixel space (y down).
+        float deg = std::atan2(q.x, -q.y) * 180 / kPi;
+        if (deg < 0) deg += 360;
+        float k = std::floor((deg + 30) / 60);
+        within = deg + 30 - k * 60;  // 0..60 inside the sector
+        return static_cast<int>(k) % 6;
+    };
+    DropShadow(
+        img, [=](Vec2 p) { return SdCircle(p, c, R - 2); }, 6, {0, 4}, WithAlpha(kShadow, 0.35f));
+    img.Fill([=](Vec2 p) { return SdCircle(p, c, R); }, kGoldRim);
+    img.Fill([=](Vec2 p) { return SdCircle(p, c, R - 4); }, kGold);
+    img.Paint([=](Vec2 p) { return SdCircle(p, c, R - rim); },
+              [=](Vec2 p, float) {
+                  float within = 0;
+                  RGBA col = sectors[sectorAt(p, within)];
+                  // A soft light towards the centre, darker towards the rim.
+                  float r = Length(p - c) / (R - rim);
+                  return Mix(Lighter(col, 0.35f), col, SmoothStep(0.1f, 0.9f, r));
+              });
+    // Spokes on the sector borders.
+    for (int k = 0; k < 6; ++k) {
+        float a = (k * 60 + 30) * kPi / 180;
+        Vec2 dir{std::sin(a), -std::cos(a)};
+        Vec2 b = c + dir * (R - rim);
+        img.Fill([=](Vec2 p) { return SdSegment(p, c, b, 3.0f); }, WithAlpha(kWhite, 0.95f));
+    }
+    // Bulbs on the rim, two per sector.
+    for (int k = 0; k < 12; ++k) {
+        float a = k * 30 * kPi / 180;
+        Vec2 at = c + Vec2{std::sin(a), -std::cos(a)} * (R - rim * 0.5f);
+        img.Fill([=](Vec2 p) { return SdCircle(p, at, rim * 0.26f); }, k % 2 ? kWhite : Hex("#FFF6C8"));
+    }
+    return img;
+}
+
+// The dial's pointer: a red drop pointing down with a gold cap, for the top of the face.
+Image DialPointer() {
+    Image img(128, 160);
+    auto drop = [](Vec2 p) {
+        return std::min(SdCircle(p, {64, 56}, 44), SdPolygon(p, {{26, 76}, {102, 76}, {64, 150}}) - 2);
+    };
+    DropShadow(img, drop, 5, {0, 4}, WithAlpha(kShadow, 0.35f));
+    img.Fill(drop, Hex("#C81E33"));
+    img.Fill([=](Vec2 p) { return drop(p) + 6; }, kRed);
+    img.Fill([](Vec2 p) { return SdCircle(p, {64, 56}, 20); }, kGoldRim);
+    img.Fill([](Vec2 p) { return SdCircle(p, {64, 56}, 15); }, kGold);
+    return img;
+}
+
+// A cell of the level screen: a rounded card with a soft shadow. Owned: white
+// with a mint floor; locked: lavender grey with a padlock in the top corner.
+Image LevelCard(int w, int h, bool locked) {
+    Image img(w, h);
+    const float pad = 10, radius = 30;
+    auto sd = [=](Vec2 p) {
+        return SdBox(p, {w * 0.5f, h * 0.5f}, {w * 0.5f - pad, h * 0.5f - pad}, radius);
+    };
+    DropShadow(img, sd, 8, {0, 4}, WithAlpha(kShadow, 0.25f));
+    const RGBA top = locked ? Hex("#E9E4F2") : kWhite;
+    const RGBA floor = locked ? Hex("#D5CDE6") : Hex("#DFF8E8");
+    const RGBA rim = locked ? Hex("#B9AED0") : Hex("#9FE3C0");
+    img.Paint(sd, [=](Vec2 p, float d) {
+        RGBA face = Mix(top, floor, SmoothStep(h * 0.45f, h * 0.8f, p.y));
+        return Mix(face, rim, Clamp01(d + 6.5f));
+    });
+    if (!locked) {
+        // Owned: a green tick in the top corner, where the locked card has its padlock.
+        const Vec2 c{w - pad - 40.0f, pad + 40.0f};
+        img.Fill([=](Vec2 p) { return SdCircle(p, c, 22); }, Hex("#4CC36A"));
+        img.Fill(
+            [=](Vec2 p) {
+                return std::min(SdSegment(p, {c.x - 10, c.y + 1}, {c.x - 3, c.y + 8}, 3.5f),
+                                SdSegment(p, {c.x - 3, c.y + 8}, {c.x + 11, c.y - 8}, 3.5f));
+            },
+            kWhite);
+    }
+    if (locked) {
+        const Vec2 c{w - pad - 40.0f, pad + 42.0f};
+        auto body = [=](Vec2 p) { return SdBox(p, {c.x, c.y + 8}, {20, 15}, 5); };
+        auto shackle = [=](Vec2 p) { return SdArc(p, {c.x, c.y - 6}, 12, kPi, 2 * kPi, 4.5f); };
+        img.Fill(shackle, Hex("#8E82AA"));
+        img.Fill(body, Hex("#8E82AA"));
+        img.Fill([=](Vec2 p) { return SdCircle(p, {c.x, c.y + 6}, 4); }, Hex("#E9E4F2"));
+    }
+    return img;
+}
+
 // The "watch a video" mark: a white camera with an orange play triangle, to sit
 // on coloured buttons.
 Image VideoIcon() {
@@ -555,6 +655,10 @@ void MakeUISprites(Output& out) {
     out.Png("Textures/UI/glow_ring.png", GlowRing(256));
     out.Png("Textures/UI/video.png", VideoIcon());
     out.Png("Textures/UI/dial.png", DialIcon());
+    out.Png("Textures/UI/dial_face.png", DialFace(860));
+    out.Png("Textures/UI/dial_pointer.png", DialPointer());
+    out.Png("Textures/UI/level_cell.png", LevelCard(300, 330, false));
+    out.Png("Textures/UI/level_cell_locked.png", LevelCard(300, 330, true));
     out.Png("Textures/UI/stage.png", Stage(512, 200));
     out.Text("Textures/UI/slices.json", SlicesJson(slices));
 }

@@ -122,7 +122,7 @@ int main(int argc, char** argv) {
         {"backgrounds", gen::MakeBackgrounds},    {"brick skins", gen::MakeBrickSkins},
         {"player skins", gen::MakePlayerSkins},   {"shape icons", gen::MakeShapeIcons},
         {"UI sprites", gen::MakeUISprites},       {"sounds", gen::MakeSounds},
-        {"seat patterns", gen::MakeSeatPatterns},
+        {"seat patterns", gen::MakeSeatPatterns}, {"skin shop sprites", gen::MakeSkinShopSprites},
     };
     std::vector<std::string> errors(std::size(parts));
     std::vector<double> took(std::size(parts));

@@ -114,9 +114,9 @@ def pill_button(name, anchor, size, pos, caption, caption_size=52, color=ORANGE,
                  label(caption, caption_size, "#FFFFFF", caption_inset, "#B4410E99")])
 
 
-def round_button(name, pos, icon, caption, delay):
+def round_button(name, pos, icon, caption, delay, anchor=(0, 1)):
     """A white round side button with a picture and a pill caption under it."""
-    return node(name, rect((0, 1), (176, 176), pos),
+    return node(name, rect(anchor, (176, 176), pos),
                 [image("#FFFFFFF0", raycast=True), shape("disc", 88, 6), button(), grow_in(delay=delay)],
                 [node("Icon", rect((0.5, 0.5), (120, 120), (0, 8)), [image(sprite=icon, preserveAspect=True)]),
                  node("Caption", rect((0.5, 0), (132, 52), (0, 4)),
@@ -170,7 +170,10 @@ def double_gold():
 
 def side_buttons():
     return [round_button("skin", (130, -440), "Assets/Resources/Game/Textures/Skins/p1001.png", "皮肤", 0.1),
-            round_button("dial", (130, -650), "dial.png", "转盘", 0.18)]
+            round_button("dial", (130, -650), "dial.png", "转盘", 0.18),
+            # The level screen; the grade badge opens it too.
+            round_button("grade", (-130, -650), "Assets/Resources/Game/Textures/Icons/polygon_1.png", "砖块", 0.22,
+                         anchor=(1, 1))]
 
 
 def cross_promotion():
@@ -305,7 +308,7 @@ def hall():
     props_num = [f"Props/prop{i}Btn/Badge/Count" for i in (1, 2, 3)]
     fields = {
         "M_Buttons": ["StartWrap/StartBtn", "Props/prop1Btn", "Props/prop2Btn", "Props/prop3Btn",
-                      "skin", "dial", "TopBar/grade", "buff", "UnlockSlot/Panel/show"],
+                      "skin", "dial", "grade", "TopBar/grade", "buff", "UnlockSlot/Panel/show"],
         "grade": "TopBar/grade/Inner/Grade",
         "progress": "TopBar/Exp/Bar",
         "gold": "TopBar/GoldPill/Gold",

@@ -1,0 +1,64 @@
+#pragma once
+// The message channel to the game-data service: a message goes out as a POST
+// to the base address followed by its decimal key (main * 10000 + sub), its
+// bytes passed through a fixed substitution table; replies come back through
+// the inverse table and are routed by the key in their first four bytes.
+#include <array>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "engine/Delegate.h"
+#include "game/GameServices.h"
+#include "net/JsonMessage.h"
+#include "net/WebChannel.h"
+
+namespace KwGame::Base {
+
+class NetMgr : public IMessageChannel {
+  public:
+    static constexpr uint32_t MAINNUM = 10000;
+    // Gets the reply's payload: the bytes after the key, null for a bare four-byte reply.
+    using Listener = engine::Delegate<void(const Bytes* payload)>;
+    using ErrorListener = engine::Delegate<void(const std::string&)>;
+
+    // The substitution tables shared with the server: a fixed permutation and its inverse.
+    static const std::array<uint8_t, 256> g_SendByteMap;
+    static const std::array<uint8_t, 256> g_RecvByteMap;
+
+    std::map<uint32_t, Listener> callBackLiseners;
+    ErrorListener ErrorCall;
+    WebChannel webchannel;
+    std::optional<std::string> url;
+
+    // With no address every request fails at once and reaches the error listeners.
+    explicit NetMgr(std::optional<std::string> baseUrl);
+
+    static uint32_t Key(uint32_t main, uint32_t sub) { return main * MAINNUM + sub; }
+
+    // A message type without an id pair is not sent (logged on the Net channel).
+    void Send(const IMessage& message);
+    void Quest(const IMessage& message);
+    void Send(uint32_t main, uint32_t sub, Bytes bytes);
+    void Quest(uint32_t main, uint32_t sub, Bytes bytes);
+    // One listener per key: a second registration keeps the first.
+    void RegisterListener(uint32_t main, uint32_t sub, Listener callback);
+    void UnRegisterListener(uint32_t main, uint32_t sub);
+    void ResisterErrorListener(const ErrorListener& callback) { ErrorCall += callback; }
+    void UnResisterErrorListener(const ErrorListener& callback) { ErrorCall -= callback; }
+    void OnUpdate() { webchannel.OnUpdate(); }
+    void Clear();
+
+    void Poll() override { OnUpdate(); }
+
+    // The body as it goes on the wire (in place).
+    static void Encode(Bytes& bytes);
+    static void Decode(Bytes& bytes);
+
+  private:
+    std::string Address(uint32_t main, uint32_t sub) const;
+    void OnReply(const std::string& error, const Bytes* body);
+};
+
+}  // namespace KwGame::Base

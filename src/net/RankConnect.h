@@ -1,0 +1,42 @@
+#pragma once
+// Client of the online rank service over the game root's message channel:
+// reports scores, asks for ranking lists and changes country and nickname.
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "net/NetMgr.h"
+#include "net/RankMessages.h"
+
+namespace KwGame::Base {
+
+class RankConnect {
+  public:
+    std::optional<std::string> nickName;
+    int countryID = 0;
+    std::function<void(const GameRankList&)> afterGetResult;
+    std::function<void(int)> changeCountry;
+    std::function<void(const std::string&)> changeNickName;
+
+    // Registers its three listeners on `net` (the game root's channel when null;
+    // with neither the client sends nothing).
+    RankConnect(int country, std::optional<std::string> nick, NetMgr* net = nullptr);
+    ~RankConnect();
+    RankConnect(const RankConnect&) = delete;
+    RankConnect& operator=(const RankConnect&) = delete;
+
+    void SendRequest(float value, RankType type);
+    void SendQuest(RankType type);
+    void SendCountryID(int id);
+    void SendNickname(const std::string& name);
+
+    NetMgr* Channel() const { return net_; }
+
+  private:
+    void OnList(const Bytes* payload);
+    void OnCountry(const Bytes* payload);
+    void OnNickName(const Bytes* payload);
+    NetMgr* net_ = nullptr;
+};
+
+}  // namespace KwGame::Base

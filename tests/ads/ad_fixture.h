@@ -1,0 +1,152 @@
+// A network for the ad center's tests: "TopOn" with one unit class per kind
+// whose network side is the test itself (it notes load and play requests and
+// the test answers through the unit's hooks), its unit configuration in an
+// asset folder of the test's own, and an analytics adapter that keeps events.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ads/ADCenter.h"
+#include "ads/ADMgr.h"
+#include "analytics/ICMgr.h"
+#include "analytics/ICMgr_Memory.h"
+#include "core/Tracelet.h"
+#include "engine/Assets.h"
+#include "engine/Log.h"
+#include "engine/Scene.h"
+#include "support/TestServer.h"
+#include "support/case_name.h"
+#include "support/runtime_test.h"
+
+namespace adtest {
+
+using namespace KwBasic::AD;
+
+// What the network was asked to do, in order: "load:<id>", "play:<id>".
+inline std::vector<std::string>& NetworkCalls() {
+    static std::vector<std::string> calls;
+    return calls;
+}
+
+template <class Base>
+class TestUnit : public Base {
+  public:
+    void __LoadInner() override { NetworkCalls().push_back("load:" + this->Id()); }
+    void __PlayInner() override { NetworkCalls().push_back("play:" + this->Id()); }
+};
+
+class ADMgr_TopOn : public ADMgr {};
+
+inline void RegisterTestNetwork() {
+    ADMgr::UnregisterAll();
+    ADMgr::RegisterManager("KwBasic.AD.ADMgr_TopOn", [] { return std::make_unique<ADMgr_TopOn>(); });
+    ADMgr::RegisterUnit("KwBasic.AD.ADRewardedVideo_TopOn",
+                        [] { return std::make_shared<TestUnit<ADRewardedVideo>>(); });
+    ADMgr::RegisterUnit("KwBasic.AD.ADInterstitialVideo_TopOn",
+                        [] { return std::make_shared<TestUnit<ADInterstitialVideo>>(); });
+    ADMgr::RegisterUnit("KwBasic.AD.ADInterstitial_TopOn",
+                        [] { return std::make_shared<TestUnit<ADInterstitial>>(); });
+    ADMgr::RegisterUnit("KwBasic.AD.ADNative_TopOn", [] { return std::make_shared<TestUnit<ADNative>>(); });
+    ADMgr::RegisterUnit("KwBasic.AD.ADBanner_TopOn", [] { return std::make_shared<TestUnit<ADBanner>>(); });
+}
+
+// The unit ids the test network knows: v1 v2 v3 videos, i1 an interstitial, b1 a banner, n1 a native ad.
+inline const char* kTopOnConfig = R"({"type": "ADNetworkConfig", "data": {
+  "RewardedVideo": [{"adUnitId": "v1"}, {"adUnitId": "v2"}, {"adUnitId": "v3"}],
+  "Interstitial": [{"adUnitId": "i1"}],
+  "Banner": [{"adUnitId": "b1"}],
+  "Native": [{"adUnitId": "n1"}]}})";
+
+class AdTest : public testsupport::RuntimeTest {
+  protected:
+    void SetUp() override {
+        NetworkCalls().clear();
+        RegisterTestNetwork();
+        dir_ = testsupport::MakeTempDir("adtest");
+        ASSERT_FALSE(dir_.empty());
+        std::filesystem::create_directories(dir_ + "/Resources");
+        std::ofstream(dir_ + "/Resources/TopOnConfig_Android.asset") << kTopOnConfig;
+        engine::Assets::AddRoot(dir_);
+        InformationCollection::RegisterBuiltInAdapters();
+        icmgr_ = InformationCollection::ICMgr::Creat();
+        auto adapter = std::make_unique<InformationCollection::ICMgr_Memory>();
+        vuz_ = adapter.get();
+        InformationCollection::ICMemoryConfig cfg;
+        cfg.flag = static_cast<int>(InformationCollection::IcSdkEnum::VUZ);
+        icmgr_->AddAdapter(std::move(adapter), cfg);
+        vuz_->calls.clear();
+    }
+    void TearDown() override {
+        ADMgr::UnregisterAll();
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+
+    // A center with no download and the given rule configuration in force.
+    std::unique_ptr<ADCenter> Center(const std::string& json) {
+        auto c = std::make_unique<ADCenter>(std::nullopt, icmgr_);
+        auto cfg = ADCenterConfig::Parse(json);
+        EXPECT_TRUE(cfg) << json;
+        c->LoadCfg(cfg);
+        c->OnLoadResult.Add(this, [this](int id, const std::string& e) {
+            loads.push_back(std::to_string(id) + (e.empty() ? ":ok" : ":" + e));
+        });
+        c->OnResult.Add(this, [this](int id, const std::string& e) {
+            plays.push_back(std::to_string(id) + (e.empty() ? ":ok" : ":" + e));
+        });
+        return c;
+    }
+    static ADBase* Unit(ADCenter& c, const std::string& id) {
+        auto ado = c.GetADOByADId(id);
+        return ado ? ado->ADPlayer.get() : nullptr;
+    }
+    // n frames, the center updated after each (as the game root does).
+    static void Run(ADCenter& c, int n) {
+        for (int i = 0; i < n; ++i) {
+            engine::Scene::Current().Step(testsupport::kFrame);
+            c.OnUpdate();
+        }
+    }
+    static void RunSeconds(ADCenter& c, float s) { Run(c, static_cast<int>(s / testsupport::kFrame + 0.5f)); }
+    // The ad statistic lines the VUZ adapter got.
+    std::vector<std::string> Stats() const {
+        std::vector<std::string> out;
+        for (auto& l : vuz_->calls)
+            if (l.rfind("key:A--D--S+", 0) == 0) out.push_back(l.substr(4));
+        return out;
+    }
+
+    std::vector<std::string> loads, plays;
+    std::string dir_;
+    InformationCollection::ICMgr* icmgr_ = nullptr;
+    InformationCollection::ICMgr_Memory* vuz_ = nullptr;
+};
+
+// Log lines on a channel while the fixture lives.
+struct LogCapture {
+    std::vector<std::string> lines;
+    int token;
+    explicit LogCapture(uint32_t mask = LogHelper::ALLLOG) {
+        Tracelet::SetLogActive(mask);
+        token = engine::Debug::AddLogHandler(
+            [this](const std::string& c, const std::string&, engine::LogType) { lines.push_back(c); });
+    }
+    ~LogCapture() {
+        engine::Debug::RemoveLogHandler(token);
+        Tracelet::SetLogActive(0);
+    }
+    int Count(const std::string& part) const {
+        int n = 0;
+        for (auto& l : lines)
+            if (l.find(part) != std::string::npos) ++n;
+        return n;
+    }
+};
+
+}  // namespace adtest
