@@ -1,7 +1,8 @@
 #pragma once
 // UI TOOLKIT: this is the hand-over between engine/ui and the renderer.
 // Each canvas fills one DrawList per frame (or keeps the last one while
-// nothing changed) and the toolkit installs one provider with
+// nothing changed; graphics that do not overlap may be grouped by texture
+// out of hierarchy order, see BuildUIDrawLists) and the toolkit installs one provider with
 // DrawLists::SetProvider that returns the lists to draw, back to front
 // (canvas sorting order). The renderer draws them after the 3D passes, in
 // order, batching consecutive commands that share a texture and clip rect.

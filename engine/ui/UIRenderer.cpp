@@ -154,6 +154,56 @@ std::vector<UISortedCanvas> CollectUI() {
     return list;
 }
 
+namespace {
+
+// Graphics of one canvas, meshed, waiting to be sorted into draw commands.
+struct Piece {
+    uint32_t vStart, vCount, iStart, iCount;
+    Rect bounds;
+};
+struct Batch {
+    std::shared_ptr<Texture> texture;
+    bool clip = false;
+    ClipRect clipRect;
+    Rect bounds;  // of all its pieces, for a quick miss
+    std::vector<size_t> pieces;
+};
+
+bool Overlaps(const Batch& b, const std::vector<Piece>& pieces, const Rect& r) {
+    if (!b.bounds.Overlaps(r)) return false;
+    for (size_t p : b.pieces)
+        if (pieces[p].bounds.Overlaps(r)) return true;
+    return false;
+}
+
+// The batch a graphic can join: one with its texture and clip that no graphic
+// drawn after it overlaps, so that nothing changes on screen; -1 for none.
+// Graphics side by side in different places (a grid of cells) share batches
+// this way instead of switching texture with every graphic.
+int BatchFor(const std::vector<Batch>& batches, const std::vector<Piece>& pieces,
+             const std::shared_ptr<Texture>& texture, bool clip, const ClipRect& clipRect, const Rect& r) {
+    for (size_t b = batches.size(); b-- > 0;) {
+        const Batch& batch = batches[b];
+        if (batch.texture == texture && batch.clip == clip && (!clip || batch.clipRect == clipRect))
+            return static_cast<int>(b);
+        if (Overlaps(batch, pieces, r)) return -1;
+    }
+    return -1;
+}
+
+Rect BoundsOf(const std::vector<UIVertex>& verts, size_t from) {
+    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+    for (size_t i = from; i < verts.size(); ++i) {
+        x0 = std::min(x0, verts[i].position.x);
+        y0 = std::min(y0, verts[i].position.y);
+        x1 = std::max(x1, verts[i].position.x);
+        y1 = std::max(y1, verts[i].position.y);
+    }
+    return Rect::MinMax({x0, y0}, {x1, y1});
+}
+
+}  // namespace
+
 void BuildUIDrawLists(std::vector<DrawList>& out) {
     std::vector<UISortedCanvas> canvases = CollectUI();
     // A font atlas cleared mid-build leaves earlier texts pointing at stale
@@ -161,6 +211,10 @@ void BuildUIDrawLists(std::vector<DrawList>& out) {
     const unsigned clearsBefore = Font::atlasClears();
     out.resize(canvases.size());
     UIMesh mesh;
+    std::vector<UIVertex> verts;
+    std::vector<uint32_t> tris;
+    std::vector<Piece> pieces;
+    std::vector<Batch> batches;
     for (size_t i = 0; i < canvases.size(); ++i) {
         UISortedCanvas& sc = canvases[i];
         DrawList& list = out[i];
@@ -172,21 +226,84 @@ void BuildUIDrawLists(std::vector<DrawList>& out) {
         list.sortingOrder = sc.sortingOrder;
         UIBuildContext ctx;
         ctx.pixelScale = sc.root ? sc.root->scaleFactor() : 1;
+        verts.clear();
+        tris.clear();
+        pieces.clear();
+        batches.clear();
         for (auto& el : sc.elements) {
             if (el.alpha <= 0) continue;
             mesh.Clear();
             el.graphic->PopulateMesh(mesh, ctx);
             if (mesh.empty()) continue;
             const Matrix4x4 m = sc.toListSpace * el.visual * el.graphic->transform()->localToWorldMatrix();
+            Piece piece;
+            piece.vStart = static_cast<uint32_t>(verts.size());
+            piece.vCount = static_cast<uint32_t>(mesh.vertices.size());
             for (auto& v : mesh.vertices) {
-                v.position = m.MultiplyPoint(v.position);
+                UIVertex w = v;
+                w.position = m.MultiplyPoint(v.position);
                 Color c = Selectable::ApplyLook(v.color, el.look);
                 c.a *= el.alpha;
-                v.color = c;
+                w.color = c;
+                verts.push_back(w);
             }
+            // A graphic of no opacity (a touch area) draws nothing; left out, it
+            // neither costs a draw nor keeps the graphics around it apart.
+            bool visible = false;
+            for (size_t k = piece.vStart; k < verts.size() && !visible; ++k) visible = verts[k].color.a > 0;
+            if (!visible) {
+                verts.resize(piece.vStart);
+                continue;
+            }
+            piece.iStart = static_cast<uint32_t>(tris.size());
+            piece.iCount = static_cast<uint32_t>(mesh.indices.size());
+            tris.insert(tris.end(), mesh.indices.begin(), mesh.indices.end());
+            piece.bounds = BoundsOf(verts, piece.vStart);
             ClipRect clip;
             if (el.clipped) clip = {el.clip.x, el.clip.y, el.clip.width, el.clip.height};
-            list.Append(mesh, el.clipped, clip);
+            int b = BatchFor(batches, pieces, mesh.texture, el.clipped, clip, piece.bounds);
+            if (b < 0) {
+                Batch nb;
+                nb.texture = mesh.texture;
+                nb.clip = el.clipped;
+                nb.clipRect = clip;
+                nb.bounds = piece.bounds;
+                batches.push_back(std::move(nb));
+                b = static_cast<int>(batches.size()) - 1;
+            } else {
+                Rect& u = batches[static_cast<size_t>(b)].bounds;
+                u = Rect::MinMax(
+                    {std::min(u.xMin(), piece.bounds.xMin()), std::min(u.yMin(), piece.bounds.yMin())},
+                    {std::max(u.xMax(), piece.bounds.xMax()), std::max(u.yMax(), piece.bounds.yMax())});
+            }
+            batches[static_cast<size_t>(b)].pieces.push_back(pieces.size());
+            pieces.push_back(piece);
+        }
+        // Each batch's graphics in their own order, batch after batch: one command each.
+        for (const Batch& batch : batches) {
+            for (size_t p : batch.pieces) {
+                const Piece& piece = pieces[p];
+                const auto base = static_cast<uint32_t>(list.vertices.size());
+                list.vertices.insert(list.vertices.end(), verts.begin() + piece.vStart,
+                                     verts.begin() + piece.vStart + piece.vCount);
+                const auto start = static_cast<uint32_t>(list.indices.size());
+                for (uint32_t k = 0; k < piece.iCount; ++k)
+                    list.indices.push_back(base + tris[piece.iStart + k]);
+                DrawCommand* last = list.commands.empty() ? nullptr : &list.commands.back();
+                if (last && last->texture == batch.texture && last->clip == batch.clip &&
+                    (!batch.clip || last->clipRect == batch.clipRect) &&
+                    last->indexStart + last->indexCount == start) {
+                    last->indexCount += piece.iCount;
+                    continue;
+                }
+                DrawCommand c;
+                c.texture = batch.texture;
+                c.indexStart = start;
+                c.indexCount = piece.iCount;
+                c.clip = batch.clip;
+                c.clipRect = batch.clipRect;
+                list.commands.push_back(std::move(c));
+            }
         }
     }
     static int depth = 0;

@@ -47,9 +47,12 @@ struct UISortedCanvas {
 // Root screen-space canvases are fitted to the screen first.
 std::vector<UISortedCanvas> CollectUI();
 
-// Fills one draw list per sorting canvas, in draw order (engine/render/DrawList.h):
+// Fills one draw list per sorting canvas (engine/render/DrawList.h):
 // screen-space lists in render-target pixels (origin bottom-left, y up),
 // world-space lists in the canvas's local units; masks become clip rects.
+// Graphics of one texture and clip share a command when nothing drawn between
+// them overlaps the later one: the picture is the same as in hierarchy order,
+// with far fewer texture switches (a grid of cells draws in a few commands).
 void BuildUIDrawLists(std::vector<DrawList>& out);
 // Hands the canvases to the renderer as its draw-list provider (RegisterUIComponents does it).
 void InstallUIDrawListProvider();

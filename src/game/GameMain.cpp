@@ -137,6 +137,21 @@ void GameMain::QueuePlayWarmup() {
                     engine::RenderSystem::Prepare(m->GetTexture("_BumpMap"));
                 });
         });
+    // Every arena the coming matches may change to (past the last one the
+    // next is drawn at random), held for the run once loaded.
+    if (taskCfg && warmedArenas_.empty())
+        for (const TaskCfg::TaskStruct& task : taskCfg->taskStructs) {
+            if (!task.ScenePath.empty() && engine::Assets::Exists(task.ScenePath))
+                engine::Assets::LoadAsync<engine::PrefabAsset>(task.ScenePath, [self](auto prefab) {
+                    if (self && prefab) self->warmedArenas_.push_back(prefab);
+                });
+            if (!task.bgTexture.empty() && engine::Assets::Exists(task.bgTexture))
+                engine::Assets::LoadAsync<engine::Texture>(task.bgTexture, [self](auto t) {
+                    if (!self || !t) return;
+                    self->warmedArenas_.push_back(t);
+                    self->warmSteps_.push_back([t] { engine::RenderSystem::Prepare(t); });
+                });
+        }
     for (const std::string& path : skins)
         engine::Assets::LoadAsync<engine::Texture>(path, [self, path](auto t) {
             if (!self || !t) return;

@@ -164,6 +164,8 @@ class GameMain : public engine::Component {
     std::deque<std::function<void()>> warmSteps_;
     // Brick skin pictures loaded ahead, held so the match finds them cached.
     std::map<std::string, std::shared_ptr<engine::Texture>> warmedSkins_;
+    // The arenas' scene prefabs and backgrounds, loaded ahead the same way.
+    std::vector<std::shared_ptr<engine::Asset>> warmedArenas_;
     // The hall's camera-home tweens. Play finishes them before the seating
     // widens the view, which starts from the home values.
     engine::Tween cameraHomeFov_, cameraHomeRig_;

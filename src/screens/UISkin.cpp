@@ -3,6 +3,8 @@
 #include <cstdlib>
 
 #include "data/UserData.h"
+#include "engine/Tween.h"
+#include "engine/ui/Canvas.h"
 #include "game/GameMain.h"
 #include "platform/OppoSDK.h"
 #include "platform/Oppo_Banner.h"
@@ -123,7 +125,25 @@ void UISkin::GetData(int type) {
         const int count = static_cast<int>(skinDatas.size());
         list->RefreshData(kColumns, (count + kColumns - 1) / kColumns);
         list->GoTo(0, 0);
+        FadeInGrid();
     }
+}
+
+void UISkin::FadeInGrid() {
+    // The new tab's cells fade in rather than popping up.
+    engine::Transform* view = m_List ? m_List->transform()->parent() : nullptr;
+    auto* group = view ? view->gameObject()->GetComponent<engine::CanvasGroup>() : nullptr;
+    if (!group) return;
+    engine::Tweens::Kill(group);
+    group->alpha = 0.3f;
+    engine::Ref<engine::CanvasGroup> g(group);
+    engine::To([g] { return g ? g->alpha : 1.0f; },
+               [g](float a) {
+                   if (g) g->alpha = a;
+               },
+               1.0f, 0.25f)
+        .SetTarget(group)
+        .SetEase(engine::Ease::OutQuad);
 }
 
 void UISkin::OnItemRender(int cellIndex, int dataIndex, engine::Vector3 position) {

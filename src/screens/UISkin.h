@@ -61,4 +61,5 @@ class UISkin : public KovUIBase {
   private:
     void ResetBuyButton();
     void ShowTab(int index, bool on);
+    void FadeInGrid();
 };

@@ -76,6 +76,10 @@ struct FaultCase {
     const char* name;
     std::string path;  // empty: a refused port
 };
+// Cases print by name in test listings and failures.
+void PrintTo(const FaultCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class RuleFaults : public DownloadTest, public ::testing::WithParamInterface<FaultCase> {};
 

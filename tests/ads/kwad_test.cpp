@@ -210,6 +210,10 @@ struct ListFault {
     bool errorLine;    // "KwAD MainInfo Error:" expected (else the reply came but holds no list)
     bool haveInfo;     // a reply that parses but has no list still counts as the list
 };
+// Cases print by name in test listings and failures.
+void PrintTo(const ListFault& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ListFaults : public KwADTest, public ::testing::WithParamInterface<ListFault> {};
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,14 @@ struct Refusal {
     Args args;
     std::string message;
 };
+
+// Cases print as their command line in test listings and failures.
+void PrintTo(const Args& args, std::ostream* os) {
+    for (size_t i = 0; i < args.size(); ++i) *os << (i ? " " : "") << args[i];
+}
+void PrintTo(const Refusal& c, std::ostream* os) {
+    PrintTo(c.args, os);
+}
 
 class OptionsRefusalTest : public ::testing::TestWithParam<Refusal> {};
 
@@ -156,6 +165,11 @@ struct ModeCase {
     RunMode mode;
     bool window;
 };
+
+void PrintTo(const ModeCase& c, std::ostream* os) {
+    if (c.args.empty()) *os << "no options";
+    PrintTo(c.args, os);
+}
 
 class RunModeTest : public ::testing::TestWithParam<ModeCase> {};
 

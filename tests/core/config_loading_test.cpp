@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -249,6 +250,10 @@ struct BadXml {
     std::string xml;
     std::string says;  // part of the error
 };
+// Cases print by name in test listings and failures.
+void PrintTo(const BadXml& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class XmlToolRefuses : public ::testing::TestWithParam<BadXml> {};
 

@@ -410,9 +410,9 @@ TEST_F(UITest, ChildrenOfAPressedButtonShrinkAndDarkenWithIt) {
     std::vector<DrawList> lists;
     BuildUIDrawLists(lists);
     ASSERT_EQ(lists.size(), 1u);
-    ASSERT_EQ(lists[0].vertices.size(), 8u);
+    ASSERT_EQ(lists[0].vertices.size(), 4u) << "the invisible button draws nothing, the icon does";
     // The icon's centre moves towards the button's centre by the same factor.
-    const UIVertex* v = &lists[0].vertices[4];
+    const UIVertex* v = &lists[0].vertices[0];
     float cx = (v[0].position.x + v[2].position.x) * 0.5f;
     EXPECT_NEAR(cx, 540 + 100 * 0.94f, 1e-2f);
     EXPECT_NEAR(v[2].position.x - v[0].position.x, 50 * 0.94f, 1e-2f);

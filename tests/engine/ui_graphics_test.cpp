@@ -262,6 +262,69 @@ TEST_F(UITest, DrawListsFollowSortingAndHierarchyInScreenPixels) {
     EXPECT_EQ(lists.size(), 1u);
 }
 
+// Which command draws the quad whose first vertex has this colour.
+int CommandOf(const DrawList& l, Color c) {
+    for (size_t i = 0; i < l.commands.size(); ++i) {
+        const DrawCommand& cmd = l.commands[i];
+        for (uint32_t k = cmd.indexStart; k < cmd.indexStart + cmd.indexCount; ++k)
+            if (l.vertices[l.indices[k]].color == c) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+TEST_F(UITest, GraphicsSideBySideShareCommandsWhileOverlapsKeepTheirOrder) {
+    Canvas* canvas = MakeCanvas("Canvas");
+    auto red = MakeSprite(8, 8), blue = MakeSprite(8, 8);
+    auto image = [&](const char* name, Vector2 pos, const std::shared_ptr<Sprite>& s, Color c) {
+        Image* i = MakeImage(name, canvas, pos, {100, 100});
+        i->sprite = s;
+        i->color = c;
+        return i;
+    };
+    // A row of cells, each a picture under a label: in draw order the texture
+    // switches eight times, but no cell covers another.
+    for (int k = 0; k < 4; ++k) {
+        float x = -300 + 200.0f * static_cast<float>(k);
+        image("Card", {x, 0}, red, {1, 1, 1, 1});
+        image("Label", {x, 0}, blue, {1, 1, 1, 1});
+    }
+    std::vector<DrawList> lists;
+    BuildUIDrawLists(lists);
+    ASSERT_EQ(lists.size(), 1u);
+    ASSERT_EQ(lists[0].commands.size(), 2u) << "all cards, then all labels";
+    EXPECT_EQ(lists[0].commands[0].texture, red->texture);
+    EXPECT_EQ(lists[0].commands[1].texture, blue->texture);
+    EXPECT_EQ(lists[0].vertices.size(), 32u) << "every quad drawn once";
+    // A clear touch area over each cell draws nothing and so keeps nothing apart.
+    for (Transform* t : canvas->transform()->children())
+        if (t->gameObject()->name() == "Card") {
+            Image* area = MakeImage("Area", t->GetComponent<RectTransform>(), {}, {100, 100});
+            area->color = Color::clear();
+        }
+    BuildUIDrawLists(lists);
+    EXPECT_EQ(lists[0].commands.size(), 2u);
+    EXPECT_EQ(lists[0].vertices.size(), 32u);
+
+    // Overlapping graphics keep their order: A (red), B (blue) over A, C (red)
+    // over B must come after B; D (red) overlaps A alone: it needs no command of its own.
+    canvas->gameObject()->SetActive(false);
+    Canvas* second = MakeCanvas("Second");
+    canvas = second;
+    const Color a{1, 0, 0, 1}, b{0, 0, 1, 1}, c{0, 1, 0, 1}, d{1, 1, 0, 1};
+    image("A", {0, 0}, red, a);
+    image("B", {50, 0}, blue, b);
+    image("C", {100, 0}, red, c);
+    image("D", {-60, 0}, red, d);
+    BuildUIDrawLists(lists);
+    ASSERT_EQ(lists.size(), 1u);
+    const DrawList& l = lists[0];
+    EXPECT_LT(CommandOf(l, a), CommandOf(l, b));
+    EXPECT_LT(CommandOf(l, b), CommandOf(l, c)) << "C covers B: it cannot move before it";
+    EXPECT_GE(CommandOf(l, d), CommandOf(l, a)) << "D covers A";
+    EXPECT_EQ(l.commands[static_cast<size_t>(CommandOf(l, d))].texture, red->texture);
+    EXPECT_EQ(l.commands.size(), 3u) << "D shares a red command";
+}
+
 TEST_F(UITest, WorldSpaceCanvasesDrawInTheirLocalUnits) {
     GameObject* g = GameObject::Create("WorldCanvas");
     auto* c = g->AddComponent<Canvas>();

@@ -94,6 +94,10 @@ struct ReplyCase {
     const char* mode;
     std::vector<std::string> heard;  // what the listeners of 20006 and 20008 got
 };
+// Cases print by name in test listings and failures.
+void PrintTo(const ReplyCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ReplyShapes : public NetTest, public ::testing::WithParamInterface<ReplyCase> {};
 
@@ -220,6 +224,10 @@ struct FaultCase {
     std::string path;  // on the test server; empty: a refused port
     float timeout;     // the channel's time-out for the case
 };
+// Cases print by name in test listings and failures.
+void PrintTo(const FaultCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ChannelFaults : public NetTest, public ::testing::WithParamInterface<FaultCase> {};
 

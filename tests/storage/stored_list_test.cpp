@@ -3,6 +3,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -168,6 +169,10 @@ struct Reorder {
     std::function<void(List&)> op;
     std::vector<std::string> after;
 };
+// Cases print by name in test listings and failures.
+void PrintTo(const Reorder& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class StoredListReorder : public StoredList, public ::testing::WithParamInterface<Reorder> {};
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -301,6 +302,10 @@ struct StillCase {
     int level;   // of both items
     int target;  // cell index the drop lands on, -1 for empty space
 };
+// Cases print by name in test listings and failures.
+void PrintTo(const StillCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class MergeStill : public MergeTest, public ::testing::WithParamInterface<StillCase> {};
 

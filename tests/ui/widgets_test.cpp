@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,10 @@ struct RowCase {
     int64_t value;
     std::string row;
 };
+// Cases print by name in test listings and failures.
+void PrintTo(const RowCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class NumberRow : public DigitTest, public ::testing::WithParamInterface<RowCase> {};
 

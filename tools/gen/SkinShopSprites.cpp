@@ -85,9 +85,12 @@ Image Locked(int q) {
     return img;
 }
 
+// 220 px: turned by 45 degrees it still stays off the neighbouring cards, so
+// the grid's pictures keep sharing draw commands.
 Image Light(int q) {
-    const QualityLook look = Look(q);
-    const int size = 300;
+    const int size = 220;
+    // Warm for common skins, sky for uncommon, gold for epic: it must read on the pale cards.
+    const RGBA ray = q == 1 ? Hex("#5DB8F5") : q == 2 ? Hex("#FFB800") : Hex("#FFCB6B");
     Image img(size, size);
     const Vec2 c{size * 0.5f, size * 0.5f};
     const float R = size * 0.5f;
@@ -97,10 +100,10 @@ Image Light(int q) {
                   Vec2 d = p - c;
                   float r = Length(d) / R;
                   float a = std::atan2(d.y, d.x) / (2 * kPi) * rays;
-                  float ray = SmoothStep(0.34f, 0.2f, std::fabs(Fract(a) - 0.5f));
+                  float beam = SmoothStep(0.34f, 0.2f, std::fabs(Fract(a) - 0.5f));
                   float fade = std::pow(Clamp01(1 - r), 1.3f);
                   float core = std::exp(-r * r * 12);
-                  return WithAlpha(look.glow, Clamp01(ray * fade * 0.8f + core * 0.45f));
+                  return WithAlpha(ray, Clamp01(beam * fade * 0.85f + core * 0.45f));
               });
     return img;
 }

@@ -41,10 +41,11 @@ def cell():
                 [image("#FFFFFF00", raycast=True), button(targetGraphic=f"{t}/Bg"),
                  {"type": "SkinItem", "fields": fields}],
                 [node("Bg", rect((0.5, 0.5), (280, 320)), [image(sprite="skin_bg_0.png")]),
-                 node("Light", rect((0.5, 0.5), (300, 300), (0, 24)), [image("#FFFFFFCC")]),
+                 node("Light", rect((0.5, 0.5), (220, 220), (0, 20)), [image("#FFFFFF")]),
                  node("Icon", {**rect((0.5, 0.5), (128, 128), (0, 30)), "localScale": [1.45, 1.45, 1]}, [image()]),
                  plate, unlock,
-                 node("Choose", rect((0.5, 0.5), (280, 320)), [image(sprite="skin_choose.png")], active=False),
+                 node("Choose", rect((0.5, 0.5), (280, 320)), [image(sprite="skin_choose.png"), grow_in(0.85, 0.2)],
+                      active=False),
                  unlock_fx],
                 active=False)
 
@@ -88,7 +89,7 @@ def buy_button():
 
 def shop():
     view = node("View", rect((0.5, 1), (VIEW_W, VIEW_H), (0, -450), pivot=(0.5, 1)),
-                [image("#FFFFFF00", raycast=True), {"type": "RectMask2D"},
+                [image("#FFFFFF00", raycast=True), {"type": "RectMask2D"}, {"type": "CanvasGroup"},
                  {"type": "ScrollRect", "fields": {"content": "Panel/View/Content", "horizontal": False,
                                                    "vertical": True, "movementType": 1, "elasticity": 0.1,
                                                    "inertia": True, "decelerationRate": 0.135}}],
