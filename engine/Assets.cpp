@@ -97,6 +97,15 @@ Registry& Reg() {
     return *r;
 }
 
+#ifdef __EMSCRIPTEN__
+// The page has no threads: a job runs when it is queued. Its result still
+// reaches the asker through the scene's posts, a frame later, as on a thread.
+class Worker {
+  public:
+    void Enqueue(const std::function<void()>& job) { job(); }
+    void WaitIdle() {}
+};
+#else
 // One thread that reads and parses files in request order.
 class Worker {
   public:
@@ -142,6 +151,7 @@ class Worker {
     bool busy_ = false;
     bool stop_ = false;
 };
+#endif
 
 Worker& TheWorker() {
     static Worker w;

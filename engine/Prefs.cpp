@@ -18,6 +18,9 @@
 #include "engine/Log.h"
 #include "engine/Runtime.h"
 #include "engine/RuntimeHooks.h"
+#ifdef __EMSCRIPTEN__
+#include "engine/web/WebStore.h"
+#endif
 
 namespace engine {
 namespace {
@@ -415,6 +418,10 @@ bool Flush(Session& s, const std::string& what) {
     if (rc == SQLITE_OK) {
         st.pending.clear();
         st.pendingClearAll = false;
+#ifdef __EMSCRIPTEN__
+        // The file lives in the page's memory until the browser's storage has it.
+        if (!c->path.empty()) web::Persist();
+#endif
         return true;
     }
     const std::string where = c && !c->path.empty() ? c->path : "the store";
@@ -558,7 +565,8 @@ std::optional<PrefsSnapshot> PlayerPrefs::ReadAll() {
     }
     for (const auto& [key, value] : st.pending) {
         if (value) {
-            std::visit([&](const auto& x) { snap.values_[key] = x; }, *value);
+            // Bound by name: clang 14 (the browser build) cannot capture a structured binding.
+            std::visit([&snap, &k = key](const auto& x) { snap.values_[k] = x; }, *value);
         } else {
             snap.values_.erase(key);
         }

@@ -1,7 +1,9 @@
 #include "engine/platform/Window.h"
 
 #include <SDL.h>
-#include <epoxy/gl.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include <algorithm>
 #include <cctype>
@@ -16,6 +18,7 @@
 #include "engine/Scene.h"
 #include "engine/Screen.h"
 #include "engine/Time.h"
+#include "engine/platform/GL.h"
 #include "engine/render/RenderSystem.h"
 
 namespace engine {
@@ -222,7 +225,14 @@ bool Window::Open(const WindowOptions& o, std::string& error) {
         }
         return true;
     };
-    if (!tryContext(SDL_GL_CONTEXT_PROFILE_CORE, 3, 3) && !tryContext(SDL_GL_CONTEXT_PROFILE_ES, 3, 0)) {
+#ifdef __EMSCRIPTEN__
+    // The browser's only kind: WebGL 2.
+    const bool made = tryContext(SDL_GL_CONTEXT_PROFILE_ES, 3, 0);
+#else
+    const bool made =
+        tryContext(SDL_GL_CONTEXT_PROFILE_CORE, 3, 3) || tryContext(SDL_GL_CONTEXT_PROFILE_ES, 3, 0);
+#endif
+    if (!made) {
         error = std::string("cannot make an OpenGL 3.3 or ES 3.0 context: ") + SDL_GetError();
         return false;
     }
@@ -321,6 +331,35 @@ void Window::Present() {
     SDL_GL_SwapWindow(s.window);
 }
 
+#ifdef __EMSCRIPTEN__
+// The browser calls us once per display frame; the call returns at once.
+void RunWindowLoop(const std::function<bool()>& perFrame) {
+    struct Loop {
+        std::function<bool()> perFrame;
+        double last = 0;
+    };
+    Time::SetRealClock(true);
+    static Loop* loop = nullptr;  // lives as long as the page: frames keep coming after we return
+    delete loop;
+    loop = new Loop{perFrame, emscripten_get_now()};
+    emscripten_cancel_main_loop();
+    emscripten_set_main_loop_arg(
+        [](void* arg) {
+            auto& l = *static_cast<Loop*>(arg);
+            const double now = emscripten_get_now();
+            float dt = static_cast<float>((now - l.last) / 1000.0);
+            l.last = now;
+            if (!Window::PumpEvents() || (l.perFrame && !l.perFrame())) {
+                emscripten_cancel_main_loop();
+                return;
+            }
+            // A hidden tab gets no frames; the first one back must not jump.
+            Scene::Current().Step(std::clamp(dt, 0.0f, 0.1f));
+            Window::Present();
+        },
+        loop, 0, 0);
+}
+#else
 void RunWindowLoop(const std::function<bool()>& perFrame) {
     using Clock = std::chrono::steady_clock;
     Time::SetRealClock(true);
@@ -347,6 +386,7 @@ void RunWindowLoop(const std::function<bool()>& perFrame) {
         }
     }
 }
+#endif
 
 }  // namespace engine
 

@@ -63,6 +63,9 @@ class Window {
 // The windowed frame loop: frames on the wall clock with real frame deltas
 // capped at 0.1 s, paused while minimised, until the window closes. `perFrame`
 // runs before each frame and may stop the loop by returning false.
+// In the browser build the page drives the frames: this returns at once and
+// the frames follow, one per display frame, for as long as the page lives
+// (so what `perFrame` uses must outlive the call).
 void RunWindowLoop(const std::function<bool()>& perFrame = {});
 
 }  // namespace engine

@@ -2,7 +2,6 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
-#include <epoxy/gl.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -20,6 +19,7 @@
 #include "engine/RuntimeHooks.h"
 #include "engine/Scene.h"
 #include "engine/Screen.h"
+#include "engine/platform/GL.h"
 #include "engine/render/DrawList.h"
 #include "engine/render/Light.h"
 #include "engine/render/LineRenderer.h"
@@ -993,8 +993,8 @@ void DrawUI() {
 bool RenderSystem::Init(std::string& error) {
     auto& s = S();
     if (s.active) return true;
-    s.es = !epoxy_is_desktop_gl();
-    int ver = epoxy_gl_version();
+    s.es = !gl::IsDesktop();
+    int ver = gl::Version();
     if ((s.es && ver < 30) || (!s.es && ver < 33)) {
         error = "OpenGL " + std::to_string(ver / 10) + "." + std::to_string(ver % 10) +
                 " is too old (3.3 or ES 3.0 needed)";

@@ -96,8 +96,9 @@ engine::Camera* MainCamera() {
     return cached.get();
 }
 
-long Signature(const engine::GameObject* go) {
-    long s = static_cast<long>(go->components().size()) << 32;
+// 64 bits everywhere: long is 32 in the browser build, too narrow for the shift.
+int64_t Signature(const engine::GameObject* go) {
+    int64_t s = static_cast<int64_t>(go->components().size()) << 32;
     for (auto& c : go->components()) s += c->GetInstanceID();
     return s;
 }
@@ -180,7 +181,7 @@ bool ComCollider::InList(const ComCollider* other) const {
 
 const ComCollider::Handlers& ComCollider::FindHandlers() {
     engine::GameObject* go = gameObject();
-    const long sig = go ? Signature(go) : 0;
+    const int64_t sig = go ? Signature(go) : 0;
     if (sig == handlers_.signature) return handlers_;
     handlers_ = Handlers{};
     handlers_.signature = sig;

@@ -9,6 +9,7 @@
 //
 // A pair that overlaps is reported once per frame (not once per ordered
 // meeting), to each of the two that is a trigger.
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -72,7 +73,7 @@ class ComCollider : public engine::Component {
         I* handler = nullptr;
     };
     struct Handlers {
-        long signature = -1;
+        int64_t signature = -1;
         std::vector<Handler<IComColliderStay>> stay;
         std::vector<Handler<IComColliderEnter>> enter;
         std::vector<Handler<IComColliderExit>> exit;

@@ -4,8 +4,13 @@
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <netinet/in.h>
-#include <openssl/evp.h>
 #include <sys/utsname.h>
+// The browser build has libmd's MD5 in place of OpenSSL.
+#ifdef __EMSCRIPTEN__
+#include <md5.h>
+#else
+#include <openssl/evp.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -106,9 +111,18 @@ std::string CommonTool::GetMD5String(const std::string& strText) {
             while (i + 1 < strText.size() && (static_cast<unsigned char>(strText[i + 1]) & 0xC0) == 0x80) ++i;
         }
     }
+#ifdef __EMSCRIPTEN__
+    unsigned char digest[MD5_DIGEST_LENGTH];
+    unsigned int len = MD5_DIGEST_LENGTH;
+    MD5_CTX ctx;
+    MD5Init(&ctx);
+    MD5Update(&ctx, reinterpret_cast<const uint8_t*>(ascii.data()), ascii.size());
+    MD5Final(digest, &ctx);
+#else
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int len = 0;
     if (EVP_Digest(ascii.data(), ascii.size(), digest, &len, EVP_md5(), nullptr) != 1) return {};
+#endif
     static const char* hex = "0123456789abcdef";
     std::string out;
     out.reserve(len * 2);

@@ -2,6 +2,8 @@
 
 #include <sstream>
 
+#include "engine/CharConv.h"
+
 namespace KwBasic::Common::xml_detail {
 
 namespace {
@@ -68,7 +70,7 @@ double ParseReal(std::string_view text) {
     if (t == "-INF") return -std::numeric_limits<double>::infinity();
     if (!t.empty() && t.front() == '+') t.remove_prefix(1);
     double v = 0;
-    auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+    auto [end, ec] = engine::FromChars(t.data(), t.data() + t.size(), v);
     if (t.empty() || ec == std::errc::invalid_argument || end != t.data() + t.size())
         throw NotA("a number", text);
     if (ec == std::errc::result_out_of_range)

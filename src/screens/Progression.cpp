@@ -10,6 +10,7 @@
 
 #include "core/Saturating.h"
 #include "data/UserData.h"
+#include "engine/CharConv.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
 #include "game/GameMain.h"
@@ -63,7 +64,7 @@ void LogBadText(const char* what, const std::string& text) {
 bool ParseSeconds(const std::string& text, double& out) {
     const char* first = text.data();
     const char* last = first + text.size();
-    auto [end, ec] = std::from_chars(first, last, out);
+    auto [end, ec] = engine::FromChars(first, last, out);
     return ec == std::errc() && end == last && std::isfinite(out);
 }
 

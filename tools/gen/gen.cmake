@@ -8,19 +8,20 @@ if(NOT DEFINED STACKGAME_GENERATED_DIR)
   set(STACKGAME_GENERATED_DIR ${CMAKE_BINARY_DIR}/generated)
 endif()
 
-find_package(ZLIB REQUIRED)
-file(GLOB _gen_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*.cpp ${CMAKE_CURRENT_LIST_DIR}/*.h)
-add_executable(stackgame_gen ${_gen_sources})
-# Optimised in every configuration: it runs on every clean build.
-target_compile_options(stackgame_gen PRIVATE ${STACKGAME_WARNINGS} -O2)
-target_link_libraries(stackgame_gen PRIVATE nlohmann_json::nlohmann_json ZLIB::ZLIB Threads::Threads)
-
 # A cross build runs a generator built for the build machine instead.
 set(STACKGAME_GEN_EXECUTABLE "" CACHE FILEPATH "A stackgame_gen built for the host (cross builds)")
 if(STACKGAME_GEN_EXECUTABLE)
   set(_gen_command ${STACKGAME_GEN_EXECUTABLE})
+  set(_gen_depends ${STACKGAME_GEN_EXECUTABLE})
 else()
+  find_package(ZLIB REQUIRED)
+  file(GLOB _gen_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*.cpp ${CMAKE_CURRENT_LIST_DIR}/*.h)
+  add_executable(stackgame_gen ${_gen_sources})
+  # Optimised in every configuration: it runs on every clean build.
+  target_compile_options(stackgame_gen PRIVATE ${STACKGAME_WARNINGS} -O2)
+  target_link_libraries(stackgame_gen PRIVATE nlohmann_json::nlohmann_json ZLIB::ZLIB Threads::Threads)
   set(_gen_command $<TARGET_FILE:stackgame_gen>)
+  set(_gen_depends stackgame_gen)
 endif()
 
 set(_gen_game ${CMAKE_CURRENT_SOURCE_DIR}/assets/Resources/Game)
@@ -34,7 +35,7 @@ set(STACKGAME_CONTENT_MANIFEST ${STACKGAME_GENERATED_DIR}/content-manifest.txt)
 add_custom_command(
   OUTPUT ${STACKGAME_CONTENT_MANIFEST}
   COMMAND ${_gen_command} --assets ${CMAKE_CURRENT_SOURCE_DIR}/assets --out ${STACKGAME_GENERATED_DIR}
-  DEPENDS stackgame_gen ${_gen_inputs}
+  DEPENDS ${_gen_depends} ${_gen_inputs}
   COMMENT "Textures and sound effects (tools/gen)"
   VERBATIM)
 add_custom_target(generated_content ALL DEPENDS ${STACKGAME_CONTENT_MANIFEST})

@@ -1,0 +1,94 @@
+# The browser build (Emscripten, the `web` preset). Its libraries come from
+# scripts/web-deps' prefix; the engine's platform parts take their forms from
+# engine/web/ and the program its entry point from src/web/.
+set(STACKGAME_WEB_PREFIX "$ENV{STACKGAME_WEB_PREFIX}" CACHE PATH "Where scripts/web-deps installed the libraries")
+if(NOT STACKGAME_WEB_PREFIX)
+  set(STACKGAME_WEB_PREFIX "$ENV{HOME}/.cache/stackgame-web/prefix" CACHE PATH "" FORCE)
+endif()
+if(NOT EXISTS ${STACKGAME_WEB_PREFIX}/lib/libSDL2.a)
+  message(FATAL_ERROR "no WebAssembly libraries in ${STACKGAME_WEB_PREFIX}: run scripts/web-deps (or scripts/web)")
+endif()
+list(PREPEND CMAKE_FIND_ROOT_PATH ${STACKGAME_WEB_PREFIX})
+list(PREPEND CMAKE_PREFIX_PATH ${STACKGAME_WEB_PREFIX})
+# Bullet's libraries are linked by name.
+link_directories(${STACKGAME_WEB_PREFIX}/lib)
+set(BULLET_ROOT ${STACKGAME_WEB_PREFIX})
+set(STACKGAME_TESTS OFF CACHE BOOL "" FORCE)
+
+# JavaScript exceptions: the game catches what the JSON reader throws.
+set(STACKGAME_WEB_EXCEPTIONS -fexceptions)
+add_compile_options(${STACKGAME_WEB_EXCEPTIONS})
+add_link_options(${STACKGAME_WEB_EXCEPTIONS})
+
+set(STACKGAME_WEB_DIR ${CMAKE_CURRENT_LIST_DIR}/../web)
+
+function(web_engine_sources var)
+  set(list ${${var}})
+  list(REMOVE_ITEM list ${CMAKE_SOURCE_DIR}/engine/Http.cpp)
+  file(GLOB web CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/engine/web/*.cpp)
+  set(${var} ${list} ${web} PARENT_SCOPE)
+endfunction()
+
+function(web_link_engine target)
+  # libc++ here has coroutines only under std::experimental.
+  target_include_directories(${target} SYSTEM PUBLIC ${CMAKE_SOURCE_DIR}/engine/web/compat)
+  target_link_libraries(${target} PRIVATE SQLite::SQLite3 SDL2_image::SDL2_image-static SDL2_ttf::SDL2_ttf-static
+                                          SDL2_mixer::SDL2_mixer-static)
+  target_link_libraries(${target} PUBLIC SDL2::SDL2-static ${STACKGAME_WEB_PREFIX}/lib/libpng16.a
+                                         ${STACKGAME_WEB_PREFIX}/lib/libfreetype.a ${STACKGAME_WEB_PREFIX}/lib/libz.a)
+  target_link_options(${target} PUBLIC -sUSE_WEBGL2=1 -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sFETCH=1
+                      -lidbfs.js -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864)
+endfunction()
+
+function(web_link_game target)
+  target_link_libraries(${target} PUBLIC engine PRIVATE ${STACKGAME_WEB_PREFIX}/lib/libmd.a)
+  target_include_directories(${target} SYSTEM PRIVATE ${STACKGAME_WEB_PREFIX}/include)
+endfunction()
+
+# stackgame.html/.js/.wasm/.data: the page, the program and the assets it reads.
+function(web_add_page)
+  file(GLOB web_main CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/web/*.cpp)
+  add_executable(stackgame ${web_main})
+  set_target_properties(stackgame PROPERTIES SUFFIX ".js")
+  # The page itself is ours, beside the program (Debian's emcc cannot minify a generated one).
+  configure_file(${STACKGAME_WEB_DIR}/stackgame.html ${CMAKE_BINARY_DIR}/stackgame.html COPYONLY)
+  target_compile_options(stackgame PRIVATE ${STACKGAME_WARNINGS})
+  target_compile_definitions(stackgame PRIVATE STACKGAME_VERSION="${PROJECT_VERSION}")
+  target_link_libraries(stackgame PRIVATE game)
+  set(font_dir ${STACKGAME_GENERATED_DIR}/Resources/Game/Font)
+  target_link_options(stackgame PRIVATE
+    -sENVIRONMENT=web -sEXIT_RUNTIME=0
+    # What SDL's browser code calls in the page (a file: the names hold '$').
+    @${STACKGAME_WEB_DIR}/link.rsp
+    "-sEXPORTED_RUNTIME_METHODS=['ccall','cwrap','FS','UTF8ToString']"
+    # SHELL: keeps each flag with its value (CMake folds repeated options).
+    "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets/Resources@/assets/Resources"
+    "SHELL:--preload-file ${STACKGAME_GENERATED_DIR}/Resources@/generated/Resources")
+  set_property(TARGET stackgame APPEND PROPERTY LINK_DEPENDS ${STACKGAME_WEB_DIR}/link.rsp)
+  add_dependencies(stackgame generated_content)
+  if(TARGET font_subset)
+    add_dependencies(stackgame font_subset)
+  endif()
+  # The packed assets change with the files under assets/ and the generated ones.
+  file(GLOB_RECURSE packed CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/Resources/*)
+  set_property(TARGET stackgame APPEND PROPERTY LINK_DEPENDS ${packed} ${STACKGAME_CONTENT_MANIFEST})
+
+  # The engine's HTTP against the page's server, for tests/web_e2e.
+  add_executable(http_check ${STACKGAME_WEB_DIR}/http_check.cpp)
+  target_compile_options(http_check PRIVATE ${STACKGAME_WARNINGS})
+  target_link_libraries(http_check PRIVATE engine)
+  target_link_options(http_check PRIVATE -sENVIRONMENT=web @${STACKGAME_WEB_DIR}/link.rsp)
+  configure_file(${STACKGAME_WEB_DIR}/http_check.html ${CMAKE_BINARY_DIR}/http_check.html COPYONLY)
+
+  # The match benchmark, for node: the same source the native one builds from,
+  # reading the source tree through node's file system.
+  find_package(benchmark QUIET)
+  if(STACKGAME_BENCH AND benchmark_FOUND)
+    add_executable(bench_match_web ${CMAKE_SOURCE_DIR}/bench/match_bench.cpp)
+    target_link_libraries(bench_match_web PRIVATE game benchmark::benchmark)
+    target_compile_definitions(bench_match_web PRIVATE STACKGAME_ASSET_DIR="${CMAKE_SOURCE_DIR}/assets"
+                                                       STACKGAME_GENERATED_DIR="${STACKGAME_GENERATED_DIR}")
+    target_link_options(bench_match_web PRIVATE -sENVIRONMENT=node -sNODERAWFS=1 -sEXIT_RUNTIME=1)
+    add_dependencies(bench_match_web generated_content)
+  endif()
+endfunction()

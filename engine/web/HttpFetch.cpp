@@ -1,0 +1,303 @@
+// engine/Http in the browser: the page's own fetch through emscripten_fetch.
+// The browser runs the transfer and calls back between frames; the callback
+// only marks the request, and Http::Poll finishes it at the frame's early
+// stage, as the desktop form does. Redirects, TLS trust and compression are
+// the browser's.
+#include <emscripten/fetch.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string_view>
+
+#include "engine/Http.h"
+#include "engine/Log.h"
+#include "engine/Runtime.h"
+#include "engine/RuntimeHooks.h"
+#include "engine/Texture.h"
+
+namespace engine {
+
+struct HttpRequest::Impl {
+    emscripten_fetch_t* fetch = nullptr;
+    uint64_t serial = 0;  // what the callbacks are told, so a late one finds nothing
+    bool finished = false;
+    std::string host;
+    std::vector<std::string> headerStrings;  // kept alive for the fetch
+    std::vector<const char*> headerPointers;
+};
+
+namespace {
+
+struct Module {
+    std::vector<HttpRequestPtr> inFlight;
+    Http::Settings settings;
+    uint64_t nextSerial = 1;
+
+    HttpRequest* BySerial(uint64_t serial) {
+        for (auto& r : inFlight)
+            if (r->impl->serial == serial) return r.get();
+        return nullptr;
+    }
+    void Close(HttpRequest& r) {
+        if (!r.impl->fetch) return;
+        emscripten_fetch_t* f = r.impl->fetch;
+        r.impl->fetch = nullptr;
+        r.impl->serial = 0;  // an abort calls back at once: let it find nothing
+        emscripten_fetch_close(f);
+    }
+    ~Module() {
+        for (auto& r : inFlight) Close(*r);
+    }
+};
+
+Module& M() {
+    return Runtime::Current().Get<Module>(Runtime::Part::Http);
+}
+
+std::string HostOf(const std::string& url) {
+    size_t start = url.find("://");
+    start = start == std::string::npos ? 0 : start + 3;
+    size_t end = url.find_first_of("/?#", start);
+    std::string host = url.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (size_t at = host.rfind('@'); at != std::string::npos) host = host.substr(at + 1);
+    return host;
+}
+
+const char* MethodName(HttpRequest::Method m) {
+    return m == HttpRequest::Method::Post ? "POST" : "GET";
+}
+
+bool StartsWithNoCase(const std::string& s, const char* prefix) {
+    size_t n = std::strlen(prefix);
+    if (s.size() < n) return false;
+    for (size_t i = 0; i < n; ++i)
+        if (std::tolower(static_cast<unsigned char>(s[i])) != prefix[i]) return false;
+    return true;
+}
+
+void FailNow(HttpRequest& r, const std::string& why) {
+    r.isNetworkError = true;
+    r.error = why;
+    r.isDone = true;
+    Debug::LogWarning(std::string("http: ") + MethodName(r.method) + " " + HostOf(r.url) + ": " + why);
+}
+
+void OnFetchDone(emscripten_fetch_t* f) {
+    const auto serial = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(f->userData));
+    if (serial == 0) return;
+    if (HttpRequest* r = M().BySerial(serial)) r->impl->finished = true;
+}
+
+std::string_view Trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
+        s.remove_suffix(1);
+    return s;
+}
+
+void ReadHeaders(HttpRequest& r, emscripten_fetch_t* f) {
+    size_t n = emscripten_fetch_get_response_headers_length(f);
+    if (n == 0) return;
+    std::string all(n + 1, '\0');
+    emscripten_fetch_get_response_headers(f, all.data(), all.size());
+    all.resize(n);
+    size_t pos = 0;
+    while (pos < all.size()) {
+        size_t end = all.find('\n', pos);
+        std::string_view line(all.data() + pos, (end == std::string::npos ? all.size() : end) - pos);
+        pos = end == std::string::npos ? all.size() : end + 1;
+        size_t colon = line.find(':');
+        if (colon == std::string_view::npos) continue;
+        r.responseHeaders.emplace_back(std::string(Trim(line.substr(0, colon))),
+                                       std::string(Trim(line.substr(colon + 1))));
+    }
+}
+
+void Finish(HttpRequest& r, size_t maxBody) {
+    emscripten_fetch_t* f = r.impl->fetch;
+    const unsigned status = f->status;
+    // 0: no answer at all (refused, cut, timed out, refused by the page's rules);
+    // 65535: aborted.
+    if (status == 0 || status == 0xFFFF) {
+        r.isNetworkError = true;
+        r.error = status == 0 ? "no answer from the server (refused, cut off or timed out)" : "aborted";
+    } else {
+        r.responseCode = status;
+        ReadHeaders(r, f);
+        const size_t bytes = static_cast<size_t>(f->numBytes);
+        if (bytes > maxBody) {
+            r.isNetworkError = true;
+            r.error = "reply larger than " + std::to_string(maxBody) + " bytes";
+            r.data.assign(f->data, f->data + maxBody);
+        } else {
+            r.data.assign(f->data, f->data + bytes);
+            r.isHttpError = status >= 400;
+            if (r.isHttpError) r.error = "HTTP " + std::to_string(status);
+        }
+    }
+    if (r.decodeTexture && !r.isNetworkError && !r.isHttpError) {
+        std::string why;
+        r.texture = Texture::Decode(r.data.data(), r.data.size(), why);
+        if (!r.texture) r.error = "cannot use the reply as a picture: " + why;
+    }
+    if (!r.error.empty())
+        Debug::LogWarning(std::string("http: ") + MethodName(r.method) + " " + r.impl->host + ": " + r.error);
+    M().Close(r);
+    r.isDone = true;
+}
+
+}  // namespace
+
+HttpRequest::HttpRequest() : impl(std::make_unique<Impl>()) {}
+
+HttpRequest::~HttpRequest() {
+    if (impl && impl->fetch) {
+        emscripten_fetch_t* f = impl->fetch;
+        impl->fetch = nullptr;
+        emscripten_fetch_close(f);
+    }
+}
+
+void HttpRequest::Abort() {
+    Module& m = M();
+    auto it =
+        std::find_if(m.inFlight.begin(), m.inFlight.end(), [&](const auto& p) { return p.get() == this; });
+    if (it == m.inFlight.end()) return;
+    HttpRequestPtr keep = *it;
+    m.inFlight.erase(it);
+    m.Close(*this);
+    isNetworkError = true;
+    isHttpError = false;
+    error = "aborted";
+    isDone = true;
+}
+
+Http::Settings& Http::settings() {
+    return M().settings;
+}
+
+HttpRequestPtr Http::Get(const std::string& url) {
+    auto r = std::make_shared<HttpRequest>();
+    r->url = url;
+    Send(r);
+    return r;
+}
+
+HttpRequestPtr Http::Post(const std::string& url, std::vector<uint8_t> body, const std::string& contentType) {
+    auto r = std::make_shared<HttpRequest>();
+    r->method = HttpRequest::Method::Post;
+    r->url = url;
+    r->body = std::move(body);
+    if (!contentType.empty()) r->headers.emplace_back("Content-Type", contentType);
+    Send(r);
+    return r;
+}
+
+HttpRequestPtr Http::GetTexture(const std::string& url) {
+    auto r = std::make_shared<HttpRequest>();
+    r->url = url;
+    r->decodeTexture = true;
+    Send(r);
+    return r;
+}
+
+void Http::Send(const HttpRequestPtr& request) {
+    if (!request) return;
+    HttpRequest& r = *request;
+    if (r.impl->fetch) return;  // already in flight
+    r.isDone = r.isNetworkError = r.isHttpError = false;
+    r.responseCode = 0;
+    r.error.clear();
+    r.data.clear();
+    r.responseHeaders.clear();
+    r.texture.reset();
+
+    Module& m = M();
+    HttpRequest::Impl& t = *r.impl;
+    t.finished = false;
+    t.host = HostOf(r.url);
+    if (!StartsWithNoCase(r.url, "http://") && !StartsWithNoCase(r.url, "https://"))
+        return FailNow(r, "only http:// and https:// addresses are fetched");
+    t.headerStrings.clear();
+    for (const auto& [name, value] : r.headers) {
+        // A line break would let a value smuggle in headers of its own.
+        if (name.empty() || (name + value).find_first_of("\r\n") != std::string::npos)
+            return FailNow(r, "header \"" + name.substr(0, name.find_first_of("\r\n")) +
+                                  "\" is empty or holds a line break");
+        t.headerStrings.push_back(name);
+        t.headerStrings.push_back(value);
+    }
+    t.headerPointers.clear();
+    for (const auto& s : t.headerStrings) t.headerPointers.push_back(s.c_str());
+    t.headerPointers.push_back(nullptr);
+
+    emscripten_fetch_attr_t attr;
+    emscripten_fetch_attr_init(&attr);
+    std::strcpy(attr.requestMethod, MethodName(r.method));
+    attr.attributes = EMSCRIPTEN_FETCH_LOAD_TO_MEMORY;
+    attr.onsuccess = OnFetchDone;
+    attr.onerror = OnFetchDone;
+    t.serial = m.nextSerial++;
+    attr.userData = reinterpret_cast<void*>(static_cast<uintptr_t>(t.serial));
+    attr.requestHeaders = t.headerPointers.data();
+    if (r.method == HttpRequest::Method::Post) {
+        attr.requestData = reinterpret_cast<const char*>(r.body.data());
+        attr.requestDataSize = r.body.size();
+    }
+    if (r.timeout > 0)
+        attr.timeoutMSecs =
+            static_cast<unsigned>(std::max(1L, std::lround(static_cast<double>(r.timeout) * 1000.0)));
+    // Added before the fetch starts: a browser may answer from its cache at once.
+    m.inFlight.push_back(request);
+    t.fetch = emscripten_fetch(&attr, r.url.c_str());
+    if (!t.fetch) {
+        m.inFlight.pop_back();
+        return FailNow(r, "the browser refused the transfer");
+    }
+}
+
+void Http::Poll() {
+    Module& m = M();
+    if (m.inFlight.empty()) return;
+    std::vector<HttpRequestPtr> done;
+    for (auto it = m.inFlight.begin(); it != m.inFlight.end();) {
+        if ((*it)->impl->finished) {
+            done.push_back(std::move(*it));
+            it = m.inFlight.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto& r : done) Finish(*r, m.settings.maxBodyBytes);
+}
+
+size_t Http::Active() {
+    return M().inFlight.size();
+}
+
+void Http::AbortAll() {
+    std::vector<HttpRequestPtr> all = M().inFlight;
+    for (auto& r : all) r->Abort();
+}
+
+std::string Http::EscapeQueryValue(const std::string& value) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : value) {
+        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
+void hooks::PollHttp() {
+    if (Runtime::Current().Find<Module>(Runtime::Part::Http)) Http::Poll();
+}
+
+}  // namespace engine

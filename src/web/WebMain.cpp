@@ -1,0 +1,177 @@
+// The game in a page. The browser owns the frame loop, so everything the run
+// holds lives on the heap for as long as the page does; main() only reads the
+// page's options and mounts the saved files, and the game starts once the
+// browser has handed them over.
+//
+// The page's address picks the mode as the desktop command line does:
+//   ?automation        time moves only by command (the page's stackgame.command)
+//   ?seed=N            the random seed
+//   ?no-debug-overlay  no version label
+// stackgame_command (stackgame.command in the page) takes one automation line
+// and returns its one-line answer, in either mode.
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/Automation.h"
+#include "app/Options.h"
+#include "app/StartScene.h"
+#include "engine/Assets.h"
+#include "engine/Audio.h"
+#include "engine/Log.h"
+#include "engine/Prefs.h"
+#include "engine/Random.h"
+#include "engine/Runtime.h"
+#include "engine/Scene.h"
+#include "engine/Time.h"
+#include "engine/platform/Window.h"
+#include "engine/render/DebugOverlay.h"
+#include "engine/web/WebStore.h"
+#include "game/GameMain.h"
+
+namespace {
+
+constexpr const char* kDataDir = "/data";  // persistent (IndexedDB)
+constexpr const char* kAssetDir = "/assets";
+constexpr const char* kGeneratedDir = "/generated";
+
+struct Page {
+    Options options;
+    std::unique_ptr<engine::Runtime> runtime;
+    std::unique_ptr<Automation> automation;
+    std::string failure;  // why the game did not start, for the page and the automation
+    bool started = false;
+    bool hallShown = false;
+};
+
+Page& ThePage() {
+    static Page* page = new Page;  // never destroyed: the page may call in at any time
+    return *page;
+}
+
+// clang-format off
+EM_JS(void, page_status, (const char* phase, const char* detail), {
+    if (Module.stackgameStatus) Module.stackgameStatus(UTF8ToString(phase), UTF8ToString(detail));
+});
+EM_JS(void, page_query, (char* out, int size), {
+    stringToUTF8(location.search || "", out, size);
+});
+// clang-format on
+
+void Fail(const std::string& why) {
+    ThePage().failure = why;
+    std::fprintf(stderr, "stackgame: %s\n", why.c_str());
+    page_status("failed", why.c_str());
+}
+
+// After each frame drawn: the first one of the hall tells the page it is playable.
+void AfterFrame() {
+    Page& p = ThePage();
+    if (p.hallShown || !GameMain::Ins || GameMain::Ins->GameStatus != SBGameStatus::GameStatus::Hall) return;
+    p.hallShown = true;
+    page_status("hall", "");
+}
+
+void Start(void*) {
+    Page& p = ThePage();
+    const Options& o = p.options;
+    engine::Debug::SetConsoleEnabled(!o.quiet);
+    engine::Debug::SetConsoleVerbose(o.verbose);
+    p.runtime = std::make_unique<engine::Runtime>();
+    engine::Time::SetRealClock(false);
+    if (o.seed) engine::Random::InitState(*o.seed);
+    engine::Assets::SetRoot(kAssetDir);
+    engine::Assets::AddRoot(kGeneratedDir);
+    if (!engine::PlayerPrefs::Open(kDataDir))
+        engine::Debug::LogError(std::string("the preference store cannot be made in ") + kDataDir +
+                                "; playing without saving");
+    // The browser may hold sound back until the player touches the page.
+    engine::AudioDevice::Init(false);
+
+    engine::WindowOptions wo;
+    wo.width = o.width;
+    wo.height = o.height;
+    std::string error;
+    if (!engine::Window::Open(wo, error)) return Fail(error);
+    if (o.debugOverlay) engine::DebugOverlay::Enable(engine::DebugOverlay::VersionLabel(STACKGAME_VERSION));
+    std::string problem;
+    if (!BuildStartScene({}, &problem)) return Fail("the game's configuration is damaged: " + problem);
+    p.automation = std::make_unique<Automation>();
+    p.started = true;
+    page_status("started", "");
+
+    if (o.automation) {
+        // Time moves only by command; the frames keep the last picture up and the input read.
+        emscripten_set_main_loop(
+            [] {
+                engine::Window::PumpEvents();
+                engine::Window::Present();
+                AfterFrame();
+            },
+            0, 0);
+    } else {
+        engine::RunWindowLoop([] {
+            AfterFrame();
+            return true;
+        });
+    }
+}
+
+// The page's query string as command-line words: "?automation&seed=3" is
+// --automation --seed 3.
+std::vector<std::string> PageArguments(const std::string& query) {
+    std::vector<std::string> args;
+    size_t pos = query.empty() || query[0] != '?' ? 0 : 1;
+    while (pos < query.size()) {
+        size_t end = query.find('&', pos);
+        std::string part = query.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
+        pos = end == std::string::npos ? query.size() : end + 1;
+        if (part.empty()) continue;
+        size_t eq = part.find('=');
+        args.push_back("--" + part.substr(0, eq));
+        if (eq != std::string::npos) args.push_back(part.substr(eq + 1));
+    }
+    return args;
+}
+
+}  // namespace
+
+extern "C" {
+
+// One automation line in, its one-line answer out (valid until the next call).
+EMSCRIPTEN_KEEPALIVE const char* stackgame_command(const char* line) {
+    static std::string answer;
+    Page& p = ThePage();
+    if (p.automation) {
+        answer = p.automation->HandleLine(line ? line : "");
+    } else {
+        const std::string why = p.failure.empty() ? "the game is still loading" : p.failure;
+        answer = Automation::Json{{"ok", false}, {"error", why}}.dump();
+    }
+    return answer.c_str();
+}
+
+}  // extern "C"
+
+int main() {
+    static char query[4096];
+    page_query(query, sizeof query);
+    ParsedOptions parsed = ParseOptions(PageArguments(query));
+    if (!parsed.ok()) {
+        Fail(parsed.error);
+        return 0;
+    }
+    const RunMode mode = ModeOf(parsed.options);
+    if (mode != RunMode::Window && mode != RunMode::WindowAutomation) {
+        Fail("the page plays in a window, with or without automation");
+        return 0;
+    }
+    ThePage().options = parsed.options;
+    page_status("loading", "saved games");
+    engine::web::MountPersistent(kDataDir, Start, nullptr);
+    return 0;
+}

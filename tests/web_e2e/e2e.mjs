@@ -1,0 +1,212 @@
+// The browser build in a real browser, as a player meets it: headless
+// Chromium loads the page from a local server, the hall comes up, a match is
+// played through the page's automation function (the player drops wide and
+// loses), the result's continue button goes back to the hall, and after a
+// reload of the page the record (gold, matches played) is still there.
+// Screenshots of the hall and of a match go to the output folder.
+//
+// node --experimental-websocket e2e.mjs WEB_BUILD_DIR OUT_DIR
+// Prints "ok   ..." / "FAIL ..." per check and "N passed, N failed" last.
+import { writeFileSync } from 'node:fs';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const [buildDir, outDir] = process.argv.slice(2);
+if (!buildDir || !outDir) {
+  console.error('usage: e2e.mjs WEB_BUILD_DIR OUT_DIR');
+  process.exit(2);
+}
+const here = dirname(fileURLToPath(import.meta.url));
+const { openBrowser, sleep, waitForHall } = await import(join(here, '..', '..', 'tools', 'web', 'browser.mjs'));
+let passed = 0;
+let failed = 0;
+
+function check(name, cond, detail) {
+  if (cond) passed++;
+  else failed++;
+  console.log((cond ? 'ok   ' : 'FAIL ') + name + (!cond && detail !== undefined ? ` (${JSON.stringify(detail)})` : ''));
+}
+
+let browser = null;
+async function finish(message) {
+  if (message) {
+    console.log('FAIL ' + message);
+    failed++;
+  }
+  if (browser) await browser.close();
+  console.log(`${passed} passed, ${failed} failed`);
+  process.exit(failed ? 1 : 0);
+}
+
+async function main() {
+  browser = await openBrowser(buildDir);
+  const { pageUrl, cdp } = browser;
+
+  const ask = async (cmd) => {
+    const line = await cdp.eval(`stackgame.command(${JSON.stringify(JSON.stringify(cmd))})`);
+    const a = JSON.parse(line);
+    if (!a.ok) throw new Error(`${JSON.stringify(cmd)} answered ${line}`);
+    return a;
+  };
+  const screenshot = async (file) => {
+    const shot = await cdp.send('Page.captureScreenshot', { format: 'png' });
+    writeFileSync(join(outDir, file), Buffer.from(shot.data, 'base64'));
+  };
+  const player = (s) => s.competitors.find((c) => c.isPlayer);
+
+  // The engine's HTTP through the browser's fetch (web/http_check.cpp), against this server.
+  await cdp.send('Page.navigate', { url: pageUrl.replace(/stackgame\.html$/, 'http_check.html') });
+  let http = null;
+  for (let i = 0; i < 300 && !(http && http.done); i++) {
+    await sleep(50);
+    http = await cdp.eval('window.httpCheck ? JSON.parse(JSON.stringify(window.httpCheck)) : null');
+  }
+  const line = (name) => ((http && http.lines) || []).find((l) => l.startsWith(name + ' ')) || '';
+  check('http: every request finishes', http && http.done && http.lines.every((l) => l.includes(' done=1')), http);
+  check('http: a page comes back whole, with its headers', /ok=1 .*code=200 bytes=[1-9]\d* .*type=text\/html/.test(line('page')),
+        line('page'));
+  check('http: a missing file is an HTTP error, not a network one', /ok=0 net=0 http=1 code=404/.test(line('missing')),
+        line('missing'));
+  check('http: a picture decodes into a texture', /ok=1 .*texture=128x128/.test(line('texture')), line('texture'));
+  check('http: a reply that is no picture is said so', /ok=0 net=0 http=0 code=200 .*error=cannot use the reply as a picture/
+        .test(line('notapicture')), line('notapicture'));
+  check('http: only http and https are fetched', /ok=0 net=1 .*error=only http/.test(line('scheme')), line('scheme'));
+  check('http: a header with a line break is refused', /ok=0 net=1 .*error=header "X-Test"/.test(line('smuggled')),
+        line('smuggled'));
+  check('http: a refused connection is a network error', /ok=0 net=1 http=0 code=0/.test(line('refused')), line('refused'));
+  check('http: an aborted request ends as aborted', /ok=0 net=1 .*error=aborted/.test(line('aborted')), line('aborted'));
+
+  await cdp.send('Page.navigate', { url: `${pageUrl}?automation&seed=3&no-debug-overlay` });
+  await waitForHall(cdp, 60000, 'after the first load');
+  const gl = await cdp.eval(
+    'document.getElementById("canvas").getContext("webgl2") ? "webgl2" : "none"');
+  check('the page draws with WebGL 2', gl === 'webgl2', gl);
+  await ask({ cmd: 'frames', n: 30 });
+  let s = await ask({ cmd: 'state' });
+  check('the page starts in the hall', s.status === 'Hall', s.status);
+  const gold0 = s.record.Gold;
+  const games0 = s.record.NumGames;
+  check('a first visit has played no match', games0 === 0, s.record);
+  await screenshot('web-hall.png');
+
+  const tap = await ask({ cmd: 'click', name: 'StartBtn' });
+  check('the click lands on the start button', (tap.hit || '').endsWith('StartBtn'), tap.hit);
+  s = await ask({ cmd: 'state' });
+  check('the click starts a match with four seats', s.status === 'Play' && s.competitors.length === 4,
+        [s.status, s.competitors.length]);
+
+  // The player drops every brick far off the pile until the match is decided.
+  let turns = 0;
+  let shot = false;
+  for (let i = 0; i < 2000; i++) {
+    s = await ask({ cmd: 'state' });
+    if (s.status !== 'Play') break;
+    const me = player(s);
+    if (me && me.status === 'TurnOn') {
+      await ask({ cmd: 'seconds', s: 3.2 });
+      const joy = await ask({ cmd: 'find', name: 'UIPlay/JoystickArea/JoyStick' });
+      if (joy.rect) {
+        const [x, y, w, h] = joy.rect;
+        const cx = x + w / 2;
+        const cy = y + h / 2;
+        const before = player(await ask({ cmd: 'state' }));
+        await ask({ cmd: 'pointer', phase: 'down', x: cx, y: cy });
+        for (let k = 1; k <= 10; k++) {
+          await ask({ cmd: 'frames', n: 2 });
+          await ask({ cmd: 'pointer', phase: 'move', x: cx + 25 * k, y: cy });
+        }
+        await ask({ cmd: 'frames', n: 30 });
+        if (turns === 0) {
+          const moved = player(await ask({ cmd: 'state' }));
+          check("dragging the joystick moves the player's competitor right", moved.x - before.x > 0.5,
+                [before.x, moved.x]);
+        }
+        await ask({ cmd: 'pointer', phase: 'up', x: cx + 250, y: cy });
+        turns++;
+        if (!shot) {
+          await ask({ cmd: 'frames', n: 20 });
+          await screenshot('web-match.png');
+          shot = true;
+        }
+      }
+    }
+    await ask({ cmd: 'frames', n: 10 });
+  }
+  check('the player played turns', turns > 0, turns);
+  check('the match is decided and the result is up', s.status === 'OverLoading', s.status);
+  await ask({ cmd: 'seconds', s: 0.6 });
+  const texts = (await ask({ cmd: 'texts' })).texts;
+  check('the result offers to continue', texts.includes('继续'), texts);
+
+  const back = await ask({ cmd: 'click', name: 'BackBtn' });
+  check('the tap lands on continue', (back.hit || '').includes('BackBtn'), back.hit);
+  s = await ask({ cmd: 'state' });
+  check('continue goes back to the hall', s.status === 'Hall', s.status);
+  const gold1 = s.record.Gold;
+  check('the match is counted', s.record.NumGames === games0 + 1, s.record);
+  check('the result paid gold', gold1 > gold0, [gold0, gold1]);
+  await ask({ cmd: 'frames', n: 5 });
+
+  // The store reaches the browser's storage on its own; give the write a moment.
+  for (let i = 0; i < 50; i++) {
+    const busy = await cdp.eval('Module.stackgameStore ? Module.stackgameStore.busy : true');
+    if (!busy) break;
+    await sleep(100);
+  }
+  await cdp.eval('stackgame.phase = "reloading", true');
+  await cdp.send('Page.reload', { ignoreCache: true });
+  await sleep(200);
+  await waitForHall(cdp, 60000, 'after the reload');
+  await ask({ cmd: 'frames', n: 30 });
+  s = await ask({ cmd: 'state' });
+  check('after a reload the page is in the hall again', s.status === 'Hall', s.status);
+  check('the reloaded page still has the gold', s.record.Gold === gold1, [gold1, s.record.Gold]);
+  check('the reloaded page still counts the match', s.record.NumGames === games0 + 1, s.record);
+  const store = await cdp.eval('JSON.stringify(Module.stackgameStore)');
+  check('the store was read back from the browser', JSON.parse(store).failed === 0, store);
+
+  // The browser's own input: a mouse click on the start button, then a finger on the joystick.
+  // Events reach the game on the page's next frame; time moves by command.
+  const centre = (rect) => [rect[0] + rect[2] / 2, rect[1] + rect[3] / 2];
+  const nextFrame = () => cdp.eval('new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)))');
+  const [bx, by] = centre((await ask({ cmd: 'find', name: 'StartBtn' })).rect);
+  for (const type of ['mousePressed', 'mouseReleased']) {
+    await cdp.send('Input.dispatchMouseEvent', { type, x: bx, y: by, button: 'left', clickCount: 1 });
+    await nextFrame();
+    await ask({ cmd: 'frames', n: 1 });
+  }
+  s = await ask({ cmd: 'state' });
+  check('a mouse click on the start button starts a match', s.status === 'Play', s.status);
+  s = null;
+  for (let i = 0; i < 120 && !(s && player(s).status === 'TurnOn'); i++) {
+    if (s) await ask({ cmd: 'frames', n: 10 });
+    s = await ask({ cmd: 'state' });
+  }
+  if (player(s).status === 'TurnOn') {
+    await ask({ cmd: 'seconds', s: 3.2 });
+    const before = player(await ask({ cmd: 'state' }));
+    const [jx, jy] = centre((await ask({ cmd: 'find', name: 'UIPlay/JoystickArea/JoyStick' })).rect);
+    const touch = async (type, x) => {
+      await cdp.send('Input.dispatchTouchEvent', { type, touchPoints: type === 'touchEnd' ? [] : [{ x, y: jy }] });
+      await nextFrame();
+      await ask({ cmd: 'frames', n: 2 });
+    };
+    await touch('touchStart', jx);
+    for (let k = 1; k <= 10; k++) await touch('touchMove', jx + 15 * k);
+    await ask({ cmd: 'frames', n: 30 });
+    const moved = player(await ask({ cmd: 'state' }));
+    check("a finger dragging the joystick moves the player's competitor right", moved.x - before.x > 0.5,
+          [before.x, moved.x]);
+    await touch('touchEnd', jx + 150);
+    await ask({ cmd: 'seconds', s: 1 });
+    s = await ask({ cmd: 'state' });
+    check('lifting the finger ends the turn', player(s).status !== 'TurnOn', player(s).status);
+  } else {
+    check("the player's turn comes in the second match", false, player(s).status);
+  }
+  await finish();
+}
+
+const guard = setTimeout(() => finish('the browser test ran over 600 s'), 600000);
+guard.unref();
+main().catch((e) => finish(e.message));
