@@ -13,7 +13,8 @@ std::map<std::string, Demo>& List() {
         auto add = [&m](Demo d) { m[d.name] = std::move(d); };
         add({"widgets", "the framework's widgets: digit numbers, a rolling counter, bars, a carousel",
              BuildWidgetsDemo});
-        add({"analytics", "the statistics events through the analytics manager, with what reached which adapter",
+        add({"analytics",
+             "the statistics events through the analytics manager, with what reached which adapter",
              BuildAnalyticsDemo});
         add({"ads", "the ad center on its rule file: ads, rules, load and play through the play helper",
              BuildAdsDemo});
