@@ -558,7 +558,8 @@ std::optional<PrefsSnapshot> PlayerPrefs::ReadAll() {
     }
     for (const auto& [key, value] : st.pending) {
         if (value) {
-            std::visit([&](const auto& x) { snap.values_[key] = x; }, *value);
+            auto& slot = snap.values_[key];
+            std::visit([&slot](const auto& x) { slot = x; }, *value);
         } else {
             snap.values_.erase(key);
         }

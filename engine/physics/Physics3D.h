@@ -165,7 +165,6 @@ class Rigidbody : public Component {
     std::vector<HingeJoint*> joints_;  // joints built on this body (either side)
     Vector3 com_;                      // centre of mass in the transform's frame (unscaled)
     unsigned syncedVersion_ = 0;
-    bool dirty_ = false;      // colliders changed: rebuild before the next step or query
     bool poseDirty_ = false;  // moved through `position`; the transform follows
     // A kinematic body's next pose: it moves there during the next step, so what
     // it carries or pushes is moved consistently.

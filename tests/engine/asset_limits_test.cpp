@@ -190,3 +190,19 @@ TEST_F(AssetLimits, APictureClaimingAHugeSizeIsRefusedByItsHeader) {
 }
 
 }  // namespace
+
+// The decoder is the one the header names: bytes that start as a JPEG and hold
+// SVG text and then a JPEG frame header of the same size are a damaged JPEG,
+// never a picture from the SVG reader.
+TEST(TextureDecode, AJpegStartOverAnotherFormatIsADamagedJpeg) {
+    const std::string svg =
+        "<svg xmlns='http://www.w3.org/2000/svg' width='2' height='2'>"
+        "<rect width='2' height='2' fill='red'/></svg>";
+    // A frame header: 2 x 2, three components.
+    const unsigned char sof[] = {0xFF, 0xC0, 0x00, 0x11, 0x08, 0x00, 0x02, 0x00, 0x02, 0x03,
+                                 0x01, 0x22, 0x00, 0x02, 0x11, 0x01, 0x03, 0x11, 0x01};
+    const std::string bytes = "\xFF\xD8" + svg + std::string(reinterpret_cast<const char*>(sof), sizeof sof);
+    std::string error;
+    EXPECT_EQ(Texture::Decode(bytes.data(), bytes.size(), error), nullptr);
+    EXPECT_NE(error.find("cannot decode the image"), std::string::npos) << error;
+}
