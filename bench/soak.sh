@@ -30,7 +30,7 @@ trap 'rm -rf "$tmp"' EXIT
 
 if ((window)); then
     # A match is under a minute of game time; the run is stopped once enough are done.
-    args=(--autoplay --screenshot "$tmp/last.png" --size 270x480 --no-debug-overlay --frames $((matches * 6000)))
+    args=(--autoplay --screenshot "$tmp/last.png" --size 90x160 --no-debug-overlay --frames $((matches * 6000)))
     export SDL_AUDIODRIVER=dummy
 else
     args=(--headless --matches "$matches")
