@@ -130,6 +130,7 @@ struct Attempt {
     std::unique_ptr<Connection> conn;
     Outcome outcome = Outcome::Ok;
     std::string why;
+    int rc = SQLITE_OK;  // SQLite's code for a failed attempt
 };
 
 // Errors that say nothing about the file itself: moving a store aside for these would throw a
@@ -151,7 +152,18 @@ bool IsTransient(int rc) {
 }
 
 Attempt Failed(int rc, std::string why) {
-    return Attempt{nullptr, IsTransient(rc) ? Outcome::Transient : Outcome::Damaged, std::move(why)};
+    return Attempt{nullptr, IsTransient(rc) ? Outcome::Transient : Outcome::Damaged, std::move(why), rc};
+}
+
+// SQLite answers "out of memory" for some damaged files too (a header or schema asking for a
+// huge allocation). The shortage is real only if a database in memory cannot work either.
+bool MemoryShort() {
+    sqlite3* db = nullptr;
+    bool ok = sqlite3_open(":memory:", &db) == SQLITE_OK &&
+              sqlite3_exec(db, "CREATE TABLE t(x); INSERT INTO t VALUES(randomblob(65536)); SELECT * FROM t",
+                           nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    return !ok;
 }
 Attempt Damaged(std::string why) {
     return Attempt{nullptr, Outcome::Damaged, std::move(why)};
@@ -323,6 +335,8 @@ std::unique_ptr<Connection> OpenStore(Session& s, const std::string& path, sqlit
             " cannot be written; playing from what it holds, and changes last only until the game ends");
     }
     if (a.conn) return std::move(a.conn);
+    if (a.outcome == Outcome::Transient && (a.rc & 0xff) == SQLITE_NOMEM && !MemoryShort())
+        a.outcome = Outcome::Damaged;
     if (a.outcome == Outcome::Transient || !Exists(path)) {
         s.Error("cannot open " + path + ": " + a.why);
         return nullptr;
@@ -565,8 +579,8 @@ std::optional<PrefsSnapshot> PlayerPrefs::ReadAll() {
     }
     for (const auto& [key, value] : st.pending) {
         if (value) {
-            // Bound by name: clang 14 (the browser build) cannot capture a structured binding.
-            std::visit([&snap, &k = key](const auto& x) { snap.values_[k] = x; }, *value);
+            auto& slot = snap.values_[key];
+            std::visit([&slot](const auto& x) { slot = x; }, *value);
         } else {
             snap.values_.erase(key);
         }

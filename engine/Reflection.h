@@ -92,6 +92,23 @@ struct FieldDesc {
     std::function<Json(const Owner&)> write;
 };
 
+// The limit of an outline field (see Fields::Field).
+struct MaxPoints {
+    size_t count;
+};
+// Points in an outline's JSON: the innermost lists, however deep.
+inline size_t CountPoints(const Json& j) {
+    if (!j.is_array()) return 0;
+    size_t n = 0;
+    bool nested = false;
+    for (const Json& e : j)
+        if (e.is_array()) {
+            nested = true;
+            n += CountPoints(e);
+        }
+    return nested ? n : 1;
+}
+
 template <class Owner>
 class Fields {
   public:
@@ -131,6 +148,25 @@ class Fields {
                         throw LoadError("expected a number from " + Json(lo).dump() + " to " +
                                         Json(hi).dump() + ", not " + j.dump());
                     o.*m = v;
+                };
+        return *this;
+    }
+    // An outline field ([[x, y], ...], or a list of those) of at most `most`
+    // points in all, checked before anything is built: a limit far above any
+    // real outline that keeps a damaged file from asking for a triangulation
+    // or a convex split that never ends. More fail the load, naming the field.
+    template <class M, class C>
+    Fields& Field(const char* name, M C::*member, MaxPoints most) {
+        Field(name, member);
+        M Owner::*m = member;
+        for (auto& d : list)
+            if (d.name == name)
+                d.read = [m, most](Owner& o, const Json& j, LoadContext& ctx) {
+                    const size_t n = CountPoints(j);
+                    if (n > most.count)
+                        throw LoadError("expected at most " + std::to_string(most.count) + " points, not " +
+                                        std::to_string(n));
+                    FieldCodec<M>::Read(j, o.*m, ctx);
                 };
         return *this;
     }

@@ -97,7 +97,11 @@ std::shared_ptr<Texture> DecodeRW(SDL_RWops* rw, std::string& error) {
         SDL_RWclose(rw);
         return nullptr;
     }
-    SDL_Surface* s = IMG_LoadTyped_RW(rw, 1, type);
+    // Only the decoder the header names: SDL_image's typed load still sniffs
+    // every format it knows first, so a JPEG header over SVG text would reach
+    // the SVG reader.
+    SDL_Surface* s = std::strcmp(type, "PNG") == 0 ? IMG_LoadPNG_RW(rw) : IMG_LoadJPG_RW(rw);
+    SDL_RWclose(rw);
     if (!s) {
         error = std::string("cannot decode the image: ") + IMG_GetError();
         return nullptr;

@@ -337,6 +337,8 @@ class CircleCollider2D : public Collider2D {
 // instead of "points" when given).
 class PolygonCollider2D : public Collider2D {
   public:
+    // The most points a file may give (all paths together); real outlines have a few dozen.
+    static constexpr size_t kMaxOutlinePoints = 1024;
     const std::vector<Vector2>& points() const { return paths_.empty() ? points_ : paths_[0]; }
     void set_points(std::vector<Vector2> pts);
     int pathCount() const {
@@ -349,8 +351,8 @@ class PolygonCollider2D : public Collider2D {
     template <class F>
     static void Reflect(F& f) {
         Collider2D::Reflect(f);
-        f.Field("points", &PolygonCollider2D::points_);
-        f.Field("paths", &PolygonCollider2D::paths_);
+        f.Field("points", &PolygonCollider2D::points_, MaxPoints{kMaxOutlinePoints});
+        f.Field("paths", &PolygonCollider2D::paths_, MaxPoints{kMaxOutlinePoints});
     }
 
   protected:

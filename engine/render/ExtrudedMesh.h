@@ -24,6 +24,8 @@ class ExtrudedMesh : public Component {
     void Awake() override { Rebuild(); }
 
     std::vector<Vector2> points;  // outline in local units; empty: ask the finder
+    // The most points a file may give; real outlines have a few dozen.
+    static constexpr size_t kMaxOutlinePoints = 1024;
     float depth = 1;
     float bevel = 0.08f;
     int bevelSegments = 2;
@@ -39,7 +41,7 @@ class ExtrudedMesh : public Component {
 
     template <class F>
     static void Reflect(F& f) {
-        f.Field("points", &ExtrudedMesh::points);
+        f.Field("points", &ExtrudedMesh::points, MaxPoints{kMaxOutlinePoints});
         f.Field("depth", &ExtrudedMesh::depth);
         f.Field("bevel", &ExtrudedMesh::bevel);
         f.Field("bevelSegments", &ExtrudedMesh::bevelSegments, 0, Mesh::kMaxBevelSegments);

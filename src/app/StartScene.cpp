@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <cmath>
 #include <mutex>
 
 #include "app/DefaultServices.h"
@@ -25,6 +26,8 @@
 #include "engine/Log.h"
 #include "engine/Reflection.h"
 #include "engine/physics/Physics.h"
+#include "engine/physics/Physics2D.h"
+#include "engine/render/ExtrudedMesh.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
@@ -169,17 +172,84 @@ std::shared_ptr<T> LoadSceneConfig(const char* path) {
 }
 }  // namespace
 
-std::vector<std::string> ValidateGameAssets() {
+namespace {
+// Loads what the game cannot play without, so damage shows at the start as the
+// loader's own message (file, object, field) instead of in the first match.
+// A missing file keeps its own message.
+template <class T>
+std::shared_ptr<T> CheckLoads(const std::string& path, std::vector<std::string>& problems) {
+    std::string error;
+    std::shared_ptr<engine::Asset> a = engine::detail::LoadAsset(path, engine::detail::WantOf<T>(), error);
+    if (!a) {
+        problems.push_back(error);
+        return nullptr;
+    }
+    auto t = std::dynamic_pointer_cast<T>(a);
+    if (!t) problems.push_back(engine::detail::MismatchMessage(*a, typeid(T)));
+    return t;
+}
+
+bool Finite(const std::vector<engine::Vector2>& outline) {
+    for (const engine::Vector2& p : outline)
+        if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
+    return true;
+}
+
+// A brick needs a collider outline of three or more points and a body the
+// extrusion can build (the one it builds when the brick wakes): without them
+// the brick falls through the pile or is not drawn.
+void CheckBrickOutlines(const std::string& path, const engine::PrefabAsset& prefab,
+                        std::vector<std::string>& problems) {
+    const std::string file = engine::Assets::ResourceKey(path) + ".prefab";
+    auto fault = [&](engine::GameObject* go, const char* component, const char* what) {
+        problems.push_back(fmt::format("{}: object '{}': component '{}': field 'points': {}", file,
+                                       go->name(), component, what));
+    };
+    std::vector<engine::Vector2> colliderOutline;
+    for (auto* c : prefab.root->GetComponentsInChildren<engine::PolygonCollider2D>(true)) {
+        if (c->points().size() < 3 || !Finite(c->points()))
+            fault(c->gameObject(), "PolygonCollider2D",
+                  "fewer than three points, or one that is not a number");
+        else if (colliderOutline.empty())
+            colliderOutline = c->points();
+    }
+    // A body without points of its own takes the collider's outline.
+    for (auto* m : prefab.root->GetComponentsInChildren<engine::ExtrudedMesh>(true)) {
+        const std::vector<engine::Vector2>& outline = m->points.empty() ? colliderOutline : m->points;
+        if (outline.empty() && m->points.empty()) continue;  // the collider's fault, reported above
+        if (!Finite(outline) || !engine::Mesh::ExtrudedPolygon(outline, m->depth, m->bevel, m->bevelSegments))
+            fault(m->gameObject(), "ExtrudedMesh", "the outline is not a simple polygon");
+    }
+}
+}  // namespace
+
+std::vector<std::string> ValidateGameAssets(const PolyPathCfg& polys) {
     std::vector<std::string> problems;
     for (auto [path, what] : {std::pair{FactoryMgr::PlayerPath, "FactoryMgr.PlayerPath"},
-                              std::pair{FactoryMgr::BotPath, "FactoryMgr.BotPath"}})
-        if (!engine::Assets::Exists(path)) problems.push_back(fmt::format("{}: no prefab '{}'", what, path));
+                              std::pair{FactoryMgr::BotPath, "FactoryMgr.BotPath"}}) {
+        if (!engine::Assets::Exists(path))
+            problems.push_back(fmt::format("{}: no prefab '{}'", what, path));
+        else
+            CheckLoads<engine::PrefabAsset>(path, problems);
+    }
     // Seats 0 to 3, and -1 for the brick being chosen.
     for (int seat = -1; seat <= 3; ++seat) {
         std::string path = fmt::format(fmt::runtime(GameMain::ColorMaterialPath), "ColorMaterial", seat);
         if (!engine::Assets::Exists(path))
             problems.push_back(fmt::format("GameMain.ColorMaterialPath: no colour material '{}'", path));
+        else
+            CheckLoads<engine::Material>(path, problems);
     }
+    // Missing brick prefabs are the configuration's fault, reported with it.
+    for (const PolyStruct& shape : polys.polyStructs)
+        if (engine::Assets::Exists(shape.path))
+            if (auto prefab = CheckLoads<engine::PrefabAsset>(shape.path, problems); prefab && prefab->root)
+                CheckBrickOutlines(shape.path, *prefab, problems);
+    // The windows every match opens (GameMain keeps them loaded).
+    for (const char* path :
+         {"Assets/Resources/Game/UI/UIHall.prefab", "Assets/Resources/Game/UI/UIPlay.prefab",
+          "Assets/Resources/Game/UI/UIOver.prefab"})
+        if (engine::Assets::Exists(path)) CheckLoads<engine::PrefabAsset>(path, problems);
     return problems;
 }
 
@@ -254,7 +324,7 @@ GameMain* BuildStartScene(const StartSceneOptions& options, std::string* problem
     // A configuration that loads but does not hold together would start a
     // game whose every match is a draw with nothing dealt.
     std::vector<std::string> problems = ValidateConfigs(*task, *polys, *skins, *bricks);
-    for (auto& p : ValidateGameAssets()) problems.push_back(std::move(p));
+    for (auto& p : ValidateGameAssets(*polys)) problems.push_back(std::move(p));
     if (!problems.empty()) {
         for (auto& p : problems) engine::Debug::LogError(p);
         if (problem)

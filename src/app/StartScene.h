@@ -6,6 +6,7 @@
 #include <vector>
 
 class GameMain;
+struct PolyPathCfg;
 namespace engine {
 class GameObject;
 }
@@ -24,9 +25,11 @@ struct StartSceneOptions {
 // logged as an error too.
 GameMain* BuildStartScene(const StartSceneOptions& options = {}, std::string* problem = nullptr);
 
-// What the game needs besides the records: the competitors' prefabs and the
-// brick colour material of every seat (and of the highlighted brick).
-std::vector<std::string> ValidateGameAssets();
+// What the game needs besides the records, each present and loading: the
+// competitors' prefabs, the brick colour material of every seat (and of the
+// highlighted brick), every brick prefab with a usable outline, and the hall,
+// play and result windows.
+std::vector<std::string> ValidateGameAssets(const PolyPathCfg& polys);
 
 // The UI root the window manager builds its layers in: "Canvas" (a portrait
 // reference canvas of 1080 x 1920 that follows the screen's width) with

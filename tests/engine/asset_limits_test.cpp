@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +21,7 @@
 #include "engine/Prefab.h"
 #include "engine/Scene.h"
 #include "engine/Texture.h"
+#include "engine/physics/Physics.h"
 #include "engine/render/ExtrudedMesh.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Render.h"
@@ -37,6 +39,15 @@ std::string Nested(int levels) {
     s += R"({"name": "Leaf"})";
     for (int i = 1; i < levels; ++i) s += "]}";
     return s;
+}
+
+// `n` points round a circle, as an outline's JSON.
+std::string Circle(int n) {
+    std::string s = "[";
+    for (int i = 0; i < n; ++i)
+        s += (i ? ", [" : "[") + std::to_string(std::cos(6.2831853 * i / n)) + ", " +
+             std::to_string(std::sin(6.2831853 * i / n)) + "]";
+    return s + "]";
 }
 
 std::string Component(const std::string& type, const std::string& fields) {
@@ -72,6 +83,7 @@ class AssetLimits : public testsupport::RuntimeTest {
   protected:
     void SetUp() override {
         RegisterRenderComponents();
+        RegisterPhysicsComponents();
         std::string pattern = (fs::temp_directory_path() / "asset-limits-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         root_ = pattern;
@@ -143,6 +155,16 @@ TEST_F(AssetLimits, ValuesPastTheLimitsFailTheLoadNamingFileAndField) {
         {"Game/Bad/Size.prefab",
          Component("ParticleSystem", R"({"startSize": [0, -1e39]})"),
          {"Game/Bad/Size.prefab", "field 'startSize': expected a number from"}},
+        // Outlines: a triangulation or convex split of that many points would not end.
+        {"Game/Bad/Outline.prefab",
+         Component("ExtrudedMesh", R"({"points": )" + Circle(1025) + "}"),
+         {"Game/Bad/Outline.prefab: object 'Fx': component 'ExtrudedMesh': field 'points': "
+          "expected at most 1024 points, not 1025"}},
+        {"Game/Bad/Paths.prefab",
+         Component("PolygonCollider2D", R"({"paths": [)" + Circle(600) + ", " + Circle(600) + "]}"),
+         {"Game/Bad/Paths.prefab",
+          "component 'PolygonCollider2D': field 'paths': "
+          "expected at most 1024 points, not 1200"}},
     };
     for (const auto& c : cases) {
         Write(c.file, c.text);
@@ -170,6 +192,11 @@ TEST_F(AssetLimits, ValuesAtTheLimitsLoad) {
     ASSERT_NE(fx, nullptr) << ::testing::PrintToString(TakeErrors());
     EXPECT_EQ(fx->GetComponent<ParticleSystem>()->emission.bursts[0].count, 100000);
 
+    Write("Game/Round.prefab", Component("ExtrudedMesh", R"({"points": )" + Circle(1024) + "}"));
+    GameObject* round = Assets::InstantiatePrefab("Game/Round");
+    ASSERT_NE(round, nullptr) << ::testing::PrintToString(TakeErrors());
+    EXPECT_EQ(round->GetComponent<ExtrudedMesh>()->points.size(), 1024u);
+
     Write("Game/Brick.prefab", Component("ExtrudedMesh", R"({"points": [[0, 0], [1, 0], [1, 1], [0, 1]],
         "bevelSegments": 64})"));
     GameObject* brick = Assets::InstantiatePrefab("Game/Brick");
@@ -190,3 +217,19 @@ TEST_F(AssetLimits, APictureClaimingAHugeSizeIsRefusedByItsHeader) {
 }
 
 }  // namespace
+
+// The decoder is the one the header names: bytes that start as a JPEG and hold
+// SVG text and then a JPEG frame header of the same size are a damaged JPEG,
+// never a picture from the SVG reader.
+TEST(TextureDecode, AJpegStartOverAnotherFormatIsADamagedJpeg) {
+    const std::string svg =
+        "<svg xmlns='http://www.w3.org/2000/svg' width='2' height='2'>"
+        "<rect width='2' height='2' fill='red'/></svg>";
+    // A frame header: 2 x 2, three components.
+    const unsigned char sof[] = {0xFF, 0xC0, 0x00, 0x11, 0x08, 0x00, 0x02, 0x00, 0x02, 0x03,
+                                 0x01, 0x22, 0x00, 0x02, 0x11, 0x01, 0x03, 0x11, 0x01};
+    const std::string bytes = "\xFF\xD8" + svg + std::string(reinterpret_cast<const char*>(sof), sizeof sof);
+    std::string error;
+    EXPECT_EQ(Texture::Decode(bytes.data(), bytes.size(), error), nullptr);
+    EXPECT_NE(error.find("cannot decode the image"), std::string::npos) << error;
+}

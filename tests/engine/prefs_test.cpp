@@ -468,6 +468,12 @@ const DamageCase kDamage[] = {
     // second only shows up in the integrity check.
     {"corrupted table page", [](const fs::path& f) { CorruptPage(f, 2); }},
     {"corrupted index page", [](const fs::path& f) { CorruptPage(f, 3); }},
+    // SQLite answers "out of memory" for this one (its schema asks for more than there is): the
+    // file is at fault, not the machine.
+    {"a file that reads as out of memory",
+     [](const fs::path& f) {
+         fs::copy_file(fs::path(__FILE__).parent_path() / "data/prefs/asks-for-too-much.db", f);
+     }},
 };
 
 TEST_F(PrefsTest, DamagedStoreIsMovedAsideAndAFreshOneWorks) {
