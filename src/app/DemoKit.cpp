@@ -16,6 +16,19 @@ GameObject* Box(const char* name, Transform* parent, Vector2 anchorMin, Vector2 
     return g;
 }
 
+GameObject* Fill(const char* name, Transform* parent, float inset) {
+    return Box(name, parent, {0, 0}, {1, 1}, {0.5f, 0.5f}, {}, {-2 * inset, -2 * inset});
+}
+
+Image* AddImage(GameObject* g, std::shared_ptr<Sprite> sprite, Color c, bool sliced) {
+    auto* img = g->AddComponent<Image>();
+    img->sprite = std::move(sprite);
+    img->type = sliced ? Image::Type::Sliced : Image::Type::Simple;
+    img->color = c;
+    img->raycastTarget = false;
+    return img;
+}
+
 Text* AddText(GameObject* g, const std::string& s, int size, Color c, TextAnchor align) {
     auto* t = g->AddComponent<Text>();
     t->text = s;

@@ -27,6 +27,11 @@ inline const engine::Color kWait = Hex("#E89B00");
 engine::GameObject* Box(const char* name, engine::Transform* parent, engine::Vector2 anchorMin,
                         engine::Vector2 anchorMax, engine::Vector2 pivot, engine::Vector2 pos,
                         engine::Vector2 size);
+// A box stretched over its parent, `inset` in from every side.
+engine::GameObject* Fill(const char* name, engine::Transform* parent, float inset = 0);
+// A picture that takes no touches (sliced for panels, simple for icons).
+engine::Image* AddImage(engine::GameObject* g, std::shared_ptr<engine::Sprite> sprite, engine::Color c,
+                        bool sliced = true);
 engine::Text* AddText(engine::GameObject* g, const std::string& s, int size, engine::Color c,
                       engine::TextAnchor align);
 // A canvas of the reference size over a vertical gradient, with a title; its transform.

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "app/DemoKit.h"
 #include "app/DemoScenes.h"
 #include "core/StateMachine.h"
 #include "engine/GameObject.h"
@@ -13,48 +14,15 @@
 #include "engine/ui/UI.h"
 
 using namespace engine;
+using demokit::AddImage;
+using demokit::AddText;
+using demokit::Box;
+using demokit::Hex;
+using demokit::kInk;
 
 namespace {
 
-Color Hex(const char* hex) {
-    Color c;
-    Color::FromHex(hex, c);
-    return c;
-}
-
-const Color kInk = Hex("#4A3B6B");
 const Color kSeats[3] = {Hex("#FF6B5A"), Hex("#3FA9F5"), Hex("#4CC36A")};
-
-GameObject* Box(const char* name, Transform* parent, Vector2 anchorMin, Vector2 anchorMax, Vector2 pivot,
-                Vector2 pos, Vector2 size) {
-    GameObject* g = GameObject::Create(name, parent);
-    RectTransform* rt = RectTransform::Ensure(g);
-    rt->set_anchorMin(anchorMin);
-    rt->set_anchorMax(anchorMax);
-    rt->set_pivot(pivot);
-    rt->set_sizeDelta(size);
-    rt->set_anchoredPosition(pos);
-    return g;
-}
-
-Text* AddText(GameObject* g, const std::string& s, int size, Color c, TextAnchor align) {
-    auto* t = g->AddComponent<Text>();
-    t->text = s;
-    t->fontSize = size;
-    t->color = c;
-    t->alignment = align;
-    t->raycastTarget = false;
-    return t;
-}
-
-Image* AddImage(GameObject* g, std::shared_ptr<Sprite> sprite, Color c) {
-    auto* img = g->AddComponent<Image>();
-    img->sprite = std::move(sprite);
-    img->type = Image::Type::Sliced;
-    img->color = c;
-    img->raycastTarget = false;
-    return img;
-}
 
 class Journal {
   public:

@@ -3,42 +3,24 @@
 #include <cmath>
 #include <string>
 
+#include "app/DemoKit.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/ui/UI.h"
 
 using namespace engine;
+using demokit::AddText;
+using demokit::Box;
+using demokit::Fill;
+using demokit::Hex;
+using demokit::kInk;
 
 namespace {
 
-Color Hex(const char* hex) {
-    Color c;
-    Color::FromHex(hex, c);
-    return c;
-}
-
-// Palette of the style guide.
-const Color kInk = Hex("#4A3B6B");
 const Color kOrange = Hex("#FF8A3D");
 const Color kOrangeDeep = Hex("#FF6A2B");
 const Color kGold = Hex("#FFD23F");
 const Color kGoldRim = Hex("#E89B00");
-
-GameObject* Box(const char* name, Transform* parent, Vector2 anchorMin, Vector2 anchorMax, Vector2 pivot,
-                Vector2 pos, Vector2 size) {
-    GameObject* g = GameObject::Create(name, parent);
-    RectTransform* rt = RectTransform::Ensure(g);
-    rt->set_anchorMin(anchorMin);
-    rt->set_anchorMax(anchorMax);
-    rt->set_pivot(pivot);
-    rt->set_sizeDelta(size);
-    rt->set_anchoredPosition(pos);
-    return g;
-}
-
-GameObject* Fill(const char* name, Transform* parent, float inset = 0) {
-    return Box(name, parent, {0, 0}, {1, 1}, {0.5f, 0.5f}, {}, {-2 * inset, -2 * inset});
-}
 
 Image* AddImage(GameObject* g, std::shared_ptr<Sprite> sprite, Color c, bool sliced = true) {
     auto* img = g->AddComponent<Image>();
@@ -46,16 +28,6 @@ Image* AddImage(GameObject* g, std::shared_ptr<Sprite> sprite, Color c, bool sli
     img->type = sliced ? Image::Type::Sliced : Image::Type::Simple;
     img->color = c;
     return img;
-}
-
-Text* AddText(GameObject* g, const std::string& s, int size, Color c, TextAnchor align) {
-    auto* t = g->AddComponent<Text>();
-    t->text = s;
-    t->fontSize = size;
-    t->color = c;
-    t->alignment = align;
-    t->raycastTarget = false;
-    return t;
 }
 
 // A white rounded panel at 92 % with its soft shadow under it.

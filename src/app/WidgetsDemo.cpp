@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/DemoKit.h"
 #include "app/DemoScenes.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
@@ -20,57 +21,21 @@
 #include "ui/UIWidgets.h"
 
 using namespace engine;
+using demokit::AddImage;
+using demokit::AddText;
+using demokit::Box;
+using demokit::Fill;
+using demokit::Hex;
+using demokit::kInk;
 using namespace KwBasic::UI;
 
 namespace {
 
-Color Hex(const char* hex) {
-    Color c;
-    Color::FromHex(hex, c);
-    return c;
-}
-
-const Color kInk = Hex("#4A3B6B");
 const Color kOrange = Hex("#FF8A3D");
 const Color kOrangeDeep = Hex("#FF6A2B");
 const Color kGold = Hex("#FFD23F");
 const Color kGoldRim = Hex("#E89B00");
 const Color kSeats[4] = {Hex("#FF6B5A"), Hex("#3FA9F5"), Hex("#4CC36A"), Hex("#FFC531")};
-
-GameObject* Box(const char* name, Transform* parent, Vector2 anchorMin, Vector2 anchorMax, Vector2 pivot,
-                Vector2 pos, Vector2 size) {
-    GameObject* g = GameObject::Create(name, parent);
-    RectTransform* rt = RectTransform::Ensure(g);
-    rt->set_anchorMin(anchorMin);
-    rt->set_anchorMax(anchorMax);
-    rt->set_pivot(pivot);
-    rt->set_sizeDelta(size);
-    rt->set_anchoredPosition(pos);
-    return g;
-}
-
-GameObject* Fill(const char* name, Transform* parent, float inset = 0) {
-    return Box(name, parent, {0, 0}, {1, 1}, {0.5f, 0.5f}, {}, {-2 * inset, -2 * inset});
-}
-
-Image* AddImage(GameObject* g, std::shared_ptr<Sprite> sprite, Color c, bool sliced = true) {
-    auto* img = g->AddComponent<Image>();
-    img->sprite = std::move(sprite);
-    img->type = sliced ? Image::Type::Sliced : Image::Type::Simple;
-    img->color = c;
-    img->raycastTarget = false;
-    return img;
-}
-
-Text* AddText(GameObject* g, const std::string& s, int size, Color c, TextAnchor align) {
-    auto* t = g->AddComponent<Text>();
-    t->text = s;
-    t->fontSize = size;
-    t->color = c;
-    t->alignment = align;
-    t->raycastTarget = false;
-    return t;
-}
 
 // A white rounded panel at 92 % on its soft shadow, with a heading.
 GameObject* Panel(const char* name, const char* heading, Transform* parent, Vector2 pos, Vector2 size) {
