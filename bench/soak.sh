@@ -57,7 +57,8 @@ while [[ -n $pid ]] && kill -0 "$pid" 2>/dev/null; do
         [[ -z ${atEnd[$done_n]:-} ]] && atEnd[$done_n]=$rss
     fi
     if ((window && done_n >= matches)); then
-        kill "$pid" 2>/dev/null || true
+        # The offscreen autoplay takes no quit request (SIGTERM): it is stopped outright.
+        kill -KILL "$pid" 2>/dev/null || true
         break
     fi
     sleep 0.1
