@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_stats.h"
 #include "engine/Camera.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
@@ -38,18 +39,14 @@
 
 using namespace engine;
 
+using benchstats::Median;
+
 namespace {
 
 double CpuSeconds(clockid_t clock) {
     timespec ts;
     clock_gettime(clock, &ts);
     return ts.tv_sec + ts.tv_nsec * 1e-9;
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    size_t n = v.size();
-    return n == 0 ? 0 : (n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]));
 }
 
 // A striped normal map, like a brick skin.

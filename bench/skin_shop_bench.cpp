@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/StartScene.h"
+#include "bench_stats.h"
 #include "data/UserData.h"
 #include "engine/Assets.h"
 #include "engine/Audio.h"
@@ -37,15 +38,13 @@
 #include "screens/UISkin.h"
 #include "ui/UIMgr.h"
 
+using benchstats::CpuMs;
+using benchstats::Max;
+using benchstats::Median;
+
 namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
-
-double CpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
-}
 
 GameMain* Game() {
     static GameMain* gm = [] {
@@ -165,16 +164,6 @@ void BM_SkinShopFrames(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SkinShopFrames)->Unit(benchmark::kMillisecond)->Iterations(20);
-
-double Median(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    size_t n = v.size();
-    return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
-}
-double Max(const std::vector<double>& v) {
-    return v.empty() ? 0 : *std::max_element(v.begin(), v.end());
-}
 
 }  // namespace
 

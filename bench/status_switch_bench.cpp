@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/StartScene.h"
+#include "bench_stats.h"
 #include "data/UserData.h"
 #include "engine/Assets.h"
 #include "engine/Audio.h"
@@ -33,16 +34,14 @@
 #include "screens/UIOver.h"
 #include "ui/UIMgr.h"
 
+using benchstats::CpuMs;
+using benchstats::Max;
+using benchstats::Median;
+
 namespace {
 
 using Status = SBGameStatus::GameStatus;
 constexpr float kFrame = 1.0f / 60.0f;
-
-double CpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
-}
 
 GameMain* Game() {
     static GameMain* gm = [] {
@@ -128,15 +127,6 @@ void BM_StatusSwitches(benchmark::State& state) {
 }
 BENCHMARK(BM_StatusSwitches)->Unit(benchmark::kMillisecond)->Iterations(40);
 
-double Median(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    size_t n = v.size();
-    return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
-}
-double Max(const std::vector<double>& v) {
-    return v.empty() ? 0 : *std::max_element(v.begin(), v.end());
-}
 std::vector<double> Sum(const std::vector<double>& a, const std::vector<double>& b) {
     std::vector<double> s(a.size());
     for (size_t i = 0; i < a.size(); ++i) s[i] = a[i] + b[i];

@@ -18,6 +18,23 @@ bool Owns(const std::map<std::string, bool>& owned, int key) {
     return it != owned.end() && it->second;
 }
 
+// One cell's record from a skin table's row (player and brick rows share these fields).
+template <class Row>
+SkinData DataOf(const Row& row, SkinData::DataType type, bool owned, bool chosen) {
+    SkinData d;
+    d.dataType = type;
+    d.key = row.key;
+    d.name = row.name;
+    d.icon = UITextureSprite::Load(row.skinIcon);
+    d.showIcon = UITextureSprite::Load(row.showSkinIcon);
+    d.unlockTheWay = row.unlockTheWay;
+    d.skinQuality = row.skinQuality;
+    d.price = row.price;
+    d.isOwn = owned;
+    d.isChoose = chosen;
+    return d;
+}
+
 void PlayClickSound() {
     if (GameMain::Ins) GameMain::Ins->PlaySoundByName("ClickMusic");
 }
@@ -87,38 +104,16 @@ void UISkin::GetData(int type) {
     const UserData& ud = UserData::Instance();
     if (type == 1 && gm && gm->brickSkinCfg) {
         const int chosen = ud.Get(GameInfo::chooseBrickSkin);
-        for (const BirckSkin& row : gm->brickSkinCfg->brickSkin) {
-            SkinData d;
-            d.dataType = SkinData::DataType::brickSkin;
-            d.key = row.key;
-            d.name = row.name;
-            d.icon = UITextureSprite::Load(row.skinIcon);
-            d.showIcon = UITextureSprite::Load(row.showSkinIcon);
-            d.unlockTheWay = row.unlockTheWay;
-            d.skinQuality = row.skinQuality;
-            d.price = row.price;
-            d.isOwn = Owns(ud.ownBrickSkin, row.key);
-            d.isChoose = row.key == chosen;
-            skinDatas.push_back(std::move(d));
-        }
+        for (const BirckSkin& row : gm->brickSkinCfg->brickSkin)
+            skinDatas.push_back(DataOf(row, SkinData::DataType::brickSkin, Owns(ud.ownBrickSkin, row.key),
+                                       row.key == chosen));
     } else if (type == 0 && gm && gm->playerSkinCfg) {
         const auto& rows = gm->playerSkinCfg->playerSkin;
         int chosen = ud.Get(GameInfo::choosePlayerSkin);
         if (chosen == 0 && !rows.empty()) chosen = rows.front().key;
-        for (const PlayerSkin& row : rows) {
-            SkinData d;
-            d.dataType = SkinData::DataType::playerSkin;
-            d.key = row.key;
-            d.name = row.name;
-            d.icon = UITextureSprite::Load(row.skinIcon);
-            d.showIcon = UITextureSprite::Load(row.showSkinIcon);
-            d.unlockTheWay = row.unlockTheWay;
-            d.skinQuality = row.skinQuality;
-            d.price = row.price;
-            d.isOwn = Owns(ud.MySkin, row.key);
-            d.isChoose = row.key == chosen;
-            skinDatas.push_back(std::move(d));
-        }
+        for (const PlayerSkin& row : rows)
+            skinDatas.push_back(
+                DataOf(row, SkinData::DataType::playerSkin, Owns(ud.MySkin, row.key), row.key == chosen));
     }
     ResetBuyButton();
     if (KwBasic::UI::CircularList* list = m_List.get()) {
