@@ -206,6 +206,7 @@ struct DrawOp {
     // UI
     std::shared_ptr<Texture> uiTexture;
     bool ui = false;
+    GLuint rawTexture = 0;  // a GL texture of our own (the kept world), bottom row first
     bool scissor = false;
     int sx = 0, sy = 0, sw = 0, sh = 0;
     const float* vp = nullptr;  // projection for this op
@@ -234,6 +235,10 @@ struct State {
     GLuint fbo = 0, color = 0, depth = 0;
     int targetW = 0, targetH = 0, targetSamples = 0;
     bool haveFrame = false;
+    // The world as last drawn, kept while something holds it (a window over it).
+    GLuint keptFbo = 0, keptColor = 0;
+    bool worldKept = false;
+    int worldHolds = 0;
     std::unordered_map<const Texture*, TexEntry> textures;
     std::shared_ptr<Texture> white, flatNormal;
     RenderStats stats;
@@ -368,6 +373,14 @@ void SweepTextures() {
     }
 }
 
+void DropKeptWorld() {
+    auto& s = S();
+    if (s.keptFbo) glDeleteFramebuffers(1, &s.keptFbo);
+    if (s.keptColor) glDeleteTextures(1, &s.keptColor);
+    s.keptFbo = s.keptColor = 0;
+    s.worldKept = false;
+}
+
 void DeleteTargets() {
     auto& s = S();
     GLuint fbos[] = {s.msFbo, s.fbo};
@@ -378,6 +391,7 @@ void DeleteTargets() {
     s.msFbo = s.fbo = s.msColor = s.msDepth = s.depth = s.color = 0;
     s.targetW = s.targetH = 0;
     s.haveFrame = false;
+    DropKeptWorld();
 }
 
 bool EnsureTargets() {
@@ -711,7 +725,10 @@ void RunOps(const Frame& f) {
             glUniform1i(p.Loc("uTex"), 0);
             float st[4] = {1, 1, 0, 0};
             Color c = Color::white();
-            if (op.ui) {
+            if (op.rawTexture) {
+                glBindTexture(GL_TEXTURE_2D, op.rawTexture);
+                glUniform1f(p.Loc("uFlipV"), 0.0f);
+            } else if (op.ui) {
                 glBindTexture(GL_TEXTURE_2D, TextureId(op.uiTexture));
                 glUniform1f(p.Loc("uFlipV"), 0.0f);
             } else {
@@ -750,8 +767,9 @@ void AddOp(DrawOp op) {
         if (last.start + last.count == op.start && last.pipe == op.pipe && last.material == op.material &&
             last.blend == op.blend && last.cull == op.cull && last.depthWrite == op.depthWrite &&
             last.depthTest == op.depthTest && last.colorScale == op.colorScale && last.ui == op.ui &&
-            last.uiTexture == op.uiTexture && last.scissor == op.scissor && last.sx == op.sx &&
-            last.sy == op.sy && last.sw == op.sw && last.sh == op.sh && last.vp == op.vp) {
+            last.uiTexture == op.uiTexture && last.rawTexture == op.rawTexture &&
+            last.scissor == op.scissor && last.sx == op.sx && last.sy == op.sy && last.sw == op.sw &&
+            last.sh == op.sh && last.vp == op.vp) {
             last.count += op.count;
             return;
         }
@@ -905,10 +923,65 @@ void DrawSkyFallback() {
     RunOps(f);
 }
 
-void DrawUI() {
+// Copies the world just drawn (every camera, before the UI) into the kept
+// picture: the resolve of the target, so it holds exactly what was shown.
+void KeepWorld() {
     auto& s = S();
-    std::vector<const DrawList*> lists;
-    DrawLists::Collect(lists);
+    if (!s.keptFbo) {
+        glGenTextures(1, &s.keptColor);
+        glBindTexture(GL_TEXTURE_2D, s.keptColor);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, s.width, s.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        // Texel for pixel: the picture comes back unchanged.
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glGenFramebuffers(1, &s.keptFbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, s.keptFbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, s.keptColor, 0);
+        const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        glBindFramebuffer(GL_FRAMEBUFFER, s.msFbo ? s.msFbo : s.fbo);
+        if (!complete) {
+            DropKeptWorld();
+            return;
+        }
+    }
+    const GLuint target = s.msFbo ? s.msFbo : s.fbo;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, target);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, s.keptFbo);
+    glBlitFramebuffer(0, 0, s.width, s.height, 0, 0, s.width, s.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, target);
+    s.worldKept = true;
+}
+
+// The kept world in place of the cameras' passes: one opaque quad over the
+// whole target (a blit cannot write a multisampled target on ES).
+void DrawKeptWorld() {
+    auto& s = S();
+    glClear(GL_DEPTH_BUFFER_BIT);
+    const Color white = Color::white();
+    s.verts.push_back(MakeVertex({-1, -1, 0}, {0, 0}, white));
+    s.verts.push_back(MakeVertex({1, -1, 0}, {1, 0}, white));
+    s.verts.push_back(MakeVertex({1, 1, 0}, {1, 1}, white));
+    s.verts.push_back(MakeVertex({-1, 1, 0}, {0, 1}, white));
+    s.indices.insert(s.indices.end(), {0, 1, 2, 0, 2, 3});
+    static const Matrix4x4 id = Matrix4x4::identity();
+    DrawOp op = OpFor(nullptr, 1);
+    op.blend = BlendMode::Opaque;
+    op.depthTest = false;
+    op.depthWrite = false;
+    op.cull = false;
+    op.rawTexture = s.keptColor;
+    op.count = 6;
+    op.vp = &id.m[0][0];
+    AddOp(op);
+    Frame f;
+    f.vp = id;
+    RunOps(f);
+}
+
+void DrawUI(const std::vector<const DrawList*>& lists) {
+    auto& s = S();
     if (lists.empty()) return;
     // Screen-space projection: pixels, origin bottom-left.
     static Matrix4x4 ortho;
@@ -1050,6 +1123,23 @@ bool RenderSystem::active() {
     return S().active;
 }
 
+void RenderSystem::HoldWorld() {
+    ++S().worldHolds;
+}
+
+void RenderSystem::ReleaseWorld() {
+    auto& s = S();
+    if (s.worldHolds > 0) --s.worldHolds;
+}
+
+void RenderSystem::RefreshWorld() {
+    S().worldKept = false;
+}
+
+bool RenderSystem::worldHeld() {
+    return S().worldHolds > 0;
+}
+
 void RenderSystem::Prepare(const std::shared_ptr<Texture>& texture) {
     if (!S().active || !texture) return;
     TextureId(texture);
@@ -1088,20 +1178,35 @@ void RenderSystem::RenderFrame() {
     glDisable(GL_SCISSOR_TEST);
     glBindVertexArray(s.vao);
 
-    std::vector<Camera*> cams;
-    for (Camera* c : Camera::allCameras())
-        if (c->isActiveAndEnabled()) cams.push_back(c);
-    std::stable_sort(cams.begin(), cams.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
-    if (cams.empty()) {
-        DrawSkyFallback();
+    std::vector<const DrawList*> lists;
+    DrawLists::Collect(lists);
+    // A UI list placed in the world is depth-tested against it: such a frame
+    // draws the world live even while it is held.
+    const bool hold = s.worldHolds > 0 && std::none_of(lists.begin(), lists.end(),
+                                                       [](const DrawList* l) { return l && l->worldSpace; });
+    if (hold && s.worldKept) {
+        DrawKeptWorld();
+        s.stats.worldFromKept = true;
     } else {
-        std::vector<Renderer*> renderers;
-        for (Renderer* r : FindObjectsOfType<Renderer>())
-            if (r->isVisible() || (dynamic_cast<LineRenderer*>(r) && r->isActiveAndEnabled()))
-                renderers.push_back(r);
-        for (size_t i = 0; i < cams.size(); ++i) DrawCamera(cams[i], renderers, i == 0);
+        std::vector<Camera*> cams;
+        for (Camera* c : Camera::allCameras())
+            if (c->isActiveAndEnabled()) cams.push_back(c);
+        std::stable_sort(cams.begin(), cams.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+        if (cams.empty()) {
+            DrawSkyFallback();
+        } else {
+            std::vector<Renderer*> renderers;
+            for (Renderer* r : FindObjectsOfType<Renderer>())
+                if (r->isVisible() || (dynamic_cast<LineRenderer*>(r) && r->isActiveAndEnabled()))
+                    renderers.push_back(r);
+            for (size_t i = 0; i < cams.size(); ++i) DrawCamera(cams[i], renderers, i == 0);
+        }
+        if (hold)
+            KeepWorld();
+        else if (s.worldKept)
+            DropKeptWorld();
     }
-    DrawUI();
+    DrawUI(lists);
 
     if (s.msFbo) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, s.msFbo);

@@ -24,6 +24,7 @@ struct RenderStats {
     int triangles = 0;
     int renderers = 0;  // 3D renderers drawn
     int uiDrawCalls = 0;
+    bool worldFromKept = false;  // the world was the kept picture, no camera drawn
 };
 
 class RenderSystem {
@@ -54,6 +55,18 @@ class RenderSystem {
     static bool SaveScreenshot(const std::string& file, std::string& error);
 
     static const RenderStats& stats();
+
+    // Holding the world: while anything holds it, the cameras' passes are
+    // drawn once and that picture stands in for them in the frames after,
+    // under a live UI. For a window that covers the scene: what shows around
+    // it stays as it was, and the frame costs little more than the window.
+    // Holds count; RefreshWorld draws the world again once (a change behind
+    // the window that must show). A frame with a UI list placed in the world
+    // draws the world live.
+    static void HoldWorld();
+    static void ReleaseWorld();
+    static void RefreshWorld();
+    static bool worldHeld();
 
     // Uploads a texture now (or its new pixels), so the frame that first
     // draws it does not: for loading ahead of a screen. Nothing without a

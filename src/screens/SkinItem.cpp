@@ -5,6 +5,7 @@
 #include "data/UserData.h"
 #include "engine/Tween.h"
 #include "engine/TweenShortcuts.h"
+#include "engine/render/RenderSystem.h"
 #include "game/GameMain.h"
 #include "game/KovPlayer.h"
 #include "platform/OppoSDK.h"
@@ -31,6 +32,7 @@ void PlayClick() {
 void WearPlayerSkin(int key) {
     if (KovPlayer* p = PlayerCompetitor()) {
         p->ChangeSkin(key);  // saves the choice too
+        engine::RenderSystem::RefreshWorld();  // the figure behind the shop shows it
     } else {
         UserData::Instance().SeveInfo(GameInfo::choosePlayerSkin, key);
     }

@@ -9,6 +9,7 @@
 #include "engine/Time.h"
 #include "engine/Tween.h"
 #include "engine/TweenShortcuts.h"
+#include "engine/render/WorldCover.h"
 #include "engine/ui/Selectable.h"
 #include "game/GameMain.h"
 #include "platform/OppoSDK.h"
@@ -26,6 +27,8 @@ int SpinsToday() {
 }  // namespace
 
 void UIDial::Start() {
+    // The window covers the hall: its 3D scene is drawn once, not every frame.
+    gameObject()->AddComponent<engine::WorldCover>();
     if (anniuEffect) anniuEffect->SetActive(false);
     if (engine::GameObject* fx = zhuanPanEffect.get()) {
         fx->SetActive(false);

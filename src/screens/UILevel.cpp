@@ -3,10 +3,13 @@
 #include <algorithm>
 
 #include "data/UserData.h"
+#include "engine/render/WorldCover.h"
 #include "engine/ui/RectTransform.h"
 #include "game/GameMain.h"
 
 void UILevel::Start() {
+    // The window covers the hall: its 3D scene is drawn once, not every frame.
+    gameObject()->AddComponent<engine::WorldCover>();
     LevelItem::GetBoxEvent.Add(this, &UILevel::updateData);
     listening_ = true;
     if (gold) gold->text = std::to_string(UserData::Instance().Get(GameInfo::Gold));

@@ -4,6 +4,7 @@
 
 #include "data/UserData.h"
 #include "engine/Tween.h"
+#include "engine/render/WorldCover.h"
 #include "engine/ui/Canvas.h"
 #include "game/GameMain.h"
 #include "platform/OppoSDK.h"
@@ -41,6 +42,8 @@ void PlayClickSound() {
 }  // namespace
 
 void UISkin::Start() {
+    // The window covers the hall: its 3D scene is drawn once, not every frame.
+    gameObject()->AddComponent<engine::WorldCover>();
     if (Oppo_Banner::Ins) Oppo_Banner::Ins->HideBanner();
     SkinItem::chooseSkinEvent.Clear();
     SkinItem::chooseSkinEvent.Add(this, &UISkin::updateData);

@@ -22,6 +22,7 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Render.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/render/WorldCover.h"
 #include "engine/ui/UI.h"
 #include "engine/ui/UIRenderer.h"
 #include "support/runtime_test.h"
@@ -184,6 +185,92 @@ TEST_F(RenderGL, UIListsDrawOverTheSceneWithClipping) {
     EXPECT_NEAR(px(150, 250).r, 1, 0.02);  // clipped away: the scene shows
     EXPECT_NEAR(px(5, 5).r, 1, 0.02);
     EXPECT_EQ(RenderSystem::stats().uiDrawCalls, 2);
+}
+
+// A window over the scene holds the world: the cameras draw once, that
+// picture stands in for them after (pixel for pixel, with or without
+// multisampling) while the UI stays live, until it is refreshed or let go.
+TEST_F(RenderGL, AHeldWorldIsDrawnOnceAndKeptUnderALiveUI) {
+    for (int samples : {1, 4}) {
+        SCOPED_TRACE("samples " + std::to_string(samples));
+        RenderSystem::SetMultisample(samples);
+        GameObject* cube = Shape("Red", Mesh::Cube(), Solid(Color(1, 0, 0, 1), "Unlit"), {-2, 2, 0});
+        static DrawList list;
+        auto ui = [](Color c) {
+            list.Clear();
+            UIMesh m;
+            m.AddQuad({10, 10}, {60, 60}, {0, 0}, {1, 1}, c);
+            list.Append(m);
+        };
+        ui(Color(0, 1, 0, 1));
+        DrawLists::SetProvider([](std::vector<const DrawList*>& out) { out.push_back(&list); });
+        auto live = Frame("held_live");
+        EXPECT_FALSE(RenderSystem::stats().worldFromKept);
+        const int liveDraws = RenderSystem::stats().drawCalls;
+
+        GameObject* window = GameObject::Create("Window");
+        window->AddComponent<WorldCover>();
+        EXPECT_TRUE(RenderSystem::worldHeld());
+        auto first = Frame("held_first");  // drawn as ever, and kept
+        EXPECT_FALSE(RenderSystem::stats().worldFromKept);
+        // The cube moves and the UI changes behind and on the window.
+        cube->transform()->set_position({2, -2, 0});
+        ui(Color(0, 0, 1, 1));
+        auto kept = Frame("held_kept");
+        EXPECT_TRUE(RenderSystem::stats().worldFromKept);
+        EXPECT_EQ(RenderSystem::stats().renderers, 0);
+        EXPECT_EQ(RenderSystem::stats().drawCalls, 2);  // the kept world and the UI
+        EXPECT_GE(liveDraws, 2);
+        int differ = 0;
+        for (int y = 0; y < kept->height; ++y)
+            for (int x = 0; x < kept->width; ++x) {
+                const bool underUI =
+                    x >= 10 && x < 60 && kept->height - 1 - y >= 10 && kept->height - 1 - y < 60;
+                if (underUI) continue;
+                differ += kept->GetPixel(x, y) != first->GetPixel(x, y);
+            }
+        EXPECT_EQ(differ, 0) << "pixels of the kept world that changed";
+        EXPECT_GT(At(*kept, {-2, 2, -0.5f}).r, 0.9f);                   // where the cube was
+        EXPECT_NEAR(At(*kept, {2, -2, -0.5f}).r, 0.1f, 0.02);           // not where it went
+        EXPECT_NEAR(kept->GetPixel(30, kept->height - 30).b, 1, 0.02);  // the live UI
+        EXPECT_EQ(live->GetPixel(30, live->height - 30), first->GetPixel(30, first->height - 30));
+
+        RenderSystem::RefreshWorld();
+        auto refreshed = Frame("held_refreshed");
+        EXPECT_FALSE(RenderSystem::stats().worldFromKept);
+        EXPECT_GT(At(*refreshed, {2, -2, -0.5f}).r, 0.9f);
+        Frame("held_again");
+        EXPECT_TRUE(RenderSystem::stats().worldFromKept);
+
+        // A UI list placed in the world is tested against its depth: drawn live.
+        static DrawList inWorld;
+        inWorld.Clear();
+        inWorld.worldSpace = true;
+        DrawLists::SetProvider([](std::vector<const DrawList*>& out) {
+            out.push_back(&list);
+            out.push_back(&inWorld);
+        });
+        Frame("held_world_list");
+        EXPECT_FALSE(RenderSystem::stats().worldFromKept);
+        DrawLists::SetProvider([](std::vector<const DrawList*>& out) { out.push_back(&list); });
+        // A new target size drops the picture.
+        Frame("held_before_resize");
+        RenderSystem::SetTargetSize(200, 320);
+        Frame("held_resized");
+        EXPECT_FALSE(RenderSystem::stats().worldFromKept);
+        RenderSystem::SetTargetSize(180, 320);
+
+        // Closing the window lets go: the world is drawn live again.
+        Destroy(window);
+        Frame("held_closing");
+        EXPECT_FALSE(RenderSystem::worldHeld());
+        cube->transform()->set_position({-2, -2, 0});
+        auto after = Frame("held_released");
+        EXPECT_FALSE(RenderSystem::stats().worldFromKept);
+        EXPECT_GT(At(*after, {-2, -2, -0.5f}).r, 0.9f);
+        Destroy(cube);
+    }
+    RenderSystem::SetMultisample(1);
 }
 
 // A window of any shape shows the game's 9:16 column centred: the camera

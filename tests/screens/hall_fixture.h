@@ -30,6 +30,8 @@ class FailingVideoPlatform : public ImmediateOppoPlatform {
 
 class HallFixture : public testsupport::RuntimeTest {
   protected:
+    explicit HallFixture(engine::RuntimeOptions options = testsupport::TestRuntimeOptions())
+        : RuntimeTest(options) {}
     static constexpr float kFrame = 1 / 60.0f;
 
     void SetUp() override {

@@ -8,6 +8,8 @@
 
 #include "engine/Input.h"
 #include "engine/Screen.h"
+#include "engine/render/Render.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/ui/ScrollRect.h"
 #include "game/GameLogic.h"
 #include "game/KovPlayer.h"
@@ -23,6 +25,7 @@ namespace {
 
 class SkinShopTest : public HallFixture {
   protected:
+    using HallFixture::HallFixture;
     // Opens the shop with the hall's button and lets its first frame run.
     UISkin* Open() {
         Frames(1);
@@ -385,6 +388,45 @@ TEST_F(SkinShopTest, ScrollingTheGridByOneRowRendersAtMostOneRow) {
     EXPECT_GE(y, 340 - 1) << "moved a row";
     EXPECT_LT(y, 2 * 340) << "not two";
     EXPECT_EQ(renders, 3) << "one row of three cells";
+}
+
+// The shop drawn in a window: the hall's 3D scene behind it is drawn once
+// and kept while the shop is open, drawn again when a purchase changes the
+// figure, and live again once the shop closes.
+class SkinShopInAWindow : public SkinShopTest {
+  protected:
+    SkinShopInAWindow() : SkinShopTest(testsupport::WithWindow()) {}
+    void SetUp() override {
+        if (!runtime().windowOpen()) GTEST_SKIP() << "no offscreen GL context: " << runtime().windowError();
+        engine::RegisterRenderComponents();
+        SkinShopTest::SetUp();
+    }
+    static const engine::RenderStats& Drawn() { return engine::RenderSystem::stats(); }
+};
+
+TEST_F(SkinShopInAWindow, TheHallsSceneIsDrawnOnceWhileTheShopCoversIt) {
+    Set(GameInfo::Gold, 1000);
+    Frames(2);
+    EXPECT_FALSE(Drawn().worldFromKept);
+    EXPECT_GT(Drawn().renderers, 0) << "the hall's scene is drawn";
+    ASSERT_TRUE(Open());
+    Frames(1);
+    EXPECT_TRUE(Drawn().worldFromKept);
+    EXPECT_EQ(Drawn().renderers, 0);
+    PlayerTab();
+    Tap(1005);
+    PressBuy();
+    ASSERT_TRUE(OwnsPlayerSkin(1005));
+    Frames(1);
+    EXPECT_FALSE(Drawn().worldFromKept) << "the new figure is drawn behind the shop";
+    Frames(1);
+    EXPECT_TRUE(Drawn().worldFromKept);
+    Award()->Close();
+    Shop()->Close();
+    Frames(2);
+    EXPECT_FALSE(engine::RenderSystem::worldHeld());
+    EXPECT_FALSE(Drawn().worldFromKept);
+    EXPECT_GT(Drawn().renderers, 0);
 }
 
 }  // namespace
