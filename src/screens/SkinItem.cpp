@@ -31,7 +31,7 @@ void PlayClick() {
 // The player wears this skin from now on (the figure in the hall at once).
 void WearPlayerSkin(int key) {
     if (KovPlayer* p = PlayerCompetitor()) {
-        p->ChangeSkin(key);  // saves the choice too
+        p->ChangeSkin(key);                    // saves the choice too
         engine::RenderSystem::RefreshWorld();  // the figure behind the shop shows it
     } else {
         UserData::Instance().SeveInfo(GameInfo::choosePlayerSkin, key);
