@@ -17,8 +17,8 @@ const char* const kNick = "me";
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size == 0) return 0;
     fuzz::EnsureRuntime();
+    if (size == 0) return 0;
     const uint32_t subs[] = {MessageID::SubID_RankQuest, MessageID::SubID_RankSendCountryID,
                              MessageID::SubID_RankSendNickName};
     const uint32_t key = NetMgr::Key(MessageID::MainID_Game, subs[data[0] % 3]);
