@@ -195,7 +195,13 @@ void ADCenter::LoadCfg(std::shared_ptr<ADCenterConfig> cfg) {
         found->second.state = true;
         ADMgr* mgr = found->second.mgr.get();
 
-        std::shared_ptr<ADOuterwear> ado = GetADOByADId(entry.ADId);
+        // A unit id names an ad of one network: under another network it is another ad.
+        std::shared_ptr<ADOuterwear> ado;
+        for (auto& a : ados)
+            if (a && a->admgr == mgr && a->ADId() == entry.ADId) {
+                ado = a;
+                break;
+            }
         if (ado) {
             ado->Id = entry.Id;
         } else {

@@ -117,9 +117,11 @@ class KwAD {
     std::shared_ptr<PlayUnit> CreatPlayer(int pos, PlayMode pm, float dur);
     void OnUpdate();
     void DownImg(const std::string& url);
+    // What a finished request comes to (the channel's callback): under MainKey
+    // the advert list, under a picture's address that picture.
+    void OnDataBack(const std::string& key, const std::string& error, const KwGame::Base::Bytes* data);
 
   private:
-    void OnDataBack(const std::string& key, const std::string& error, const KwGame::Base::Bytes* data);
     void Destroy(const std::vector<Item>& items);
 };
 

@@ -87,8 +87,9 @@ bool ParseBool(std::string_view text) {
 
 pugi::xml_document Parse(std::string_view xml) {
     pugi::xml_document doc;
-    pugi::xml_parse_result r =
-        doc.load_buffer(xml.data(), xml.size(), pugi::parse_default, pugi::encoding_utf8);
+    // A text of only spaces is kept when it is an element's whole content: a string field's value.
+    pugi::xml_parse_result r = doc.load_buffer(
+        xml.data(), xml.size(), pugi::parse_default | pugi::parse_ws_pcdata_single, pugi::encoding_utf8);
     if (!r)
         throw XmlError(std::string("malformed XML at byte ") + std::to_string(r.offset) + ": " +
                        r.description());
@@ -102,7 +103,18 @@ namespace KwBasic::Common {
 std::string XmlTool::Text(const pugi::xml_document& doc) {
     std::ostringstream out;
     doc.save(out, "  ", pugi::format_default, pugi::encoding_utf8);
-    return out.str();
+    // pugixml writes a carriage return in text as it is, and reading turns it into a line
+    // feed; as a character reference it reads back. Only string values can hold one.
+    std::string text = out.str();
+    std::string escaped;
+    escaped.reserve(text.size());
+    for (char c : text) {
+        if (c == '\r')
+            escaped += "&#13;";
+        else
+            escaped += c;
+    }
+    return escaped;
 }
 
 }  // namespace KwBasic::Common

@@ -56,9 +56,12 @@ class NetMgr : public IMessageChannel {
     static void Encode(Bytes& bytes);
     static void Decode(Bytes& bytes);
 
+    // What a quest's finished request comes to (the channel's callback): an
+    // error goes to the error listeners, a body is decoded and routed by its key.
+    void OnReply(const std::string& error, const Bytes* body);
+
   private:
     std::string Address(uint32_t main, uint32_t sub) const;
-    void OnReply(const std::string& error, const Bytes* body);
 };
 
 }  // namespace KwGame::Base

@@ -116,6 +116,33 @@ TEST_F(AdTest, ReloadingKeepsKnownUnitsDropsTheRestAndRebuildsTheRules) {
     EXPECT_THAT(loads, ElementsAre("20:ok"));
 }
 
+class ADMgr_Mintegral : public ADMgr {};
+
+TEST_F(AdTest, AUnitIdMovedToAnotherNetworkIsANewAdOfThatNetwork) {
+    // A second network that knows a unit id TopOn also has.
+    ADMgr::RegisterManager("KwBasic.AD.ADMgr_Mintegral", [] { return std::make_unique<ADMgr_Mintegral>(); });
+    ADMgr::RegisterUnit("KwBasic.AD.ADRewardedVideo_Mintegral",
+                        [] { return std::make_shared<TestUnit<ADRewardedVideo>>(); });
+    std::ofstream(dir_ + "/Resources/MintegralConfig_Android.asset")
+        << R"({"type": "ADNetworkConfig", "data": {"RewardedVideo": [{"adUnitId": "v1"}]}})";
+    auto c = Center(kTwoVideos);
+    ADBase* old = Unit(*c, "v1");
+    // Nothing is left on TopOn: its manager goes, and v1 is Mintegral's now (the fuzz case
+    // ad_rules/moved-network; the ad kept TopOn's manager after it was freed).
+    c->LoadCfg(ADCenterConfig::Parse(R"({"ADInfo": [{"Id": 1, "ADMgrType": 2, "ADId": "v1"}],
+                                         "RuleInfo": [{"Id": 10, "Ads": [1]}]})"));
+    ASSERT_EQ(c->ADMgrs.size(), 1u);
+    EXPECT_EQ(c->ADMgrs[0]->m_type, ADMgrType::Mintegral);
+    ASSERT_EQ(c->ados.size(), 1u);
+    EXPECT_EQ(c->ados[0]->admgr, c->ADMgrs[0]);
+    EXPECT_NE(Unit(*c, "v1"), old);
+    EXPECT_EQ(Stats().back(), "A--D--S+2+1+v1+0");
+    c->Load(10);
+    Unit(*c, "v1")->OnLoadOver("");
+    EXPECT_THAT(loads, ElementsAre("10:ok"));
+    EXPECT_EQ(Stats().back(), "A--D--S+2+1+v1+1");
+}
+
 TEST_F(AdTest, ConfigurationFaultsAreLoggedAndSkipped) {
     LogCapture log(LogHelper::SYS);
     auto c = Center(R"({"ADInfo": [{"Id": 1, "ADMgrType": 4, "ADId": "v1"},

@@ -195,6 +195,26 @@ TEST(XmlToolText, ARecordGoesToXmlAndBackWhole) {
     EXPECT_EQ(back->first.name, "x");
 }
 
+TEST(XmlToolText, StringsOfSpacesAndLineEndsComeBackWhole) {
+    // Spaces alone were dropped, a carriage return came back a line feed (fuzz cases
+    // xml_record/only-spaces and xml_record/carriage-return).
+    for (const std::string s : {" ", "\t", "\n", " \n ", "a\rb", "a\r\nb", "\r", "  x  "}) {
+        TaskTable t;
+        t.title = s;
+        t.tags = {s, "", s};
+        std::string xml = *XmlTool::SaveToXml(&t);
+        std::string error;
+        std::unique_ptr<TaskTable> back = XmlTool::TryLoadFromXml<TaskTable>(xml, error);
+        ASSERT_TRUE(back) << error;
+        EXPECT_EQ(back->title, s) << xml;
+        EXPECT_EQ(back->tags, t.tags) << xml;
+    }
+    // Indentation between elements is still no text: the list reads its items only.
+    auto t = XmlTool::LoadFromXml<TaskTable>("<T>\n  <tags>\n    <string>a</string>\n  </tags>\n</T>");
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->tags, std::vector<std::string>{"a"});
+}
+
 TEST(XmlToolText, TheRootNameIsTheCallersWhenGiven) {
     Reward r{"a", 2};
     std::string xml = *XmlTool::SaveToXml(&r, "Prize");
