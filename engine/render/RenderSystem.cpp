@@ -898,29 +898,41 @@ void DrawCamera(Camera* cam, std::vector<Renderer*>& renderers, bool clearColor)
     glViewport(0, 0, s.width, s.height);
 }
 
-void DrawSkyFallback() {
+// One opaque quad over the whole target, coloured bottom to top, with a GL
+// texture of our own (bottom row first) or none.
+void DrawWholeTarget(Color bottom, Color top, GLuint texture) {
     auto& s = S();
-    // Soft sky, top to bottom, for frames with no camera (a UI-only screen).
-    Color top, bottom;
-    Color::FromHex("#CFEFFF", top);
-    Color::FromHex("#8FD3FF", bottom);
-    glClearColor(bottom.r, bottom.g, bottom.b, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    const auto base = static_cast<uint32_t>(s.verts.size());
     s.verts.push_back(MakeVertex({-1, -1, 0}, {0, 0}, bottom));
     s.verts.push_back(MakeVertex({1, -1, 0}, {1, 0}, bottom));
     s.verts.push_back(MakeVertex({1, 1, 0}, {1, 1}, top));
     s.verts.push_back(MakeVertex({-1, 1, 0}, {0, 1}, top));
-    s.indices.insert(s.indices.end(), {0, 1, 2, 0, 2, 3});
+    const auto start = static_cast<uint32_t>(s.indices.size());
+    s.indices.insert(s.indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
     static const Matrix4x4 id = Matrix4x4::identity();
     DrawOp op = OpFor(nullptr, 1);
     op.blend = BlendMode::Opaque;
     op.depthTest = false;
+    op.depthWrite = false;
+    op.cull = false;
+    op.rawTexture = texture;
+    op.start = start;
     op.count = 6;
     op.vp = &id.m[0][0];
     AddOp(op);
     Frame f;
     f.vp = id;
     RunOps(f);
+}
+
+void DrawSkyFallback() {
+    // Soft sky, top to bottom, for frames with no camera (a UI-only screen).
+    Color top, bottom;
+    Color::FromHex("#CFEFFF", top);
+    Color::FromHex("#8FD3FF", bottom);
+    glClearColor(bottom.r, bottom.g, bottom.b, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    DrawWholeTarget(bottom, top, 0);
 }
 
 // Copies the world just drawn (every camera, before the UI) into the kept
@@ -957,27 +969,8 @@ void KeepWorld() {
 // The kept world in place of the cameras' passes: one opaque quad over the
 // whole target (a blit cannot write a multisampled target on ES).
 void DrawKeptWorld() {
-    auto& s = S();
     glClear(GL_DEPTH_BUFFER_BIT);
-    const Color white = Color::white();
-    s.verts.push_back(MakeVertex({-1, -1, 0}, {0, 0}, white));
-    s.verts.push_back(MakeVertex({1, -1, 0}, {1, 0}, white));
-    s.verts.push_back(MakeVertex({1, 1, 0}, {1, 1}, white));
-    s.verts.push_back(MakeVertex({-1, 1, 0}, {0, 1}, white));
-    s.indices.insert(s.indices.end(), {0, 1, 2, 0, 2, 3});
-    static const Matrix4x4 id = Matrix4x4::identity();
-    DrawOp op = OpFor(nullptr, 1);
-    op.blend = BlendMode::Opaque;
-    op.depthTest = false;
-    op.depthWrite = false;
-    op.cull = false;
-    op.rawTexture = s.keptColor;
-    op.count = 6;
-    op.vp = &id.m[0][0];
-    AddOp(op);
-    Frame f;
-    f.vp = id;
-    RunOps(f);
+    DrawWholeTarget(Color::white(), Color::white(), S().keptColor);
 }
 
 void DrawUI(const std::vector<const DrawList*>& lists) {
