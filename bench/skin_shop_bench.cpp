@@ -13,22 +13,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "app/StartScene.h"
+#include "bench_game.h"
 #include "bench_stats.h"
 #include "data/UserData.h"
-#include "engine/Assets.h"
-#include "engine/Audio.h"
 #include "engine/Log.h"
-#include "engine/Prefs.h"
-#include "engine/Random.h"
 #include "engine/Scene.h"
-#include "engine/Time.h"
-#include "engine/platform/Window.h"
-#include "engine/render/Render.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Toggle.h"
@@ -48,17 +40,7 @@ constexpr float kFrame = 1.0f / 60.0f;
 
 GameMain* Game() {
     static GameMain* gm = [] {
-        engine::Time::Reset();
-        engine::Time::SetRealClock(false);
-        engine::Random::InitState(1);
-        engine::Assets::SetRoot(STACKGAME_ASSET_DIR);
-        if (std::filesystem::is_directory(std::filesystem::path(STACKGAME_GENERATED_DIR) / "Resources"))
-            engine::Assets::AddRoot(STACKGAME_GENERATED_DIR);
-        auto dir = std::filesystem::temp_directory_path() / "stackgame-skin-shop-bench";
-        std::filesystem::remove_all(dir);
-        engine::PlayerPrefs::Open(dir.string());
-        engine::AudioDevice::Init(true);
-        GameMain* g = BuildStartScene();
+        GameMain* g = benchgame::StartScene("stackgame-skin-shop-bench");
         // A few owned skins, so lights turn in the grid.
         UserData& ud = UserData::Instance();
         for (const char* key : {"2003", "2005", "2010"}) ud.SeveBrickSkin(key);
@@ -169,26 +151,7 @@ BENCHMARK(BM_SkinShopFrames)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 int main(int argc, char** argv) {
     engine::Debug::SetConsoleEnabled(false);
-    bool draw = true;
-    for (int i = 1; i < argc; ++i)
-        if (std::string(argv[i]) == "--headless") {
-            draw = false;
-            for (int j = i; j + 1 < argc; ++j) argv[j] = argv[j + 1];
-            --argc;
-            break;
-        }
-    if (draw) {
-        engine::RegisterRenderComponents();
-        engine::WindowOptions o;
-        o.offscreen = true;
-        std::string error;
-        if (!engine::Window::Open(o, error)) {
-            std::fprintf(stderr, "skin_shop_bench: no offscreen renderer (%s); frames are not drawn\n",
-                         error.c_str());
-            draw = false;
-        }
-    }
-    std::printf("skin_shop_bench: frames %s\n", draw ? "drawn offscreen at 540x960" : "not drawn (headless)");
+    const bool draw = benchgame::OpenWindowUnlessHeadless(argc, argv, "skin_shop_bench");
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
@@ -213,9 +176,6 @@ int main(int argc, char** argv) {
                     s.renders, s.scrollFrames,
                     s.scrollFrames ? static_cast<double>(s.renders) / s.scrollFrames : 0.0);
     }
-    engine::Scene::Current().Clear(true);
-    if (draw) engine::Window::Close();
-    engine::AudioDevice::Shutdown();
-    engine::PlayerPrefs::Close();
+    benchgame::Close(draw);
     return 0;
 }

@@ -11,22 +11,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "app/StartScene.h"
+#include "bench_game.h"
 #include "bench_stats.h"
 #include "data/UserData.h"
-#include "engine/Assets.h"
-#include "engine/Audio.h"
 #include "engine/Log.h"
-#include "engine/Prefs.h"
-#include "engine/Random.h"
 #include "engine/Scene.h"
-#include "engine/Time.h"
-#include "engine/platform/Window.h"
-#include "engine/render/Render.h"
 #include "engine/ui/Selectable.h"
 #include "game/GameLogic.h"
 #include "game/GameMain.h"
@@ -44,19 +36,7 @@ using Status = SBGameStatus::GameStatus;
 constexpr float kFrame = 1.0f / 60.0f;
 
 GameMain* Game() {
-    static GameMain* gm = [] {
-        engine::Time::Reset();
-        engine::Time::SetRealClock(false);
-        engine::Random::InitState(1);
-        engine::Assets::SetRoot(STACKGAME_ASSET_DIR);
-        if (std::filesystem::is_directory(std::filesystem::path(STACKGAME_GENERATED_DIR) / "Resources"))
-            engine::Assets::AddRoot(STACKGAME_GENERATED_DIR);
-        auto dir = std::filesystem::temp_directory_path() / "stackgame-status-switch-bench";
-        std::filesystem::remove_all(dir);
-        engine::PlayerPrefs::Open(dir.string());
-        engine::AudioDevice::Init(true);
-        return BuildStartScene();
-    }();
+    static GameMain* gm = benchgame::StartScene("stackgame-status-switch-bench");
     return gm;
 }
 
@@ -137,27 +117,7 @@ std::vector<double> Sum(const std::vector<double>& a, const std::vector<double>&
 
 int main(int argc, char** argv) {
     engine::Debug::SetConsoleEnabled(false);
-    bool draw = true;
-    for (int i = 1; i < argc; ++i)
-        if (std::string(argv[i]) == "--headless") {
-            draw = false;
-            for (int j = i; j + 1 < argc; ++j) argv[j] = argv[j + 1];
-            --argc;
-            break;
-        }
-    if (draw) {
-        engine::RegisterRenderComponents();
-        engine::WindowOptions o;
-        o.offscreen = true;
-        std::string error;
-        if (!engine::Window::Open(o, error)) {
-            std::fprintf(stderr, "status_switch_bench: no offscreen renderer (%s); frames are not drawn\n",
-                         error.c_str());
-            draw = false;
-        }
-    }
-    std::printf("status_switch_bench: frames %s\n",
-                draw ? "drawn offscreen at 540x960" : "not drawn (headless)");
+    const bool draw = benchgame::OpenWindowUnlessHeadless(argc, argv, "status_switch_bench");
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
@@ -178,9 +138,6 @@ int main(int argc, char** argv) {
         row("result -> hall: both", Sum(s.back, s.hallFrame));
         row("hall: a frame 30 frames in", s.hallLater);
     }
-    engine::Scene::Current().Clear(true);
-    if (draw) engine::Window::Close();
-    engine::AudioDevice::Shutdown();
-    engine::PlayerPrefs::Close();
+    benchgame::Close(draw);
     return 0;
 }
