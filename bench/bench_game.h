@@ -53,7 +53,8 @@ inline bool OpenWindowUnlessHeadless(int& argc, char** argv, const char* bench) 
         o.offscreen = true;
         std::string error;
         if (!engine::Window::Open(o, error)) {
-            std::fprintf(stderr, "%s: no offscreen renderer (%s); frames are not drawn\n", bench, error.c_str());
+            std::fprintf(stderr, "%s: no offscreen renderer (%s); frames are not drawn\n", bench,
+                         error.c_str());
             draw = false;
         }
     }

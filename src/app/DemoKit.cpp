@@ -39,7 +39,7 @@ Text* AddText(GameObject* g, const std::string& s, int size, Color c, TextAnchor
     return t;
 }
 
-Transform* MakeCanvas(const char* title, Color top, Color bottom) {
+Transform* MakeCanvas(const char* title, Color top, Color bottom, Color outline) {
     GameObject* canvasObj = GameObject::Create("Canvas");
     canvasObj->AddComponent<engine::Canvas>();
     auto* scaler = canvasObj->AddComponent<CanvasScaler>();
@@ -53,10 +53,10 @@ Transform* MakeCanvas(const char* title, Color top, Color bottom) {
     bgImg->sprite = UIShapes::VerticalGradient(top, bottom);
     bgImg->raycastTarget = false;
 
-    GameObject* t = Box("Title", root, {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -40}, {1000, 110});
+    GameObject* t = Box("Title", root, {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -40}, {1000, 120});
     Text* tt = AddText(t, title, 72, Color::white(), TextAnchor::MiddleCenter);
     tt->outlineWidth = 4;
-    tt->outlineColor = {0.4f, 0.3f, 0.7f, 1};
+    tt->outlineColor = outline;
     return root;
 }
 

@@ -34,8 +34,10 @@ engine::Image* AddImage(engine::GameObject* g, std::shared_ptr<engine::Sprite> s
                         bool sliced = true);
 engine::Text* AddText(engine::GameObject* g, const std::string& s, int size, engine::Color c,
                       engine::TextAnchor align);
-// A canvas of the reference size over a vertical gradient, with a title; its transform.
-engine::Transform* MakeCanvas(const char* title, engine::Color top, engine::Color bottom);
+// A canvas of the reference size over a vertical gradient, with a title
+// outlined in `outline`; its transform.
+engine::Transform* MakeCanvas(const char* title, engine::Color top, engine::Color bottom,
+                              engine::Color outline = {0.4f, 0.3f, 0.7f, 1});
 // A white rounded panel with its soft shadow, hung from the top of the canvas.
 engine::GameObject* Panel(const char* name, engine::Transform* parent, float top, engine::Vector2 size);
 // A pill button in the primary (orange) or secondary (white) style.

@@ -18,6 +18,7 @@ using demokit::AddImage;
 using demokit::AddText;
 using demokit::Box;
 using demokit::Hex;
+using demokit::MakeCanvas;
 using demokit::kInk;
 
 namespace {
@@ -97,25 +98,8 @@ bool BuildStateMachineDemo() {
         Debug::LogError("state machine demo: no font to draw the texts with");
         return false;
     }
-    GameObject* canvasObj = GameObject::Create("Canvas");
-    canvasObj->AddComponent<Canvas>();
-    auto* scaler = canvasObj->AddComponent<CanvasScaler>();
-    scaler->referenceResolution = {1080, 1920};
-    scaler->matchWidthOrHeight = 0;
-    scaler->Apply();
-    Transform* root = canvasObj->transform();
-
-    GameObject* bg = Box("Background", root, {0, 0}, {1, 1}, {0.5f, 0.5f}, {}, {});
-    auto* bgImg = bg->AddComponent<Image>();
-    bgImg->sprite = UIShapes::VerticalGradient(Hex("#E6DAFF"), Hex("#B7A3F5"));
-    bgImg->raycastTarget = false;
-
-    GameObject* title = Box("Title", root, {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -40}, {1000, 120});
-    Text* tt = AddText(title, "状态机演示", 72, Color::white(), TextAnchor::MiddleCenter);
-    tt->outlineWidth = 4;
-    tt->outlineColor = {0.4f, 0.3f, 0.7f, 1};
-
-    auto* driver = canvasObj->AddComponent<MachineDriver>();
+    Transform* root = MakeCanvas("状态机演示", Hex("#E6DAFF"), Hex("#B7A3F5"));
+    auto* driver = root->gameObject()->AddComponent<MachineDriver>();
     const char* names[3] = {"大厅", "对局", "结算"};
     for (int i = 0; i < 3; ++i) {
         GameObject* card =

@@ -26,6 +26,7 @@ using demokit::AddText;
 using demokit::Box;
 using demokit::Fill;
 using demokit::Hex;
+using demokit::MakeCanvas;
 using demokit::kInk;
 using namespace KwBasic::UI;
 
@@ -216,25 +217,11 @@ bool BuildWidgetsDemo() {
         Debug::LogError("widgets demo: no font to draw the texts with");
         return false;
     }
-    GameObject* canvasObj = GameObject::Create("Canvas");
-    canvasObj->AddComponent<Canvas>();
-    auto* scaler = canvasObj->AddComponent<CanvasScaler>();
-    scaler->referenceResolution = {1080, 1920};
-    scaler->matchWidthOrHeight = 0;
-    scaler->Apply();
-    Transform* root = canvasObj->transform();
-
-    GameObject* bg = Fill("Background", root);
-    AddImage(bg, UIShapes::VerticalGradient(Hex("#DFF8E8"), Hex("#9FE3C0")), Color::white(), false);
+    Transform* root = MakeCanvas("控件演示", Hex("#DFF8E8"), Hex("#9FE3C0"), {0.16f, 0.55f, 0.35f, 1});
     // The whole background catches taps, though it draws only its gradient.
     GameObject* catcher = Fill("TapCatcher", root);
     catcher->AddComponent<Empty4Raycast>();
     auto* counter = catcher->AddComponent<TapCounter>();
-
-    GameObject* title = Box("Title", root, {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -40}, {1000, 120});
-    Text* tt = AddText(title, "控件演示", 72, Color::white(), TextAnchor::MiddleCenter);
-    tt->outlineWidth = 4;
-    tt->outlineColor = {0.16f, 0.55f, 0.35f, 1};
 
     // Digits: a rolling gold total and a laid-out level number.
     GameObject* numbers = Panel("Numbers", "数字", root, {0, -190}, {960, 330});
