@@ -35,12 +35,15 @@ def middle(rect):
 
 
 class Game:
-    def __init__(self, binary, assets, data, *options, log, label=""):
+    def __init__(self, binary, assets, data, *options, log, label="", x_mouse=False):
         """Starts `binary --automation OPTIONS` on `assets` and the data folder `data`, its standard
-        error in the file `log`; `label` goes before each check's name."""
+        error in the file `log`; `label` goes before each check's name. `x_mouse`: drags are made with
+        the X server's mouse on the game's window (the game is a child of this process), not
+        automation's pointer."""
         self.log = log
         self.label = label
         self.failed = False
+        self.x_mouse = x_mouse
         self._window = None
         args = [binary, "--automation", *options, "--data-dir", data, "--assets", assets]
         with open(log, "w") as err:
@@ -105,6 +108,9 @@ class Game:
             sys.exit("FAIL %s is not on screen: %s" % (name, f))
         return f
 
+    def middle_of(self, name):
+        return middle(self.on_screen(name)["rect"])
+
     def check(self, name, cond, detail=""):
         """An "ok" or "FAIL" line; the detail is shown only for a failure."""
         shown = " (%s)" % (detail,) if detail != "" and not cond else ""
@@ -152,7 +158,7 @@ class Game:
             except subprocess.TimeoutExpired:
                 self.proc.kill()
 
-    # The X server's own mouse, on the game's window (the game a child of this process).
+    # The X server's own mouse, on the game's window.
 
     def x_window(self):
         """The game's X window, or None when none shows up within 5 s."""
@@ -183,11 +189,17 @@ class Game:
         self.xdo("mouseup", 1)
         self.frames(2)
 
-    def drag(self, points, step=2, x_mouse=False):
+    def x_press(self, name, settle=1):
+        """An X mouse click on the centre of an object on screen; the object's path."""
+        f = self.on_screen(name)
+        self.x_click(*middle(f["rect"]), settle=settle)
+        return f["path"]
+
+    def drag(self, points, step=2):
         """Down on the first point, then a move to each next one, `step` frames apart and after the
-        last; through automation's pointer, or the X mouse. The caller lets go (`release`)."""
+        last. The caller lets go (`release`)."""
         for i, (px, py) in enumerate(points):
-            if not x_mouse:
+            if not self.x_mouse:
                 self.ask({"cmd": "pointer", "phase": "down" if i == 0 else "move", "x": px, "y": py})
             else:
                 self.x_move(px, py)
@@ -196,8 +208,9 @@ class Game:
                     self.xdo("mousedown", 1)
             self.frames(step)
 
-    def release(self, point, x_mouse=False):
-        if x_mouse:
+    def release(self, point):
+        """Lets go of a drag at `point` (the X mouse lets go where it is)."""
+        if self.x_mouse:
             self.xdo("mouseup", 1)
         else:
             self.ask({"cmd": "pointer", "phase": "up", "x": point[0], "y": point[1]})
