@@ -85,6 +85,10 @@ class Game:
     def seconds(self, s):
         return self.ask({"cmd": "seconds", "s": s})
 
+    def click(self, name):
+        """A tap on the centre of the active UI object `name`; the tap's answer (`hit`)."""
+        return self.ask({"cmd": "click", "name": name})
+
     def state(self):
         return self.ask({"cmd": "state"})
 
