@@ -71,8 +71,7 @@ n=0
 for r in "${rows[@]}"; do
     IFS='|' read -r name damage expect <<<"$r"
     dir="$tmp/$((n++))"
-    mkdir -p "$dir" && cp -r "$ASSETS" "$dir/a"
-    (cd "$dir/a" && eval "$damage") || { check "$name: damaged" false; continue; }
+    damaged_copy "$dir" "$damage" || { check "$name: damaged" false; continue; }
     timeout 60 "$BIN" --assets "$dir/a" --headless --matches 1 --seed 1 --data-dir "$dir/d" --quiet \
         2>"$dir/err" >"$dir/out"
     rc=$?

@@ -31,8 +31,7 @@ n=0
 for c in "${cases[@]}"; do
     IFS='|' read -r name damage expect <<<"$c"
     dir="$tmp/$((n++))"
-    mkdir -p "$dir" && cp -r "$ASSETS" "$dir/a"
-    (cd "$dir/a" && eval "$damage") || { check "$name: damaged" false; continue; }
+    damaged_copy "$dir" "$damage" || { check "$name: damaged" false; continue; }
     run "$dir"
     check "$name: exit 1 (got $rc)" test "$rc" -eq 1
     check "$name: one line on stderr" test "$(printf '%s\n' "$err" | wc -l)" -eq 1

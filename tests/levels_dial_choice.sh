@@ -8,11 +8,9 @@ source "$(dirname "$0")/support/cli.sh"
 export SDL_AUDIODRIVER=dummy
 
 guarded "the script" python3 - "$BIN" "$ASSETS" "$tmp" <<'PY'
-import sys
-from automation_client import Game, players_turn
+from automation_client import players_turn, start
 
-binary, assets, tmp = sys.argv[1:4]
-game = Game(binary, assets, tmp + "/d", "--headless", "--seed", "5", log=tmp + "/log")
+game = start("--headless", "--seed", "5")
 
 game.frames(30)
 

@@ -7,11 +7,10 @@ source "$(dirname "$0")/support/cli.sh"
 export SDL_AUDIODRIVER=dummy
 
 guarded "the loop" python3 - "$BIN" "$ASSETS" "$tmp" <<'PY'
-import re, sys
-from automation_client import Game, middle, players_turn
+import re
+from automation_client import middle, players_turn, start
 
-binary, assets, tmp = sys.argv[1:4]
-game = Game(binary, assets, tmp + "/d", "--headless", "--seed", "3", log=tmp + "/log")
+game = start("--headless", "--seed", "3")
 
 game.frames(30)
 tap = game.click("StartBtn")

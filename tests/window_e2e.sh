@@ -30,11 +30,9 @@ x_tools xvfb-run || exit $fail
 
 # --verbose: the window's information line below tells which display it drew on.
 guarded "the window checks" "${XVFB[@]}" python3 - "$BIN" "$ASSETS" "$tmp" <<'PY'
-import sys
-from automation_client import Game, middle, player, players_turn
+from automation_client import middle, player, players_turn, start
 
-binary, assets, tmp = sys.argv[1:4]
-game = Game(binary, assets, tmp + "/d", "--verbose", log=tmp + "/log")
+game = start("--verbose")
 
 game.frames(30)
 s = game.state()

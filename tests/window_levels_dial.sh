@@ -9,10 +9,9 @@ x_tools xvfb-run xdotool || exit 0
 
 guarded "the window checks" "${XVFB[@]}" python3 - "$BIN" "$ASSETS" "$tmp" <<'PY'
 import sys
-from automation_client import Game
+from automation_client import start
 
-binary, assets, tmp = sys.argv[1:4]
-game = Game(binary, assets, tmp + "/d", "--seed", "4", log=tmp + "/log", x_mouse=True)
+game = start("--seed", "4", x_mouse=True)
 
 game.frames(30)
 window = game.x_window()

@@ -34,6 +34,13 @@ def middle(rect):
     return x + w / 2, y + h / 2
 
 
+def start(*options, **kw):
+    """The game of a check program run as `python3 - BIN ASSETS TMP`: its data folder TMP/d, its
+    log TMP/log."""
+    binary, assets, tmp = sys.argv[1:4]
+    return Game(binary, assets, tmp + "/d", *options, log=tmp + "/log", **kw)
+
+
 class Game:
     def __init__(self, binary, assets, data, *options, log, label="", x_mouse=False):
         """Starts `binary --automation OPTIONS` on `assets` and the data folder `data`, its standard

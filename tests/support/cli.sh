@@ -38,6 +38,8 @@ x_tools() {
 }
 XVFB=(xvfb-run -a -s "-screen 0 1280x1024x24")
 
+# damaged_copy DIR DAMAGE: a copy of the assets in DIR/a, damaged by running DAMAGE inside it.
+damaged_copy() { mkdir -p "$1" && cp -r "$ASSETS" "$1/a" && (cd "$1/a" && eval "$2"); }
 # jedit FILE PYTHON: runs PYTHON with `d` the parsed JSON file, then writes it back.
 jedit() {
     python3 - "$1" "$2" <<'PY'
