@@ -124,8 +124,8 @@ class Game:
 
     def check(self, name, cond, detail=""):
         """An "ok" or "FAIL" line; the detail is shown only for a failure."""
-        shown = " (%s)" % (detail,) if detail != "" and not cond else ""
-        print(("ok   " if cond else "FAIL ") + self.label + name + shown, flush=True)
+        why = " (%s)" % (detail,) if detail != "" and not cond else ""
+        print(("ok   " if cond else "FAIL ") + self.label + name + why, flush=True)
         self.failed |= not cond
 
     def wait_for(self, what, pred, frames=900, step=10, fatal=True):
@@ -208,7 +208,8 @@ class Game:
 
     def drag(self, points, step=2):
         """Down on the first point, then a move to each next one, `step` frames apart and after the
-        last. The caller lets go (`release`)."""
+        last (the X mouse moves to the first point a frame before its button goes down). The caller
+        lets go (`release`)."""
         for i, (px, py) in enumerate(points):
             if not self.x_mouse:
                 self.ask({"cmd": "pointer", "phase": "down" if i == 0 else "move", "x": px, "y": py})
