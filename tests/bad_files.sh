@@ -10,16 +10,6 @@ source "$(dirname "$0")/support/cli.sh"
 export SDL_AUDIODRIVER=dummy
 GENERATED="$(cd "$(dirname "$BIN")" && pwd)/generated"
 
-# jedit FILE PYTHON: runs PYTHON with `d` the parsed file, then writes it back.
-jedit() {
-    python3 - "$1" "$2" <<'PY'
-import json, sys
-path, code = sys.argv[1], sys.argv[2]
-d = json.load(open(path, encoding="utf-8"))
-exec(code)
-json.dump(d, open(path, "w", encoding="utf-8"), ensure_ascii=False)
-PY
-}
 # half FILE: keeps the first half of the file.
 half() { head -c "$(($(stat -c %s "$1") / 2))" "$1" >"$1.part" && mv "$1.part" "$1"; }
 # picture NAME BYTES-COMMAND: a picture of the generated set, replaced in the copy.
@@ -81,8 +71,7 @@ n=0
 for r in "${rows[@]}"; do
     IFS='|' read -r name damage expect <<<"$r"
     dir="$tmp/$((n++))"
-    mkdir -p "$dir" && cp -r "$ASSETS" "$dir/a"
-    (cd "$dir/a" && eval "$damage") || { check "$name: damaged" false; continue; }
+    damaged_copy "$dir" "$damage" || { check "$name: damaged" false; continue; }
     timeout 60 "$BIN" --assets "$dir/a" --headless --matches 1 --seed 1 --data-dir "$dir/d" --quiet \
         2>"$dir/err" >"$dir/out"
     rc=$?

@@ -6,24 +6,13 @@
 source "$(dirname "$0")/support/cli.sh"
 export SDL_AUDIODRIVER=dummy
 
-# edit FILE PYTHON: runs PYTHON with `d` the parsed record, then writes it back.
-edit() {
-    python3 - "$1" "$2" <<'PY'
-import json, sys
-path, code = sys.argv[1], sys.argv[2]
-d = json.load(open(path, encoding="utf-8"))
-exec(code)
-json.dump(d, open(path, "w", encoding="utf-8"), ensure_ascii=False)
-PY
-}
-
 cfg=Resources/Game/Cfg
 # name | how the copy is damaged (run inside it) | the line expected after "is damaged: "
 cases=(
-    "empty task list|edit $cfg/TaskCfg.asset 'd[\"data\"][\"taskStructs\"] = []'|Game/Cfg/TaskCfg.asset: record 'TaskCfg': field 'taskStructs': no tasks"
-    "empty shape list|edit $cfg/PolyPathCfg.asset 'd[\"data\"][\"polyStructs\"] = []'|Game/Cfg/PolyPathCfg.asset: record 'PolyPathCfg': field 'polyStructs': no shapes (and "
-    "task naming no shape|edit $cfg/TaskCfg.asset 'd[\"data\"][\"taskStructs\"][1][\"polyIndexs\"] = [99]'|Game/Cfg/TaskCfg.asset: record 'TaskCfg': field 'taskStructs[1].polyIndexs': shape index 99 outside the shape list (and 1 more)"
-    "empty skin list|edit $cfg/PlayerSkinCfg.asset 'd[\"data\"][\"playerSkin\"] = []'|Game/Cfg/PlayerSkinCfg.asset: record 'PlayerSkinCfg': field 'playerSkin': no skins"
+    "empty task list|jedit $cfg/TaskCfg.asset 'd[\"data\"][\"taskStructs\"] = []'|Game/Cfg/TaskCfg.asset: record 'TaskCfg': field 'taskStructs': no tasks"
+    "empty shape list|jedit $cfg/PolyPathCfg.asset 'd[\"data\"][\"polyStructs\"] = []'|Game/Cfg/PolyPathCfg.asset: record 'PolyPathCfg': field 'polyStructs': no shapes (and "
+    "task naming no shape|jedit $cfg/TaskCfg.asset 'd[\"data\"][\"taskStructs\"][1][\"polyIndexs\"] = [99]'|Game/Cfg/TaskCfg.asset: record 'TaskCfg': field 'taskStructs[1].polyIndexs': shape index 99 outside the shape list (and 1 more)"
+    "empty skin list|jedit $cfg/PlayerSkinCfg.asset 'd[\"data\"][\"playerSkin\"] = []'|Game/Cfg/PlayerSkinCfg.asset: record 'PlayerSkinCfg': field 'playerSkin': no skins"
     "missing brick prefab|rm Resources/Game/Prefabs/Poly/cube_2.prefab|Game/Cfg/PolyPathCfg.asset: record 'PolyPathCfg': field 'polyStructs[1].path': no brick prefab 'Assets/Resources/Game/Prefabs/Poly/cube_2.prefab'"
     "missing Bot prefab|rm Resources/Game/Game/Bot.prefab|FactoryMgr.BotPath: no prefab 'Assets/Resources/Game/Game/Bot.prefab'"
     "missing Player prefab|rm Resources/Game/Game/Player.prefab|FactoryMgr.PlayerPath: no prefab 'Assets/Resources/Game/Game/Player.prefab'"
@@ -42,8 +31,7 @@ n=0
 for c in "${cases[@]}"; do
     IFS='|' read -r name damage expect <<<"$c"
     dir="$tmp/$((n++))"
-    mkdir -p "$dir" && cp -r "$ASSETS" "$dir/a"
-    (cd "$dir/a" && eval "$damage") || { check "$name: damaged" false; continue; }
+    damaged_copy "$dir" "$damage" || { check "$name: damaged" false; continue; }
     run "$dir"
     check "$name: exit 1 (got $rc)" test "$rc" -eq 1
     check "$name: one line on stderr" test "$(printf '%s\n' "$err" | wc -l)" -eq 1
