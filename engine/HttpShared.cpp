@@ -77,6 +77,14 @@ void CompleteReply(HttpRequest& r, const std::string& host) {
     if (!r.error.empty()) LogError(r, host);
 }
 
+HttpRequestPtr TakeInFlight(std::vector<HttpRequestPtr>& inFlight, const HttpRequest* r) {
+    auto it = std::find_if(inFlight.begin(), inFlight.end(), [&](const auto& p) { return p.get() == r; });
+    if (it == inFlight.end()) return nullptr;
+    HttpRequestPtr taken = std::move(*it);
+    inFlight.erase(it);
+    return taken;
+}
+
 void MarkAborted(HttpRequest& r) {
     r.isNetworkError = true;
     r.isHttpError = false;

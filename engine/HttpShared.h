@@ -36,6 +36,10 @@ void FailNow(HttpRequest& r, const std::string& host, const std::string& why);
 // error, if any. `host` is for the log line: never the path or query.
 void CompleteReply(HttpRequest& r, const std::string& host);
 
+// Takes `r` out of the list of requests in flight; null when it was not in it.
+// The caller holds the result, so taking it out cannot destroy it.
+HttpRequestPtr TakeInFlight(std::vector<HttpRequestPtr>& inFlight, const HttpRequest* r);
+
 // Ends `r` the way HttpRequest::Abort promises.
 void MarkAborted(HttpRequest& r);
 

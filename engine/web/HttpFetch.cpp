@@ -139,13 +139,10 @@ HttpRequest::~HttpRequest() {
 
 void HttpRequest::Abort() {
     Module& m = M();
-    auto it =
-        std::find_if(m.inFlight.begin(), m.inFlight.end(), [&](const auto& p) { return p.get() == this; });
-    if (it == m.inFlight.end()) return;
-    HttpRequestPtr keep = *it;
-    m.inFlight.erase(it);
+    HttpRequestPtr keep = TakeInFlight(m.inFlight, this);
+    if (!keep) return;
     m.Close(*this);
-    http_detail::MarkAborted(*this);
+    MarkAborted(*this);
 }
 
 Http::Settings& Http::settings() {
