@@ -3,14 +3,13 @@
 #include <curl/curl.h>
 
 #include <algorithm>
-#include <cmath>
 #include <string_view>
 
+#include "engine/HttpShared.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
 #include "engine/RuntimeHooks.h"
 #include "engine/Scene.h"
-#include "engine/Texture.h"
 
 namespace engine {
 
@@ -33,6 +32,8 @@ struct HttpRequest::Impl {
 };
 
 namespace {
+
+using namespace http_detail;
 
 constexpr long kConnectLimitMs = 30000;
 
@@ -96,13 +97,6 @@ size_t OnBody(char* ptr, size_t size, size_t count, void* user) {
     return n;
 }
 
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
-        s.remove_suffix(1);
-    return s;
-}
-
 size_t OnHeader(char* ptr, size_t size, size_t count, void* user) {
     auto* r = static_cast<HttpRequest*>(user);
     size_t n = size * count;
@@ -115,7 +109,7 @@ size_t OnHeader(char* ptr, size_t size, size_t count, void* user) {
     if (!line.empty() && (line.front() == ' ' || line.front() == '\t')) {
         // An obsolete folded continuation of the previous header.
         if (!r->responseHeaders.empty()) {
-            std::string_view more = Trim(line);
+            std::string_view more = TrimHeaderText(line);
             if (!more.empty()) {
                 r->responseHeaders.back().second += ' ';
                 r->responseHeaders.back().second += more;
@@ -123,15 +117,8 @@ size_t OnHeader(char* ptr, size_t size, size_t count, void* user) {
         }
         return n;
     }
-    size_t colon = line.find(':');
-    if (colon == std::string_view::npos) return n;  // the blank line, or junk
-    r->responseHeaders.emplace_back(std::string(Trim(line.substr(0, colon))),
-                                    std::string(Trim(line.substr(colon + 1))));
+    AddHeaderLine(r->responseHeaders, line);
     return n;
-}
-
-const char* MethodName(HttpRequest::Method m) {
-    return m == HttpRequest::Method::Post ? "POST" : "GET";
 }
 
 void Finish(HttpRequest& r, CURLcode result) {
@@ -152,22 +139,13 @@ void Finish(HttpRequest& r, CURLcode result) {
         else
             r.error = curl_easy_strerror(result);
     }
-    if (r.decodeTexture && result == CURLE_OK && !r.isHttpError) {
-        std::string why;
-        r.texture = Texture::Decode(r.data.data(), r.data.size(), why);
-        if (!r.texture) r.error = "cannot use the reply as a picture: " + why;
-    }
-    if (!r.error.empty())
-        Debug::LogWarning(std::string("http: ") + MethodName(r.method) + " " + t.host + ": " + r.error);
+    CompleteReply(r, t.host);
     M().Detach(r);
     r.isDone = true;
 }
 
 void FailNow(HttpRequest& r, const std::string& why) {
-    r.isNetworkError = true;
-    r.error = why;
-    r.isDone = true;
-    Debug::LogWarning(std::string("http: ") + MethodName(r.method) + " " + HostOf(r.url) + ": " + why);
+    http_detail::FailNow(r, HostOf(r.url), why);
 }
 
 }  // namespace
@@ -181,57 +159,21 @@ HttpRequest::~HttpRequest() {
 
 void HttpRequest::Abort() {
     Module& m = M();
-    auto it =
-        std::find_if(m.inFlight.begin(), m.inFlight.end(), [&](const auto& p) { return p.get() == this; });
-    if (it == m.inFlight.end()) return;
-    HttpRequestPtr keep = *it;  // erasing must not destroy us
-    m.inFlight.erase(it);
+    HttpRequestPtr keep = TakeInFlight(m.inFlight, this);
+    if (!keep) return;
     m.Detach(*this);
-    isNetworkError = true;
-    isHttpError = false;
-    error = "aborted";
-    isDone = true;
+    MarkAborted(*this);
 }
 
 Http::Settings& Http::settings() {
     return M().settings;
 }
 
-HttpRequestPtr Http::Get(const std::string& url) {
-    auto r = std::make_shared<HttpRequest>();
-    r->url = url;
-    Send(r);
-    return r;
-}
-
-HttpRequestPtr Http::Post(const std::string& url, std::vector<uint8_t> body, const std::string& contentType) {
-    auto r = std::make_shared<HttpRequest>();
-    r->method = HttpRequest::Method::Post;
-    r->url = url;
-    r->body = std::move(body);
-    if (!contentType.empty()) r->headers.emplace_back("Content-Type", contentType);
-    Send(r);
-    return r;
-}
-
-HttpRequestPtr Http::GetTexture(const std::string& url) {
-    auto r = std::make_shared<HttpRequest>();
-    r->url = url;
-    r->decodeTexture = true;
-    Send(r);
-    return r;
-}
-
 void Http::Send(const HttpRequestPtr& request) {
     if (!request) return;
     HttpRequest& r = *request;
     if (r.impl->easy) return;  // already in flight
-    r.isDone = r.isNetworkError = r.isHttpError = false;
-    r.responseCode = 0;
-    r.error.clear();
-    r.data.clear();
-    r.responseHeaders.clear();
-    r.texture.reset();
+    ClearResults(r);
 
     Module& m = M();
     if (!m.Ready()) return FailNow(r, "libcurl could not start");
@@ -259,8 +201,7 @@ void Http::Send(const HttpRequestPtr& request) {
     // callback covers replies that declare none.
     curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t.maxBody));
     long connectMs = kConnectLimitMs;
-    if (r.timeout > 0) {
-        long ms = std::max(1L, std::lround(static_cast<double>(r.timeout) * 1000.0));
+    if (long ms = TimeoutMs(r); ms > 0) {
         curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, ms);
         connectMs = std::min(connectMs, ms);
     }
@@ -280,14 +221,12 @@ void Http::Send(const HttpRequestPtr& request) {
     } else {
         curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
     }
+    if (std::string why = HeaderProblem(r); !why.empty()) {
+        t.Release();
+        return FailNow(r, why);
+    }
     bool hasExpect = false;
     for (const auto& [name, value] : r.headers) {
-        // A line break would let a value smuggle in headers of its own.
-        if (name.empty() || (name + value).find_first_of("\r\n") != std::string::npos) {
-            t.Release();
-            return FailNow(r, "header \"" + name.substr(0, name.find_first_of("\r\n")) +
-                                  "\" is empty or holds a line break");
-        }
         // "Name;" is curl's spelling of a header sent with an empty value.
         std::string line = value.empty() ? name + ";" : name + ": " + value;
         curl_slist* next = curl_slist_append(t.headers, line.c_str());

@@ -6,15 +6,14 @@
 #include <emscripten/fetch.h>
 
 #include <algorithm>
-#include <cmath>
+#include <cctype>
 #include <cstring>
 #include <string_view>
 
 #include "engine/Http.h"
-#include "engine/Log.h"
+#include "engine/HttpShared.h"
 #include "engine/Runtime.h"
 #include "engine/RuntimeHooks.h"
-#include "engine/Texture.h"
 
 namespace engine {
 
@@ -28,6 +27,8 @@ struct HttpRequest::Impl {
 };
 
 namespace {
+
+using namespace http_detail;
 
 struct Module {
     std::vector<HttpRequestPtr> inFlight;
@@ -64,10 +65,6 @@ std::string HostOf(const std::string& url) {
     return host;
 }
 
-const char* MethodName(HttpRequest::Method m) {
-    return m == HttpRequest::Method::Post ? "POST" : "GET";
-}
-
 bool StartsWithNoCase(const std::string& s, const char* prefix) {
     size_t n = std::strlen(prefix);
     if (s.size() < n) return false;
@@ -77,23 +74,13 @@ bool StartsWithNoCase(const std::string& s, const char* prefix) {
 }
 
 void FailNow(HttpRequest& r, const std::string& why) {
-    r.isNetworkError = true;
-    r.error = why;
-    r.isDone = true;
-    Debug::LogWarning(std::string("http: ") + MethodName(r.method) + " " + HostOf(r.url) + ": " + why);
+    http_detail::FailNow(r, HostOf(r.url), why);
 }
 
 void OnFetchDone(emscripten_fetch_t* f) {
     const auto serial = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(f->userData));
     if (serial == 0) return;
     if (HttpRequest* r = M().BySerial(serial)) r->impl->finished = true;
-}
-
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
-        s.remove_suffix(1);
-    return s;
 }
 
 void ReadHeaders(HttpRequest& r, emscripten_fetch_t* f) {
@@ -107,10 +94,7 @@ void ReadHeaders(HttpRequest& r, emscripten_fetch_t* f) {
         size_t end = all.find('\n', pos);
         std::string_view line(all.data() + pos, (end == std::string::npos ? all.size() : end) - pos);
         pos = end == std::string::npos ? all.size() : end + 1;
-        size_t colon = line.find(':');
-        if (colon == std::string_view::npos) continue;
-        r.responseHeaders.emplace_back(std::string(Trim(line.substr(0, colon))),
-                                       std::string(Trim(line.substr(colon + 1))));
+        AddHeaderLine(r.responseHeaders, line);
     }
 }
 
@@ -136,13 +120,7 @@ void Finish(HttpRequest& r, size_t maxBody) {
             if (r.isHttpError) r.error = "HTTP " + std::to_string(status);
         }
     }
-    if (r.decodeTexture && !r.isNetworkError && !r.isHttpError) {
-        std::string why;
-        r.texture = Texture::Decode(r.data.data(), r.data.size(), why);
-        if (!r.texture) r.error = "cannot use the reply as a picture: " + why;
-    }
-    if (!r.error.empty())
-        Debug::LogWarning(std::string("http: ") + MethodName(r.method) + " " + r.impl->host + ": " + r.error);
+    CompleteReply(r, r.impl->host);
     M().Close(r);
     r.isDone = true;
 }
@@ -161,57 +139,21 @@ HttpRequest::~HttpRequest() {
 
 void HttpRequest::Abort() {
     Module& m = M();
-    auto it =
-        std::find_if(m.inFlight.begin(), m.inFlight.end(), [&](const auto& p) { return p.get() == this; });
-    if (it == m.inFlight.end()) return;
-    HttpRequestPtr keep = *it;
-    m.inFlight.erase(it);
+    HttpRequestPtr keep = TakeInFlight(m.inFlight, this);
+    if (!keep) return;
     m.Close(*this);
-    isNetworkError = true;
-    isHttpError = false;
-    error = "aborted";
-    isDone = true;
+    MarkAborted(*this);
 }
 
 Http::Settings& Http::settings() {
     return M().settings;
 }
 
-HttpRequestPtr Http::Get(const std::string& url) {
-    auto r = std::make_shared<HttpRequest>();
-    r->url = url;
-    Send(r);
-    return r;
-}
-
-HttpRequestPtr Http::Post(const std::string& url, std::vector<uint8_t> body, const std::string& contentType) {
-    auto r = std::make_shared<HttpRequest>();
-    r->method = HttpRequest::Method::Post;
-    r->url = url;
-    r->body = std::move(body);
-    if (!contentType.empty()) r->headers.emplace_back("Content-Type", contentType);
-    Send(r);
-    return r;
-}
-
-HttpRequestPtr Http::GetTexture(const std::string& url) {
-    auto r = std::make_shared<HttpRequest>();
-    r->url = url;
-    r->decodeTexture = true;
-    Send(r);
-    return r;
-}
-
 void Http::Send(const HttpRequestPtr& request) {
     if (!request) return;
     HttpRequest& r = *request;
     if (r.impl->fetch) return;  // already in flight
-    r.isDone = r.isNetworkError = r.isHttpError = false;
-    r.responseCode = 0;
-    r.error.clear();
-    r.data.clear();
-    r.responseHeaders.clear();
-    r.texture.reset();
+    ClearResults(r);
 
     Module& m = M();
     HttpRequest::Impl& t = *r.impl;
@@ -219,12 +161,9 @@ void Http::Send(const HttpRequestPtr& request) {
     t.host = HostOf(r.url);
     if (!StartsWithNoCase(r.url, "http://") && !StartsWithNoCase(r.url, "https://"))
         return FailNow(r, "only http:// and https:// addresses are fetched");
+    if (std::string why = HeaderProblem(r); !why.empty()) return FailNow(r, why);
     t.headerStrings.clear();
     for (const auto& [name, value] : r.headers) {
-        // A line break would let a value smuggle in headers of its own.
-        if (name.empty() || (name + value).find_first_of("\r\n") != std::string::npos)
-            return FailNow(r, "header \"" + name.substr(0, name.find_first_of("\r\n")) +
-                                  "\" is empty or holds a line break");
         t.headerStrings.push_back(name);
         t.headerStrings.push_back(value);
     }
@@ -245,9 +184,7 @@ void Http::Send(const HttpRequestPtr& request) {
         attr.requestData = reinterpret_cast<const char*>(r.body.data());
         attr.requestDataSize = r.body.size();
     }
-    if (r.timeout > 0)
-        attr.timeoutMSecs =
-            static_cast<unsigned>(std::max(1L, std::lround(static_cast<double>(r.timeout) * 1000.0)));
+    if (long ms = TimeoutMs(r); ms > 0) attr.timeoutMSecs = static_cast<unsigned>(ms);
     // Added before the fetch starts: a browser may answer from its cache at once.
     m.inFlight.push_back(request);
     t.fetch = emscripten_fetch(&attr, r.url.c_str());

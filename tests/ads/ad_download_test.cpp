@@ -38,14 +38,7 @@ class DownloadTest : public AdTest {
     // Frames with real time passing, the center updated after each, until done().
     template <class F>
     static bool UpdateUntil(ADCenter& c, F done, double limit) {
-        auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(limit);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > until) return false;
-            engine::Scene::Current().Step(testsupport::kFrame);
-            c.OnUpdate();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return true;
+        return testsupport::RealFramesUntil(done, limit, [&] { c.OnUpdate(); });
     }
     int Requests() const {
         std::ifstream in(record_);

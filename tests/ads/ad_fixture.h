@@ -102,9 +102,23 @@ class AdTest : public testsupport::RuntimeTest {
         });
         return c;
     }
+    // A center whose one rule `rule` plays the one unit `id`.
+    std::unique_ptr<ADCenter> OneUnitCenter(const std::string& id, int rule) {
+        return Center(R"({"ADInfo": [{"Id": 1, "ADMgrType": 4, "ADId": ")" + id +
+                      R"("}], "RuleInfo": [{"Id": )" + std::to_string(rule) + R"(, "Ads": [1]}]})");
+    }
     static ADBase* Unit(ADCenter& c, const std::string& id) {
         auto ado = c.GetADOByADId(id);
         return ado ? ado->ADPlayer.get() : nullptr;
+    }
+    // Unit `id` has its ad, then `rule` loads and plays it; null when there is no such unit.
+    static ADBase* LoadAndPlay(ADCenter& c, const std::string& id, int rule) {
+        ADBase* u = Unit(c, id);
+        if (!u) return nullptr;
+        u->OnLoadOver("");
+        c.Load(rule);
+        c.Play(rule);
+        return u;
     }
     // n frames, the center updated after each (as the game root does).
     static void Run(ADCenter& c, int n) {

@@ -14,20 +14,14 @@ using namespace adtest;
 using ::testing::ElementsAre;
 
 TEST_F(AdTest, ARewardedVideoReportsCompletionOnlyWhenWatchedToTheEnd) {
-    auto c = Center(R"({"ADInfo": [{"Id": 1, "ADMgrType": 4, "ADId": "v1"}],
-                        "RuleInfo": [{"Id": 10, "Ads": [1]}]})");
-    auto* v = static_cast<ADRewardedVideo*>(Unit(*c, "v1"));
-    auto playOnce = [&] {
-        v->OnLoadOver("");
-        c->Load(10);
-        c->Play(10);
-    };
-    playOnce();
+    auto c = OneUnitCenter("v1", 10);
+    auto* v = static_cast<ADRewardedVideo*>(LoadAndPlay(*c, "v1", 10));
+    ASSERT_TRUE(v);
     v->PlayResult(true);
     v->OnClose();
     EXPECT_FALSE(v->_complete);
     RunSeconds(*c, 1);
-    playOnce();
+    LoadAndPlay(*c, "v1", 10);
     v->OnClose();
     EXPECT_THAT(plays, ElementsAre("10:ok", "10:no play complete"));
     // A close while not playing reports nothing.
@@ -44,12 +38,9 @@ TEST_F(AdTest, ARewardedVideoReportsCompletionOnlyWhenWatchedToTheEnd) {
 }
 
 TEST_F(AdTest, AClosedUnitLoadsAgainHalfASecondLater) {
-    auto c = Center(
-        R"({"ADInfo": [{"Id": 1, "ADMgrType": 4, "ADId": "i1"}], "RuleInfo": [{"Id": 1, "Ads": [1]}]})");
-    ADBase* u = Unit(*c, "i1");
-    u->OnLoadOver("");
-    c->Load(1);
-    c->Play(1);
+    auto c = OneUnitCenter("i1", 1);
+    ADBase* u = LoadAndPlay(*c, "i1", 1);
+    ASSERT_TRUE(u);
     NetworkCalls().clear();
     u->OnClose();
     EXPECT_THAT(plays, ElementsAre("1:ok"));
@@ -60,12 +51,9 @@ TEST_F(AdTest, AClosedUnitLoadsAgainHalfASecondLater) {
 }
 
 TEST_F(AdTest, AFailedShowReportsShowFailWithoutAReload) {
-    auto c = Center(
-        R"({"ADInfo": [{"Id": 1, "ADMgrType": 4, "ADId": "i1"}], "RuleInfo": [{"Id": 1, "Ads": [1]}]})");
-    ADBase* u = Unit(*c, "i1");
-    u->OnLoadOver("");
-    c->Load(1);
-    c->Play(1);
+    auto c = OneUnitCenter("i1", 1);
+    ADBase* u = LoadAndPlay(*c, "i1", 1);
+    ASSERT_TRUE(u);
     NetworkCalls().clear();
     u->OnShowFail("");
     EXPECT_THAT(plays, ElementsAre("1:ShowFail"));
@@ -75,12 +63,9 @@ TEST_F(AdTest, AFailedShowReportsShowFailWithoutAReload) {
 }
 
 TEST_F(AdTest, AShownBannerReloadsAndShowsTheFreshAdEveryTenSeconds) {
-    auto c = Center(
-        R"({"ADInfo": [{"Id": 1, "ADMgrType": 4, "ADId": "b1"}], "RuleInfo": [{"Id": 5, "Ads": [1]}]})");
-    auto* b = static_cast<ADBanner*>(Unit(*c, "b1"));
-    b->OnLoadOver("");
-    c->Load(5);
-    c->Play(5);
+    auto c = OneUnitCenter("b1", 5);
+    auto* b = static_cast<ADBanner*>(LoadAndPlay(*c, "b1", 5));
+    ASSERT_TRUE(b);
     b->OnShow();  // shown: the rule reports success and keeps playing
     EXPECT_THAT(plays, ElementsAre("5:ok"));
     EXPECT_TRUE(c->rules[0]->isPlaying);
@@ -105,22 +90,19 @@ TEST_F(AdTest, AShownBannerReloadsAndShowsTheFreshAdEveryTenSeconds) {
 }
 
 TEST_F(AdTest, ANativeAdIsShownUnderTheCentersParent) {
-    auto c = Center(
-        R"({"ADInfo": [{"Id": 1, "ADMgrType": 4, "ADId": "n1"}], "RuleInfo": [{"Id": 6, "Ads": [1]}]})");
+    auto c = OneUnitCenter("n1", 6);
     engine::GameObject* parent = engine::GameObject::Create("NativeParent");
     c->Data_Transform = engine::Ref<engine::Transform>(parent->transform());
-    auto* n = static_cast<ADNative*>(Unit(*c, "n1"));
-    n->OnLoadOver("");
-    c->Load(6);
-    c->Play(6);
+    auto* n = static_cast<ADNative*>(LoadAndPlay(*c, "n1", 6));
+    ASSERT_TRUE(n);
     EXPECT_EQ(n->windowParent.get(), parent->transform());
     EXPECT_TRUE(n->IsPlaying());
 }
 
 TEST_F(AdTest, AHungLoadIsGivenUpAfterTenMinutesWithoutAReport) {
-    auto c = Center(
-        R"({"ADInfo": [{"Id": 1, "ADMgrType": 4, "ADId": "v1"}], "RuleInfo": [{"Id": 1, "Ads": [1]}]})");
+    auto c = OneUnitCenter("v1", 1);
     ADBase* u = Unit(*c, "v1");
+    ASSERT_TRUE(u);
     c->Load(1);
     EXPECT_EQ(u->loadstate, LoadStateTypt::Loading);
     u->loadTimer = ADBase::Now() + 0.5f;  // as if ten minutes had nearly passed
@@ -131,12 +113,9 @@ TEST_F(AdTest, AHungLoadIsGivenUpAfterTenMinutesWithoutAReport) {
 }
 
 TEST_F(AdTest, APlayResultFromAnotherThreadArrivesWithTheNextManagerUpdate) {
-    auto c = Center(
-        R"({"ADInfo": [{"Id": 1, "ADMgrType": 4, "ADId": "i1"}], "RuleInfo": [{"Id": 1, "Ads": [1]}]})");
-    ADBase* u = Unit(*c, "i1");
-    u->OnLoadOver("");
-    c->Load(1);
-    c->Play(1);
+    auto c = OneUnitCenter("i1", 1);
+    ADBase* u = LoadAndPlay(*c, "i1", 1);
+    ASSERT_TRUE(u);
     std::thread worker([u] { u->OnClose(); });
     worker.join();
     EXPECT_TRUE(plays.empty());

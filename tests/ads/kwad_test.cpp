@@ -5,46 +5,27 @@
 #include <gmock/gmock.h>
 
 #include <chrono>
-#include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <set>
-#include <thread>
 
 #include "engine/Time.h"
-#include "support/TestServer.h"
 #include "support/case_name.h"
-#include "support/runtime_test.h"
+#include "support/recording_server_test.h"
 
 namespace {
 
 using namespace KwBasic::AD::KwAD;
 
-class KwADTest : public testsupport::RuntimeTest {
+class KwADTest : public testsupport::RecordingServerTest {
   protected:
     void SetUp() override {
-        dir_ = testsupport::MakeTempDir("kwad");
-        ASSERT_FALSE(dir_.empty());
-        record_ = dir_ + "/record.jsonl";
-        server_ = std::make_unique<testsupport::TestServer>(std::vector<std::string>{"--record", record_});
-        ASSERT_TRUE(server_->ok()) << server_->error();
-    }
-    void TearDown() override {
-        server_.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
+        ASSERT_NO_FATAL_FAILURE(MakeDir("kwad"));
+        ASSERT_NO_FATAL_FAILURE(StartServer());
     }
     // Frames of a sixtieth of a second with real time passing, the client updated after each.
     template <class F>
     static bool UpdateUntil(KwAD& ad, F done, double limit) {
-        auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(limit);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > until) return false;
-            engine::Scene::Current().Step(testsupport::kFrame);
-            ad.OnUpdate();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return true;
+        return testsupport::RealFramesUntil(done, limit, [&] { ad.OnUpdate(); });
     }
     // Game seconds of frames, the client updated after each.
     static void Run(KwAD& ad, float seconds) {
@@ -56,13 +37,8 @@ class KwADTest : public testsupport::RuntimeTest {
     }
     std::vector<nlohmann::json> Recorded(const std::string& path) const {
         std::vector<nlohmann::json> out;
-        std::ifstream in(record_);
-        std::string line;
-        while (std::getline(in, line))
-            if (!line.empty()) {
-                auto j = nlohmann::json::parse(line);
-                if (j["path"] == path) out.push_back(j);
-            }
+        for (auto& j : RecordingServerTest::Recorded())
+            if (j["path"] == path) out.push_back(j);
         return out;
     }
     std::unique_ptr<KwAD> Ready() {
@@ -71,8 +47,6 @@ class KwADTest : public testsupport::RuntimeTest {
             *ad, [&] { return ad->HaveInfo(); }, 10));
         return ad;
     }
-    std::string dir_, record_;
-    std::unique_ptr<testsupport::TestServer> server_;
 };
 
 TEST_F(KwADTest, TheListIsAskedForWithThePackageNameAndKeptInReplyOrder) {

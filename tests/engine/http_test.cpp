@@ -506,15 +506,27 @@ TEST_F(HttpTest, DoneRequestCanBeSentAgain) {
     EXPECT_TRUE(r->ok()) << r->error;
 }
 
-TEST_F(HttpTest, HeaderWithALineBreakIsNotSent) {
-    auto r = std::make_shared<HttpRequest>();
-    r->url = Url("/echo");
-    r->headers = {{"X-Token", "abc\r\nX-Injected: 1"}};
-    Http::Send(r);
-    EXPECT_TRUE(r->isDone);
-    EXPECT_TRUE(r->isNetworkError);
-    EXPECT_NE(r->error.find("line break"), std::string::npos) << r->error;
-    EXPECT_EQ(Http::Active(), 0u);
+TEST_F(HttpTest, HeaderWithALineBreakOrNoNameIsNotSent) {
+    struct Case {
+        std::string name, value, error;
+    };
+    for (const auto& c : {
+             Case{"X-Token", "abc\r\nX-Injected: 1", "header \"X-Token\" is empty or holds a line break"},
+             Case{"X-Token", "abc\nX-Injected: 1", "header \"X-Token\" is empty or holds a line break"},
+             Case{"X-Token\r\nX-Injected", "1", "header \"X-Token\" is empty or holds a line break"},
+             Case{"", "1", "header \"\" is empty or holds a line break"},
+         }) {
+        SCOPED_TRACE(testing::PrintToString(c.name + ": " + c.value));
+        auto r = std::make_shared<HttpRequest>();
+        r->method = HttpRequest::Method::Post;
+        r->url = Url("/echo");
+        r->headers = {{"X-Fine", "yes"}, {c.name, c.value}};
+        Http::Send(r);
+        EXPECT_TRUE(r->isDone);
+        EXPECT_TRUE(r->isNetworkError);
+        EXPECT_EQ(r->error, c.error);
+        EXPECT_EQ(Http::Active(), 0u);
+    }
 }
 
 TEST_F(HttpTest, LogLinesNameTheHostButNeverTheQuery) {

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <set>
+#include <thread>
 
 #include "core/Tracelet.h"
 #include "net/RankMessages.h"

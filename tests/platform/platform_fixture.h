@@ -6,14 +6,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -50,13 +48,7 @@ inline std::string SystemMd5(const std::string& text) {
 // Steps frames, with real time passing for the network, until done() or the wall-clock limit.
 template <class F>
 bool FramesUntil(F done, double limitSeconds) {
-    auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(limitSeconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > until) return false;
-        engine::Scene::Current().Step(1 / 60.0f);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
+    return testsupport::RealFramesUntil(done, limitSeconds);
 }
 
 // Registers each callback under its key and answers nothing itself: only the

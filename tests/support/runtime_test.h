@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <optional>
+#include <thread>
 
 #include "engine/Log.h"
 #include "engine/Runtime.h"
@@ -40,6 +42,24 @@ inline engine::RuntimeOptions WithAudio(bool silent = true) {
     o.audio = true;
     o.silentAudio = silent;
     return o;
+}
+
+// Frames with real time passing, for what waits on the network: `after` runs
+// after each frame, until done() or `limitSeconds` of wall clock; returns done().
+template <class Done, class After>
+bool RealFramesUntil(Done done, double limitSeconds, After after) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(limitSeconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        engine::Scene::Current().Step(kFrame);
+        after();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+template <class Done>
+bool RealFramesUntil(Done done, double limitSeconds) {
+    return RealFramesUntil(done, limitSeconds, [] {});
 }
 
 class RuntimeTest : public ::testing::Test {
