@@ -18,8 +18,8 @@ using demokit::AddImage;
 using demokit::AddText;
 using demokit::Box;
 using demokit::Hex;
-using demokit::MakeCanvas;
 using demokit::kInk;
+using demokit::MakeCanvas;
 
 namespace {
 

@@ -26,8 +26,8 @@ using demokit::AddText;
 using demokit::Box;
 using demokit::Fill;
 using demokit::Hex;
-using demokit::MakeCanvas;
 using demokit::kInk;
+using demokit::MakeCanvas;
 using namespace KwBasic::UI;
 
 namespace {
