@@ -37,10 +37,15 @@ namespace {
 class Child {
   public:
     explicit Child(const std::vector<std::string>& args) {
+        // A command sent just as the killer strikes writes to a pipe with no
+        // reader: that must be a failed Send, not SIGPIPE ending the test.
+        static const bool ignored = signal(SIGPIPE, SIG_IGN) != SIG_ERR;
+        (void)ignored;
         int in[2], out[2];
         if (pipe(in) != 0 || pipe(out) != 0) return;
         pid_ = fork();
         if (pid_ == 0) {
+            signal(SIGPIPE, SIG_DFL);  // the game as it is started anywhere else
             dup2(in[0], 0);
             dup2(out[1], 1);
             int null = open("/dev/null", O_WRONLY);
@@ -157,6 +162,16 @@ bool MovedAside(const fs::path& dir) {
     for (const auto& e : fs::directory_iterator(dir))
         if (e.path().filename().string().find(".broken-") != std::string::npos) return true;
     return false;
+}
+
+// The harness itself: a command that meets a child already killed fails as a
+// send, so the round ends; it does not end the test program with SIGPIPE.
+TEST(KillDurabilityHarness, ASendToAKilledChildIsAFailedSend) {
+    Child child({"/bin/cat"});
+    ASSERT_TRUE(child.started());
+    child.Kill();
+    child.Reap();
+    EXPECT_FALSE(child.Send("{}"));
 }
 
 class KillDurability : public ::testing::Test {
