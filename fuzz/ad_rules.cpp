@@ -39,17 +39,7 @@ const char* const kMintegral = R"({"type": "ADNetworkConfig", "data": {
 
 template <class Mgr>
 void RegisterNetwork(const std::string& name, const char* config) {
-    ADMgr::RegisterManager("KwBasic.AD.ADMgr_" + name, [] { return std::make_unique<Mgr>(); });
-    ADMgr::RegisterUnit("KwBasic.AD.ADRewardedVideo_" + name,
-                        [] { return std::make_shared<QuietUnit<ADRewardedVideo>>(); });
-    ADMgr::RegisterUnit("KwBasic.AD.ADInterstitialVideo_" + name,
-                        [] { return std::make_shared<QuietUnit<ADInterstitialVideo>>(); });
-    ADMgr::RegisterUnit("KwBasic.AD.ADInterstitial_" + name,
-                        [] { return std::make_shared<QuietUnit<ADInterstitial>>(); });
-    ADMgr::RegisterUnit("KwBasic.AD.ADNative_" + name,
-                        [] { return std::make_shared<QuietUnit<ADNative>>(); });
-    ADMgr::RegisterUnit("KwBasic.AD.ADBanner_" + name,
-                        [] { return std::make_shared<QuietUnit<ADBanner>>(); });
+    ADMgr::RegisterNetwork<Mgr, QuietUnit>(name);
     std::string text(config);
     fuzz::WriteResource(name + "Config_Android.asset", reinterpret_cast<const uint8_t*>(text.data()),
                         text.size());

@@ -939,6 +939,7 @@ void DrawSkyFallback() {
 // picture: the resolve of the target, so it holds exactly what was shown.
 void KeepWorld() {
     auto& s = S();
+    const GLuint target = s.msFbo ? s.msFbo : s.fbo;
     if (!s.keptFbo) {
         glGenTextures(1, &s.keptColor);
         glBindTexture(GL_TEXTURE_2D, s.keptColor);
@@ -952,13 +953,12 @@ void KeepWorld() {
         glBindFramebuffer(GL_FRAMEBUFFER, s.keptFbo);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, s.keptColor, 0);
         const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-        glBindFramebuffer(GL_FRAMEBUFFER, s.msFbo ? s.msFbo : s.fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, target);
         if (!complete) {
             DropKeptWorld();
             return;
         }
     }
-    const GLuint target = s.msFbo ? s.msFbo : s.fbo;
     glBindFramebuffer(GL_READ_FRAMEBUFFER, target);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, s.keptFbo);
     glBlitFramebuffer(0, 0, s.width, s.height, 0, 0, s.width, s.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);

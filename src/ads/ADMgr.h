@@ -47,6 +47,20 @@ class ADMgr {
     static void RegisterManager(const std::string& fullName, ManagerFactory factory);
     static void RegisterUnit(const std::string& fullName, UnitFactory factory);
     static void UnregisterAll();
+    // Registers network `name` under the class names the center looks for:
+    // its manager `Mgr` and, for each kind of unit, `Unit<Kind>`.
+    template <class Mgr, template <class> class Unit>
+    static void RegisterNetwork(const std::string& name) {
+        RegisterManager("KwBasic.AD.ADMgr_" + name, [] { return std::make_unique<Mgr>(); });
+        RegisterUnit("KwBasic.AD.ADRewardedVideo_" + name,
+                     [] { return std::make_shared<Unit<ADRewardedVideo>>(); });
+        RegisterUnit("KwBasic.AD.ADInterstitialVideo_" + name,
+                     [] { return std::make_shared<Unit<ADInterstitialVideo>>(); });
+        RegisterUnit("KwBasic.AD.ADInterstitial_" + name,
+                     [] { return std::make_shared<Unit<ADInterstitial>>(); });
+        RegisterUnit("KwBasic.AD.ADNative_" + name, [] { return std::make_shared<Unit<ADNative>>(); });
+        RegisterUnit("KwBasic.AD.ADBanner_" + name, [] { return std::make_shared<Unit<ADBanner>>(); });
+    }
 
   private:
     std::map<KwBasic::AD::ADType, UnitFactory> ADTypeCache;  // looked up once per kind, found or not

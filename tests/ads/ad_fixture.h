@@ -45,15 +45,7 @@ class ADMgr_TopOn : public ADMgr {};
 
 inline void RegisterTestNetwork() {
     ADMgr::UnregisterAll();
-    ADMgr::RegisterManager("KwBasic.AD.ADMgr_TopOn", [] { return std::make_unique<ADMgr_TopOn>(); });
-    ADMgr::RegisterUnit("KwBasic.AD.ADRewardedVideo_TopOn",
-                        [] { return std::make_shared<TestUnit<ADRewardedVideo>>(); });
-    ADMgr::RegisterUnit("KwBasic.AD.ADInterstitialVideo_TopOn",
-                        [] { return std::make_shared<TestUnit<ADInterstitialVideo>>(); });
-    ADMgr::RegisterUnit("KwBasic.AD.ADInterstitial_TopOn",
-                        [] { return std::make_shared<TestUnit<ADInterstitial>>(); });
-    ADMgr::RegisterUnit("KwBasic.AD.ADNative_TopOn", [] { return std::make_shared<TestUnit<ADNative>>(); });
-    ADMgr::RegisterUnit("KwBasic.AD.ADBanner_TopOn", [] { return std::make_shared<TestUnit<ADBanner>>(); });
+    ADMgr::RegisterNetwork<ADMgr_TopOn, TestUnit>("TopOn");
 }
 
 // The unit ids the test network knows: v1 v2 v3 videos, i1 an interstitial, b1 a banner, n1 a native ad.

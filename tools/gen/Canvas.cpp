@@ -222,8 +222,7 @@ int Paeth(int a, int b, int c) {
 }
 }  // namespace
 
-bool WritePng(const std::string& file, int w, int h, const std::vector<uint8_t>& rgba, std::string& error,
-              int level) {
+bool WritePng(const std::string& file, int w, int h, const std::vector<uint8_t>& rgba, std::string& error) {
     if (w <= 0 || h <= 0 || rgba.size() != static_cast<size_t>(w) * h * 4) {
         error = "bad image size";
         return false;
@@ -252,8 +251,8 @@ bool WritePng(const std::string& file, int w, int h, const std::vector<uint8_t>&
         for (int type = 0; type < 5; ++type) {
             long score = 0;
             for (size_t i = 0; i < stride; ++i) {
-                const size_t n = channels;
-                int a = i >= n ? row[i - n] : 0, b = up ? up[i] : 0, c = up && i >= n ? up[i - n] : 0;
+                int a = i >= channels ? row[i - channels] : 0, b = up ? up[i] : 0,
+                    c = up && i >= channels ? up[i - channels] : 0;
                 int pred = type == 0   ? 0
                            : type == 1 ? a
                            : type == 2 ? b
@@ -274,7 +273,9 @@ bool WritePng(const std::string& file, int w, int h, const std::vector<uint8_t>&
     }
     uLongf zlen = compressBound(static_cast<uLong>(raw.size()));
     std::vector<uint8_t> z(zlen);
-    if (compress2(z.data(), &zlen, raw.data(), static_cast<uLong>(raw.size()), level) != Z_OK) {
+    // The pictures ship in every download: zlib's usual level for all of them
+    // (9 takes ten times as long for a few per cent).
+    if (compress2(z.data(), &zlen, raw.data(), static_cast<uLong>(raw.size()), 6) != Z_OK) {
         error = "zlib failed";
         return false;
     }
@@ -310,10 +311,7 @@ bool WritePng(const std::string& file, int w, int h, const std::vector<uint8_t>&
 }
 
 bool WritePng(const std::string& file, const Image& img, std::string& error, bool dither) {
-    // The pictures ship in every download: dithered ones too get zlib's usual
-    // level (an eighth smaller than a light one; 9 would take ten times as long
-    // for another 6 per cent).
-    return WritePng(file, img.width(), img.height(), img.Bytes(dither), error, 6);
+    return WritePng(file, img.width(), img.height(), img.Bytes(dither), error);
 }
 
 }  // namespace gen

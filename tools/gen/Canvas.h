@@ -239,9 +239,8 @@ void PaintCandy(Image& img, SD&& sd, const Candy& look, float top, float bottom)
 
 // ---- files ---------------------------------------------------------------------
 
-// Writes 8-bit RGBA rows as a PNG (zlib `level`); false (with `error`) on failure.
-bool WritePng(const std::string& file, int w, int h, const std::vector<uint8_t>& rgba, std::string& error,
-              int level = 6);
+// Writes 8-bit RGBA rows as a PNG (RGB when every pixel is opaque); false (with `error`) on failure.
+bool WritePng(const std::string& file, int w, int h, const std::vector<uint8_t>& rgba, std::string& error);
 bool WritePng(const std::string& file, const Image& img, std::string& error, bool dither = false);
 
 // Stable pseudo-random numbers from integers, so every run draws the same.
