@@ -2,6 +2,8 @@
 
 #include <map>
 
+#include "engine/Prefs.h"
+
 namespace engine {
 namespace {
 struct Entry {
@@ -34,7 +36,8 @@ bool PlatformMessages::Send(const std::string& object, const std::string& method
     auto& t = Table();
     auto it = t.find({object, method});
     if (it == t.end() || !it->second.fn) return false;
-    auto fn = it->second.fn;  // the receiver may unregister itself
+    auto fn = it->second.fn;            // the receiver may unregister itself
+    PlayerPrefs::Transaction together;  // what one message changes is stored as one
     fn(arg);
     return true;
 }

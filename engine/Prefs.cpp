@@ -69,6 +69,8 @@ struct State {
     // and every later write tries them again, so a full disk loses nothing while the game runs.
     std::map<std::string, std::optional<Value>> pending;
     bool pendingClearAll = false;
+    int transactionDepth = 0;  // open Transactions: changes wait for the outermost to end
+    bool refused = false;      // a write was refused since the last one that landed
     PlayerPrefs::Options options;
 };
 
@@ -98,8 +100,11 @@ class Session {
     std::vector<std::string> errors_, warnings_;
 };
 
+// The handle's message only while it is still about `rc`: once the failed statement is finalised
+// the handle says "not an error", so the code's own text is used.
 std::string ErrorText(sqlite3* db, int rc) {
-    std::string text = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    const bool handleKnows = db && (sqlite3_extended_errcode(db) & 0xff) == (rc & 0xff);
+    std::string text = handleKnows ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
     return text + " (" + std::to_string(rc) + ")";
 }
 
@@ -247,7 +252,8 @@ Attempt Connect(const std::string& path, sqlite3* seed) {
     if (rc != SQLITE_OK) return Failed(rc, ErrorText(raw, rc));
     sqlite3* db = raw;
     sqlite3_extended_result_codes(db, 1);
-    sqlite3_busy_timeout(db, options.busyTimeoutMs);
+    // Opening may wait for another process; play afterwards only tries.
+    sqlite3_busy_timeout(db, options.startWaitMs);
     // A file without write permission opens read-only: still the player's record, so it is read
     // and never moved aside.
     c->readOnly = sqlite3_db_readonly(db, "main") == 1;
@@ -293,6 +299,7 @@ Attempt Connect(const std::string& path, sqlite3* seed) {
         rc = Prepare(db, sql, *stmt);
         if (rc != SQLITE_OK) return Failed(rc, ErrorText(db, rc));
     }
+    sqlite3_busy_timeout(db, options.busyTimeoutMs);
     return Attempt{std::move(c), Outcome::Ok, {}};
 }
 
@@ -415,10 +422,16 @@ int WritePending(Connection& c, const State& st, std::string& why) {
     return rc;
 }
 
+size_t PendingChanges(const State& st) {
+    return st.pending.size() + (st.pendingClearAll ? 1 : 0);
+}
+
 // Writes what is pending. On failure it stays pending (and visible to reads) for the next try.
-bool Flush(Session& s, const std::string& what) {
+// Each refused change is reported; the frame's retries are not, and the end of the refusals is.
+bool Flush(Session& s, const std::string& what, bool retry = false) {
     State& st = s.st;
     if (st.pending.empty() && !st.pendingClearAll) return true;
+    const size_t count = PendingChanges(st);
     Connection* c = Current(s);
     std::string why = "no store";
     int rc = SQLITE_ERROR;
@@ -432,19 +445,28 @@ bool Flush(Session& s, const std::string& what) {
     if (rc == SQLITE_OK) {
         st.pending.clear();
         st.pendingClearAll = false;
+        if (st.refused) {
+            st.refused = false;
+            s.Warning("the store takes writes again; wrote " + std::to_string(count) +
+                      " change(s) kept in memory");
+        }
 #ifdef __EMSCRIPTEN__
         // The file lives in the page's memory until the browser's storage has it.
         if (!c->path.empty()) web::Persist();
 #endif
         return true;
     }
-    const std::string where = c && !c->path.empty() ? c->path : "the store";
-    s.Error("could not save " + what + " to " + where + ": " + why + "; kept in memory, will retry");
+    st.refused = true;
+    if (!retry) {
+        const std::string where = c && !c->path.empty() ? c->path : "the store";
+        s.Error("could not save " + what + " to " + where + ": " + why +
+                "; kept in memory, will retry every frame");
+    }
     return false;
 }
 
 std::string Describe(const State& st, const std::string& change) {
-    const size_t others = st.pending.size() + (st.pendingClearAll ? 1 : 0) - 1;
+    const size_t others = PendingChanges(st) - 1;
     return others == 0 ? change : change + " (with " + std::to_string(others) + " earlier unsaved changes)";
 }
 
@@ -458,18 +480,19 @@ bool Change(const std::string& key, const T&... value) {
     } else {
         slot.emplace(std::in_place_type<T...>, value...);
     }
+    if (s.st.transactionDepth > 0) return true;  // written with the rest when it ends
     return Flush(s, Describe(s.st, "'" + key + "'"));
 }
 
 void CloseLocked(Session& s) {
     State& st = s.st;
     if (st.conn && !Flush(s, "the unsaved changes") && !st.conn->readOnly) {
-        s.Error(std::to_string(st.pending.size() + (st.pendingClearAll ? 1 : 0)) +
-                " change(s) could not be written and are lost");
+        s.Error(std::to_string(PendingChanges(st)) + " change(s) could not be written and are lost");
     }
     st.conn.reset();
     st.pending.clear();
     st.pendingClearAll = false;
+    st.refused = false;
 }
 
 // ---- reading -------------------------------------------------------------------------------
@@ -557,13 +580,23 @@ std::optional<std::string> PrefsSnapshot::TypeOf(const std::string& key) const {
     return std::string(kTypeNames[it->second.index() - 1]);
 }
 
-std::optional<PrefsSnapshot> PlayerPrefs::ReadAll() {
+std::optional<PrefsSnapshot> PlayerPrefs::ReadAll(bool atStart) {
     Session s;
     const State& st = s.st;
     PrefsSnapshot snap;
     Connection* c = st.pendingClearAll ? nullptr : Current(s);
     if (!st.pendingClearAll && !c) return std::nullopt;
     if (c) {
+        // The start may wait for another process as opening does; play only tries.
+        struct Wait {
+            sqlite3* db;
+            const PlayerPrefs::Options& o;
+            bool on;
+            ~Wait() {
+                if (on) sqlite3_busy_timeout(db, o.busyTimeoutMs);
+            }
+        } wait{c->db.get(), st.options, atStart};
+        if (atStart) sqlite3_busy_timeout(c->db.get(), st.options.startWaitMs);
         Use q(c->all.get());
         int rc;
         while ((rc = sqlite3_step(*q)) == SQLITE_ROW) {
@@ -683,7 +716,29 @@ void PlayerPrefs::DeleteAll() {
     Session s;
     s.st.pending.clear();
     s.st.pendingClearAll = true;
-    Flush(s, "the removal of every key");
+    if (s.st.transactionDepth == 0) Flush(s, "the removal of every key");
+}
+
+bool PlayerPrefs::RetryPending() {
+    Session s;
+    if (s.st.transactionDepth > 0) return PendingChanges(s.st) == 0;
+    return Flush(s, "the changes kept in memory", true);
+}
+
+size_t PlayerPrefs::PendingCount() {
+    Session s;
+    return PendingChanges(s.st);
+}
+
+PlayerPrefs::Transaction::Transaction() {
+    Session s;
+    ++s.st.transactionDepth;
+}
+
+PlayerPrefs::Transaction::~Transaction() {
+    Session s;
+    if (s.st.transactionDepth > 0 && --s.st.transactionDepth == 0 && PendingChanges(s.st) > 0)
+        Flush(s, std::to_string(PendingChanges(s.st)) + " changes made together");
 }
 
 std::vector<std::string> PlayerPrefs::Keys() {
@@ -709,6 +764,16 @@ std::vector<std::string> PlayerPrefs::Keys() {
 
 void hooks::ClosePrefs() {
     PlayerPrefs::Close();
+}
+
+void hooks::RetryPrefs() {
+    State* st = Runtime::Current().Find<State>(Runtime::Part::Prefs);
+    if (!st) return;
+    {
+        std::lock_guard lock(st->mutex);
+        if (st->pending.empty() && !st->pendingClearAll) return;
+    }
+    PlayerPrefs::RetryPending();
 }
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #pragma once
 // The preference store: integers, floats and strings by key, in one SQLite
-// table. Every set is committed before it returns, so there is nothing to save.
+// table. Every set is committed before it returns, so there is nothing to save;
+// a set another process's lock refuses is kept and tried again every frame.
 #include <map>
 #include <optional>
 #include <string>
@@ -43,8 +44,13 @@ class PlayerPrefs {
     static bool IsWritable();
 
     struct Options {
-        int busyTimeoutMs = 2000;  // how long a read or write waits for another process's lock
-        bool readOnly = false;     // open the file read-only (tools, tests)
+        // How long a read or write in play waits for another process's lock: a try, so no frame
+        // stalls on the store. A refused write stays pending and is tried again every frame.
+        int busyTimeoutMs = 5;
+        // How long opening the store and the first read of the whole table wait: the start, not
+        // a frame of play.
+        int startWaitMs = 2000;
+        bool readOnly = false;  // open the file read-only (tools, tests)
     };
     // Takes effect at the next Open (the busy time-out at once).
     static void SetOptions(const Options& options);
@@ -52,16 +58,18 @@ class PlayerPrefs {
     // The whole table in one read, so a store locked by another process costs one busy wait.
     // None when the store cannot be read (logged): a caller must then keep what it has rather
     // than take defaults for the player's values.
-    static std::optional<PrefsSnapshot> ReadAll();
+    // `atStart` waits as long as opening does (startWaitMs): the first read of the player's record.
+    static std::optional<PrefsSnapshot> ReadAll(bool atStart = false);
 
     // Before Open (tests, tools) the store is an in-memory database, created on first use.
     // A Get of a missing key, or of a key stored with another type, returns the default.
     static int GetInt(const std::string& key, int defaultValue = 0);
     static float GetFloat(const std::string& key, float defaultValue = 0.0f);
     static std::string GetString(const std::string& key, const std::string& defaultValue = "");
-    // Each set is one committed transaction. A set the disk refuses is logged as an error, kept
-    // in memory (reads see it) and written again with the next change or on Close. True when the
-    // value is written (or the store is the in-memory one).
+    // Each set is one committed transaction (inside a Transaction, part of that one). A set the
+    // store refuses is logged as an error once, kept in memory (reads see it) and written again
+    // at the end of every frame (RetryPending), with the next change or on Close. True when the
+    // value is written (or the store is the in-memory one, or a Transaction holds it).
     static bool SetInt(const std::string& key, int value);
     static bool SetFloat(const std::string& key, float value);
     static bool SetString(const std::string& key, const std::string& value);
@@ -72,6 +80,24 @@ class PlayerPrefs {
     static void DeleteAll();
     static std::vector<std::string> Keys();  // sorted
     static void Save() {}                    // every set is already committed
+
+    // Writes what earlier refused writes left pending: one try, no wait. The runtime calls it
+    // once a frame. True when nothing is left pending.
+    static bool RetryPending();
+    // Changes refused so far and not yet written (0 when all is on disk).
+    static size_t PendingCount();
+
+    // Sets and deletes made while one is alive are written together when the outermost one
+    // ends: one SQLite transaction, so a kill leaves all of them or none. Reads see them at once.
+    // For a player action that changes several keys (a purchase: the skin, the selection, the
+    // gold). Main thread; nests.
+    class Transaction {
+      public:
+        Transaction();
+        ~Transaction();
+        Transaction(const Transaction&) = delete;
+        Transaction& operator=(const Transaction&) = delete;
+    };
 };
 
 }  // namespace engine

@@ -196,6 +196,7 @@ void Runtime::Step(float dt) {
     hooks::Render();
     s.RunSystems(FrameStage::Render);
     s.EndFrame();  // deferred destruction
+    hooks::RetryPrefs();
     s.inFrame_ = false;
 }
 

@@ -10,6 +10,7 @@ void StepPhysics2D();    // engine/physics/Physics2D.cpp
 void UpdateTweens();     // engine/Tween.cpp
 void UpdateAudio();      // engine/Audio.cpp
 void Render();           // engine/render/RenderSystem.cpp
+void RetryPrefs();       // engine/Prefs.cpp: refused writes, one try a frame
 
 // Teardown, in the runtime's destructor, while every part is still there.
 void ClearTweens();

@@ -4,6 +4,7 @@
 
 #include "engine/Camera.h"
 #include "engine/Input.h"
+#include "engine/Prefs.h"
 #include "engine/Runtime.h"
 #include "engine/RuntimeHooks.h"
 #include "engine/Scene.h"
@@ -141,8 +142,12 @@ void EventSystem::Install() {
 }
 
 void hooks::ProcessUIEvents() {
-    if (auto* s = Runtime::Current().Find<State>(Runtime::Part::Events); s && s->installed)
+    if (auto* s = Runtime::Current().Find<State>(Runtime::Part::Events); s && s->installed) {
+        // Everything one frame's taps change is stored as one: a purchase's skin, selection and
+        // gold land together or not at all.
+        PlayerPrefs::Transaction together;
         EventSystem::Process();
+    }
 }
 
 size_t EventSystem::TrackedPointers() {

@@ -18,6 +18,7 @@
 #include "core/DevKeys.h"
 #include "engine/Assets.h"
 #include "engine/Audio.h"
+#include "engine/DirLock.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
 #include "engine/Random.h"
@@ -86,6 +87,28 @@ class Session {
         if (store_) engine::PlayerPrefs::Close();
     }
 
+    // One game per data folder: two would overwrite each other's record. False (and the line
+    // said) when another process plays there.
+    bool LockDataDir(const std::string& dir) {
+        std::error_code ec;
+        fs::create_directories(dir, ec);  // the store says what is wrong with a folder it cannot use
+        std::string holder;
+        switch (engine::DirLock::Acquire(dir, lock_, holder)) {
+            case engine::DirLock::Result::Locked:
+                return true;
+            case engine::DirLock::Result::HeldElsewhere:
+                std::fprintf(stderr,
+                             "stackgame: the game is already running with the data directory %s (%s)\n",
+                             dir.c_str(), holder.c_str());
+                return false;
+            case engine::DirLock::Result::Unavailable:
+                if (fs::is_directory(dir, ec))
+                    engine::Debug::LogWarning("cannot lock the data directory (" + holder +
+                                              "); another game started on it would not be stopped");
+                return true;
+        }
+        return true;
+    }
     void OpenStore(const std::string& dir) {
         store_ = true;
         if (!engine::PlayerPrefs::Open(dir))
@@ -102,6 +125,7 @@ class Session {
     }
 
   private:
+    std::optional<engine::DirLock> lock_;  // released last, after the store is closed
     bool store_ = false, audio_ = false, window_ = false;
 };
 
@@ -235,7 +259,9 @@ int Run(const Options& o, const ProgramPaths& paths) {
                                   ": textures and sounds are missing");
 
     Session session;
-    session.OpenStore(o.dataDir.empty() ? DefaultDataDir() : o.dataDir);
+    const std::string dataDir = o.dataDir.empty() ? DefaultDataDir() : o.dataDir;
+    if (!session.LockDataDir(dataDir)) return 1;
+    session.OpenStore(dataDir);
     session.StartAudio(o.headless || offscreen);
     if (window) {
         engine::WindowOptions wo;

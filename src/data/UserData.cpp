@@ -114,7 +114,8 @@ void UserData::ClearAllBoxInfo() {
 // never loaded plays on defaults that are not written back (see SaveTarget).
 void UserData::Init() {
     lastTry_ = std::chrono::steady_clock::now();
-    std::optional<engine::PrefsSnapshot> store = PlayerPrefs::ReadAll();
+    // The first read may wait for another process as the store's opening does; reloads only try.
+    std::optional<engine::PrefsSnapshot> store = PlayerPrefs::ReadAll(playerInfo_.empty());
     if (!store) {
         const bool never = playerInfo_.empty();
         if (never) unread_ = true;

@@ -7,6 +7,7 @@
 #include "data/UserData.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
+#include "engine/Prefs.h"
 #include "engine/Random.h"
 #include "engine/Scene.h"
 #include "game/FactoryMgr.h"
@@ -202,6 +203,7 @@ engine::Routine GameLogic::IEOver() {
     // An eliminated player is still alive until the end of its frame; it did not
     // win.
     if (LivePlayer()) {
+        engine::PlayerPrefs::Transaction together;  // the result and the streak land together
         if (GameMain::Ins) GameMain::Ins->SwitchToGameStatus(Status::OverLoading);
         UserData& ud = UserData::Instance();
         ud.SeveInfo(GameInfo::winNum, SaturatingAdd(ud.Get(GameInfo::winNum), 1), false);

@@ -11,6 +11,7 @@
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Prefab.h"
+#include "engine/Prefs.h"
 #include "engine/Screen.h"
 #include "engine/TweenShortcuts.h"
 #include "engine/render/Material.h"
@@ -166,6 +167,8 @@ void GameMain::QueuePlayWarmup() {
 }
 
 void GameMain::SwitchToGameStatus(Status status) {
+    // A status's actions store as one: the match counted and its reward paid, or neither.
+    engine::PlayerPrefs::Transaction together;
     while (status != GameStatus) {
         GameStatus = status;
         EventDispatch::Dispatch<Status>(EventConst::UpGameStatus, status);

@@ -11,6 +11,7 @@
 #include "engine/GameObject.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
+#include "engine/Prefs.h"
 #include "engine/TweenShortcuts.h"
 #include "game/FactoryMgr.h"
 #include "game/GameLogic.h"
@@ -222,6 +223,7 @@ void KovPlayBase::OnBeDestory() {
     eliminated = true;
     GameMain* gm = GameMain::Ins;
     if (IsPlayer()) {
+        engine::PlayerPrefs::Transaction together;  // the result and the streak land together
         if (gm) gm->SwitchToGameStatus(Status::OverLoading);
         engine::Debug::Log("失败");
         UserData::Instance().SeveInfo(GameInfo::winNum, 0, false);

@@ -318,7 +318,9 @@ void OppoSDK::PlayRewardedVideo(std::function<void()> onWatched) {
                 ShowFailure(showError);
                 return;
             }
-            if (onWatched) onWatched();
+            if (!onWatched) return;
+            engine::PlayerPrefs::Transaction reward;  // a reward of several keys lands whole
+            onWatched();
         });
     });
 }

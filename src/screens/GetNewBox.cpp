@@ -5,6 +5,7 @@
 #include "core/MonoBehavierExRoutines.h"
 #include "data/UserData.h"
 #include "engine/Assets.h"
+#include "engine/Prefs.h"
 #include "engine/Texture.h"
 #include "engine/Tween.h"
 #include "engine/TweenShortcuts.h"
@@ -73,6 +74,7 @@ void GetNewBox::SetJindu(int jd) {
 }
 
 void GetNewBox::CloseUnLock() {
+    engine::PlayerPrefs::Transaction together;  // all of it or none after a kill
     UserData& ud = UserData::Instance();
     // Only what changes is written: an ordinary hall opening leaves the store alone.
     if (!ud.GetStr(GameInfoStr::toUnLockBrickSkin).empty())

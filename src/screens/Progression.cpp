@@ -12,6 +12,7 @@
 #include "data/UserData.h"
 #include "engine/CharConv.h"
 #include "engine/Log.h"
+#include "engine/Prefs.h"
 #include "engine/Random.h"
 #include "game/GameMain.h"
 
@@ -79,6 +80,7 @@ std::tm LocalTime(std::time_t t) {
 // ---- Match reward and experience ----------------------------------------------
 
 Progression::MatchReward Progression::PayMatchReward(bool won) {
+    engine::PlayerPrefs::Transaction together;  // all of it or none after a kill
     MatchReward reward;
     GameMain* gm = GameMain::Ins;
     if (!gm || !gm->taskCfg) return reward;
@@ -100,6 +102,7 @@ Progression::MatchReward Progression::PayMatchReward(bool won) {
 }
 
 void Progression::PayResultVideoBonus() {
+    engine::PlayerPrefs::Transaction together;  // all of it or none after a kill
     GameMain* gm = GameMain::Ins;
     if (!gm || gm->goldNum <= 0) return;  // -1: no result paid yet
     AddTo(GameInfo::Gold, SaturatingMul(9, gm->goldNum));
@@ -133,6 +136,7 @@ std::string Progression::GradeText() {
 }
 
 void Progression::AwardExperience(int gain) {
+    engine::PlayerPrefs::Transaction together;  // all of it or none after a kill
     GameMain* gm = GameMain::Ins;
     const auto* table = ExperienceTable();
     if (!gm || !table || table->empty()) return;
@@ -183,6 +187,7 @@ std::string Progression::NextBoxToUnlock() {
 // ---- Win-unlock brick skin ------------------------------------------------------
 
 void Progression::WinUnlockOnResult(bool won) {
+    engine::PlayerPrefs::Transaction together;  // all of it or none after a kill
     GameMain* gm = GameMain::Ins;
     if (!gm) return;
     UserData& ud = Record();
@@ -234,6 +239,7 @@ bool Progression::ParseDateTime(const std::string& text, std::time_t& out) {
 }
 
 void Progression::AddDoubleGold(int seconds) {
+    engine::PlayerPrefs::Transaction together;  // all of it or none after a kill
     GameMain* gm = GameMain::Ins;
     if (!gm || seconds <= 0) return;
     UserData& ud = Record();
@@ -289,6 +295,7 @@ std::string Progression::TodayKey() {
 }
 
 void Progression::RollDialDay() {
+    engine::PlayerPrefs::Transaction together;  // all of it or none after a kill
     UserData& ud = Record();
     std::string today = TodayKey();
     if (ud.GetStr(GameInfoStr::todayData) == today) return;
@@ -305,6 +312,7 @@ int Progression::DialSpinsToday() {
 // Grants the award and both shows its tip and returns it in `tip`, so the dial
 // need not show it again.
 Progression::DialAward Progression::ApplyDialAward(int sector) {
+    engine::PlayerPrefs::Transaction together;  // all of it or none after a kill
     DialAward award;
     GameMain* gm = GameMain::Ins;
     if (!gm || sector < 0 || sector > 5) return award;
@@ -367,6 +375,7 @@ bool PropKey(int kind, GameInfo& out) {
 // Already owned: selected again, nothing charged. Short of gold: refused with the tip.
 bool BuyWithGold(std::map<std::string, bool>& owned, int key, int price,
                  void (UserData::*seve)(const std::string&, bool), GameInfo selection) {
+    engine::PlayerPrefs::Transaction together;  // all of it or none after a kill
     UserData& ud = Record();
     std::string keyText = std::to_string(key);
     if (Owned(owned, keyText)) {

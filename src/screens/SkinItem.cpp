@@ -3,6 +3,7 @@
 #include <string>
 
 #include "data/UserData.h"
+#include "engine/Prefs.h"
 #include "engine/Tween.h"
 #include "engine/TweenShortcuts.h"
 #include "engine/render/RenderSystem.h"
@@ -174,6 +175,8 @@ void SkinItem::goldBuy() {
         UI_Tip::Create("没钱了", kTipSeconds);
         return;
     }
+    // The skin, its selection and the gold land together: a kill never leaves a free skin.
+    engine::PlayerPrefs::Transaction purchase;
     Grant(data, engine::Ref<SkinItem>(this));
     ud.SeveInfo(GameInfo::Gold, ud.Get(GameInfo::Gold) - data.price);
     changeGold(-data.price);

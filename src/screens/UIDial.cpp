@@ -5,6 +5,7 @@
 #include "core/MonoBehavierExRoutines.h"
 #include "data/UserData.h"
 #include "engine/Log.h"
+#include "engine/Prefs.h"
 #include "engine/Random.h"
 #include "engine/Time.h"
 #include "engine/Tween.h"
@@ -191,6 +192,7 @@ void UIDial::ShowAward() {
 }
 
 void UIDial::Grant() {
+    engine::PlayerPrefs::Transaction together;  // all of it or none after a kill
     SetButtonsInteractable(true);
     const Progression::DialAward award = Progression::ApplyDialAward(shownSector);
     // Gold and double gold are in the record already: the hall only shows them.

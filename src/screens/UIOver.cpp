@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/MonoBehavierExRoutines.h"
+#include "engine/Prefs.h"
 #include "engine/Time.h"
 #include "engine/Tween.h"
 #include "engine/TweenShortcuts.h"
@@ -53,6 +54,17 @@ void UIOver::Awake() {
     sprites.clear();
     for (const std::string& file : spriteFiles) sprites.push_back(UITextureSprite::Load(file));
     PlaceNativeAd();
+    Settle();
+}
+
+void UIOver::Settle() {
+    if (settled_) return;
+    settled_ = true;
+    GameLogic* match = GameLogic::Current();
+    won = match && match->Competitors().size() == 1 && match->LivePlayer() != nullptr;
+    engine::PlayerPrefs::Transaction together;
+    setInfo(won);
+    Progression::WinUnlockOnResult(won);
 }
 
 void UIOver::PlaceNativeAd() {
@@ -86,7 +98,7 @@ void UIOver::Start() {
     GameLogic* match = GameLogic::Current();
     const auto left = match ? match->Competitors() : std::vector<KovPlayBase*>{};
     const int n = static_cast<int>(left.size());
-    won = n == 1 && match->LivePlayer() != nullptr;
+    Settle();  // decided when the window was made
 
     if (dim) PopIn(dim.get(), 1.0f, 0.25f, 0, engine::Ease::OutCubic);
     if (ribbon) PopIn(ribbon.get(), 0.4f, 0.4f, 0.05f, engine::Ease::OutBack);
@@ -110,8 +122,7 @@ void UIOver::Start() {
         rank->color = engine::Color::white();
     }
     if (rank) PopIn(rank->gameObject(), 0.2f, 0.45f, 0.15f, engine::Ease::OutBack);
-    setInfo(won);
-    Progression::WinUnlockOnResult(won);
+    ShowReward();
 
     games = CrossPromotionIcon::Collect(moregamex.get());
     CrossPromotionIcon::ShowRandom(games, showOtherGame.get());
@@ -119,7 +130,11 @@ void UIOver::Start() {
 }
 
 void UIOver::setInfo(bool win) {
-    Progression::MatchReward paid = Progression::PayMatchReward(win);
+    paid_ = Progression::PayMatchReward(win);
+}
+
+void UIOver::ShowReward() {
+    const Progression::MatchReward& paid = paid_;
     if (gold) gold->text = "+" + std::to_string(paid.gold);
     const int k = paid.propPicture;
     if (k >= 0 && k < static_cast<int>(daoju.size())) {

@@ -14,6 +14,7 @@
 #include "engine/Texture.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "screens/Progression.h"
 #include "ui/KovUIBase.h"
 
 class GameJumpIcon;
@@ -80,14 +81,22 @@ class UIOver : public KovUIBase {
     }
 
   private:
-    // Pays the win or loss reward and shows what it paid.
+    // Decides the result and pays it (the reward, the win-unlock step) as soon as the window
+    // is made: inside the status switch, so the store takes it with the match count and the
+    // streak in one transaction.
+    void Settle();
+    // Pays the win or loss reward.
     void setInfo(bool win);
+    // Shows what it paid.
+    void ShowReward();
     void ShowInfo();
     // Puts the native-ad panel into its slot.
     void PlaceNativeAd();
     // Leaves the result: Over, then close. Only once.
     void Leave();
     bool left_ = false;
+    bool settled_ = false;
+    Progression::MatchReward paid_{};
 };
 
 // Confetti falling over the result of a win: the piece images under its

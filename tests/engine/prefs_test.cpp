@@ -544,8 +544,12 @@ TEST_F(PrefsTest, LockedStoreIsLeftInPlace) {
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open(StoreFile().c_str(), &other), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    PlayerPrefs::SetOptions({.startWaitMs = 20});
     EXPECT_FALSE(PlayerPrefs::Open(dir_.string()));
     EXPECT_FALSE(Errors().empty());
+    // The reason is the lock, read before the failed statement was finalised ("not an error" once).
+    EXPECT_TRUE(ErrorMentions("database is locked")) << Errors()[0];
+    EXPECT_FALSE(ErrorMentions("not an error")) << Errors()[0];
     EXPECT_FALSE(fs::exists(Broken(1)));
     sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(other);
@@ -732,6 +736,119 @@ TEST_F(PrefsTest, RefusedWritesAreWrittenByClose) {
     ASSERT_TRUE(PlayerPrefs::Open(dir));
     EXPECT_EQ(PlayerPrefs::Keys(), std::vector<std::string>{"b"});
     EXPECT_EQ(PlayerPrefs::GetInt("b"), 2);
+}
+
+// A store that cannot be made on a full disk says why: the error of the failed step, not the
+// handle's "not an error" once that step's statement is finalised.
+TEST_F(PrefsTest, AStoreThatCannotBeMadeSaysWhy) {
+    const std::string dir = dir_.string();
+    int status = InChild([&]() -> int {
+        std::vector<std::string> errors;
+        Debug::AddLogHandler([&](const std::string& m, const std::string&, LogType t) {
+            if (t == LogType::Error) errors.push_back(m);
+        });
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit full{};
+        getrlimit(RLIMIT_FSIZE, &full);
+        full.rlim_cur = 1;
+        setrlimit(RLIMIT_FSIZE, &full);
+        if (PlayerPrefs::Open(dir)) return 10;
+        if (errors.empty()) return 11;
+        if (errors[0].find("not an error") != std::string::npos) return 12;
+        if (errors[0].find("disk I/O error") == std::string::npos) return 13;
+        return 0;
+    });
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "12: the reason read \"not an error\"";
+}
+
+std::vector<std::string> StoredRows(const fs::path& file) {
+    return Sql(file, "SELECT key, value FROM prefs ORDER BY key");
+}
+
+// A write another process's lock refused is tried again every frame: it lands within a frame of
+// the lock going, with no later change to carry it (a kill after that loses nothing), and the
+// retries while the lock lasts write no log line of their own.
+TEST_F(PrefsTest, RefusedWritesLandWithinAFrameOfTheLockGoing) {
+    ASSERT_TRUE(PlayerPrefs::Open(dir_.string()));
+    PlayerPrefs::SetInt("Gold", 100);
+    ClearErrors();
+    {
+        OtherLock lock(StoreFile());
+        EXPECT_FALSE(PlayerPrefs::SetInt("Gold", 500));
+        {
+            // An action refused as a whole stays whole.
+            PlayerPrefs::Transaction purchase;
+            PlayerPrefs::SetInt("ZelmoraPlayerSkin1003", 1);
+            PlayerPrefs::SetInt("choosePlayerSkin", 1003);
+        }
+        EXPECT_EQ(PlayerPrefs::PendingCount(), 3u);
+        Frames(10);
+        EXPECT_EQ(Errors().size(), 2u) << "each refused change is said once, the frame's tries never";
+        EXPECT_EQ(PlayerPrefs::GetInt("Gold"), 500) << "the game plays on what it set";
+    }
+    EXPECT_EQ(StoredRows(StoreFile()), std::vector<std::string>{"Gold|100"});
+    Frames(1);
+    EXPECT_EQ(PlayerPrefs::PendingCount(), 0u);
+    EXPECT_EQ(StoredRows(StoreFile()),
+              (std::vector<std::string>{"Gold|500", "ZelmoraPlayerSkin1003|1", "choosePlayerSkin|1003"}));
+    bool said = false;
+    for (const auto& w : warnings_) said = said || w.find("takes writes again") != std::string::npos;
+    EXPECT_TRUE(said) << "the end of the refusals is said";
+}
+
+// What one player action changes lands as one: inside a transaction nothing reaches the file,
+// reads see every change at once, and the outermost end writes them all in one commit.
+TEST_F(PrefsTest, ATransactionWritesAllItsChangesAtItsEnd) {
+    ASSERT_TRUE(PlayerPrefs::Open(dir_.string()));
+    PlayerPrefs::SetInt("Gold", 900);
+    PlayerPrefs::SetInt("old", 1);
+    {
+        PlayerPrefs::Transaction purchase;
+        EXPECT_TRUE(PlayerPrefs::SetInt("choosePlayerSkin", 1003));
+        {
+            PlayerPrefs::Transaction inner;
+            PlayerPrefs::SetInt("ZelmoraPlayerSkin1003", 1);
+            PlayerPrefs::DeleteKey("old");
+        }
+        EXPECT_EQ(StoredRows(StoreFile()), (std::vector<std::string>{"Gold|900", "old|1"}))
+            << "an inner end writes nothing";
+        PlayerPrefs::SetInt("Gold", 100);
+        EXPECT_EQ(PlayerPrefs::GetInt("Gold"), 100);
+        EXPECT_FALSE(PlayerPrefs::HasKey("old"));
+        EXPECT_EQ(PlayerPrefs::ReadAll()->GetInt("ZelmoraPlayerSkin1003"), 1);
+        Frames(2);  // the frame's retry leaves an open transaction alone
+        EXPECT_EQ(StoredRows(StoreFile()).size(), 2u);
+    }
+    EXPECT_EQ(StoredRows(StoreFile()),
+              (std::vector<std::string>{"Gold|100", "ZelmoraPlayerSkin1003|1", "choosePlayerSkin|1003"}));
+}
+
+// A kill in the middle of an action leaves none of it; a kill after its end, all of it.
+TEST_F(PrefsTest, AKillLeavesAllOfATransactionOrNone) {
+    const std::string dir = dir_.string();
+    for (const bool killedInside : {true, false}) {
+        SCOPED_TRACE(killedInside ? "killed inside" : "killed after the end");
+        PlayerPrefs::Close();
+        fs::remove_all(dir_);
+        int status = InChild([&]() -> int {
+            if (!PlayerPrefs::Open(dir)) return 10;
+            PlayerPrefs::SetInt("Gold", 900);
+            {
+                PlayerPrefs::Transaction purchase;
+                PlayerPrefs::SetInt("ZelmoraPlayerSkin1003", 1);
+                PlayerPrefs::SetInt("choosePlayerSkin", 1003);
+                PlayerPrefs::SetInt("Gold", 100);
+                if (killedInside) kill(getpid(), SIGKILL);
+            }
+            kill(getpid(), SIGKILL);
+            return 11;
+        });
+        ASSERT_TRUE(WIFSIGNALED(status)) << status;
+        const std::vector<std::string> none = {"Gold|900"};
+        const std::vector<std::string> all = {"Gold|100", "ZelmoraPlayerSkin1003|1", "choosePlayerSkin|1003"};
+        EXPECT_EQ(StoredRows(StoreFile()), killedInside ? none : all);
+    }
 }
 
 // Deleting the file (or its folder) while the game runs must not send later sets into a file

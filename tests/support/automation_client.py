@@ -72,6 +72,13 @@ class Game:
 
     def ask(self, cmd):
         """Sends one command and returns its answer; a missing or refused answer ends the checks."""
+        a = self.answer(cmd)
+        if not a.get("ok"):
+            sys.exit("FAIL %s answered %s" % (cmd, a))
+        return a
+
+    def answer(self, cmd):
+        """Sends one command and returns its answer, refused or not; a missing one ends the checks."""
         line = None
         try:
             self.proc.stdin.write(json.dumps(cmd) + "\n")
@@ -81,10 +88,7 @@ class Game:
             pass
         if line is None:
             sys.exit("FAIL no answer to %s (the game's log: %s)" % (cmd, self.log_text()[-2000:]))
-        a = json.loads(line)
-        if not a.get("ok"):
-            sys.exit("FAIL %s answered %s" % (cmd, a))
-        return a
+        return json.loads(line)
 
     def frames(self, n):
         return self.ask({"cmd": "frames", "n": n})
