@@ -69,8 +69,9 @@ struct State {
     // and every later write tries them again, so a full disk loses nothing while the game runs.
     std::map<std::string, std::optional<Value>> pending;
     bool pendingClearAll = false;
-    int transactionDepth = 0;  // open Transactions: changes wait for the outermost to end
-    bool refused = false;      // a write was refused since the last one that landed
+    int transactionDepth = 0;           // open Transactions: changes wait for the outermost to end
+    bool changedInTransaction = false;  // so an end with nothing of its own only waits for the retry
+    bool refused = false;               // a write was refused since the last one that landed
     PlayerPrefs::Options options;
 };
 
@@ -480,7 +481,10 @@ bool Change(const std::string& key, const T&... value) {
     } else {
         slot.emplace(std::in_place_type<T...>, value...);
     }
-    if (s.st.transactionDepth > 0) return true;  // written with the rest when it ends
+    if (s.st.transactionDepth > 0) {
+        s.st.changedInTransaction = true;
+        return true;  // written with the rest when it ends
+    }
     return Flush(s, Describe(s.st, "'" + key + "'"));
 }
 
@@ -716,13 +720,21 @@ void PlayerPrefs::DeleteAll() {
     Session s;
     s.st.pending.clear();
     s.st.pendingClearAll = true;
-    if (s.st.transactionDepth == 0) Flush(s, "the removal of every key");
+    if (s.st.transactionDepth > 0)
+        s.st.changedInTransaction = true;
+    else
+        Flush(s, "the removal of every key");
 }
 
 bool PlayerPrefs::RetryPending() {
     Session s;
     if (s.st.transactionDepth > 0) return PendingChanges(s.st) == 0;
-    return Flush(s, "the changes kept in memory", true);
+    // A try with no wait at all: while the lock lasts, every frame would lose the wait.
+    sqlite3* db = s.st.conn ? s.st.conn->db.get() : nullptr;
+    if (db) sqlite3_busy_timeout(db, 0);
+    const bool written = Flush(s, "the changes kept in memory", true);
+    if (s.st.conn && s.st.conn->db.get() == db) sqlite3_busy_timeout(db, s.st.options.busyTimeoutMs);
+    return written;
 }
 
 size_t PlayerPrefs::PendingCount() {
@@ -737,8 +749,10 @@ PlayerPrefs::Transaction::Transaction() {
 
 PlayerPrefs::Transaction::~Transaction() {
     Session s;
-    if (s.st.transactionDepth > 0 && --s.st.transactionDepth == 0 && PendingChanges(s.st) > 0)
-        Flush(s, std::to_string(PendingChanges(s.st)) + " changes made together");
+    if (s.st.transactionDepth == 0 || --s.st.transactionDepth > 0) return;
+    // One that changed nothing leaves what earlier refusals left to the frame's retry.
+    if (!std::exchange(s.st.changedInTransaction, false)) return;
+    Flush(s, std::to_string(PendingChanges(s.st)) + " changes made together");
 }
 
 std::vector<std::string> PlayerPrefs::Keys() {

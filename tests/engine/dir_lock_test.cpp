@@ -1,5 +1,3 @@
-#include "engine/DirLock.h"
-
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -9,6 +7,8 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+
+#include "engine/DirLock.h"
 
 namespace fs = std::filesystem;
 using engine::DirLock;
