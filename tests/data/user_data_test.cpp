@@ -157,7 +157,7 @@ class LockedStoreTest : public UserDataTest {
         PlayerPrefs::SetInt("choosePlayerSkin", 9);
         PlayerPrefs::SetInt("ZelmoraPlayerSkin9", 1);
         PlayerPrefs::SetString("MyNickName", "kai");
-        PlayerPrefs::SetOptions({.busyTimeoutMs = 20});
+        PlayerPrefs::SetOptions({.busyTimeoutMs = 20, .startWaitMs = 20});
     }
     void TearDown() override {
         Unlock();
