@@ -12,10 +12,10 @@
 class BackgroundMusic : public engine::Component {
   public:
     static constexpr const char* Path = "Assets/Resources/Game/Sound/bgm.ogg";
-    static constexpr float kVolume = 0.35f;       // of an effect's full volume
-    static constexpr float kDuckedShare = 0.5f;   // of kVolume while an effect sounds
-    static constexpr float kFadeSeconds = 1.0f;   // silence to kVolume, and back
-    static constexpr float kDuckSeconds = 0.6f;   // how long one effect keeps it down
+    static constexpr float kVolume = 0.35f;      // of an effect's full volume
+    static constexpr float kDuckedShare = 0.5f;  // of kVolume while an effect sounds
+    static constexpr float kFadeSeconds = 1.0f;  // silence to kVolume, and back
+    static constexpr float kDuckSeconds = 0.6f;  // how long one effect keeps it down
     static constexpr float kDuckFadeSeconds = 0.12f;
 
     // A scene object "BackgroundMusic" with the player on it.

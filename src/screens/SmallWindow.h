@@ -17,7 +17,8 @@ class SmallWindow : public KovUIBase {
 
     // Puts the button prefab at `path` into a screen (the HUD's pause, the
     // hall's settings) and calls `onClick` on its clicks; none when it is missing.
-    static engine::Button* AddButton(engine::Transform* screen, const char* path, std::function<void()> onClick);
+    static engine::Button* AddButton(engine::Transform* screen, const char* path,
+                                     std::function<void()> onClick);
 
   protected:
     // Opens `path` through the game root's window manager; the window as T, or none.

@@ -57,7 +57,8 @@ void UISettings::Draw(const Row& row) {
         // The word sits on the side the knob has left.
         if (auto* r = engine::RectTransform::Of(state->gameObject()))
             r->set_anchoredPosition({-42 * (2 * eased - 1), 0});
-        if (auto* label = state->gameObject()->GetComponent<engine::Text>()) label->text = t >= 0.5f ? "开" : "关";
+        if (auto* label = state->gameObject()->GetComponent<engine::Text>())
+            label->text = t >= 0.5f ? "开" : "关";
     }
 }
 

@@ -34,7 +34,8 @@ class Loop {
             float t = static_cast<float>(i) / kRate;
             float env = std::min(1.0f, t / 0.004f) * std::exp(-t / tau);
             float w = 2 * kPi * f * t;
-            float v = std::sin(w) + 0.35f * std::exp(-t * 9) * std::sin(2 * w) + 0.12f * std::exp(-t * 16) * std::sin(3 * w);
+            float v = std::sin(w) + 0.35f * std::exp(-t * 9) * std::sin(2 * w) +
+                      0.12f * std::exp(-t * 16) * std::sin(3 * w);
             Add(start + i, amp * env * v);
         }
     }
@@ -66,8 +67,8 @@ class Loop {
 std::vector<float> Compose() {
     Loop loop;
     // Chords by bar (two bars each), root position around middle C.
-    const std::vector<std::vector<int>> chords = {{48, 55, 60, 64}, {45, 52, 57, 60}, {41, 48, 53, 57},
-                                                  {43, 50, 55, 59}};
+    const std::vector<std::vector<int>> chords = {
+        {48, 55, 60, 64}, {45, 52, 57, 60}, {41, 48, 53, 57}, {43, 50, 55, 59}};
     // Eight-note arpeggio figures over each chord, and a simple melody on top for the second half.
     const int arp[4][8] = {{60, 64, 67, 72, 67, 64, 60, 64},
                            {57, 60, 64, 69, 64, 60, 57, 60},
