@@ -3,7 +3,8 @@
 # (Xvfb) on SDL's disk audio driver, which writes every mixed sample to a file.
 # With "音效" and "音乐" off, clicks, a drop and the bricks' knocks write only
 # silence; the same session with "音效" on writes them (so the file can show
-# a sound at all); with "音乐" on the loop sounds without a break.
+# a sound at all); with "音乐" on the loop sounds without a break. The X
+# server's Esc key asks "退出游戏?" in the hall.
 source "$(dirname "$0")/support/cli.sh"
 x_tools xvfb-run xdotool || exit 0
 export SDL_AUDIODRIVER=disk
@@ -74,6 +75,14 @@ g.check("with 音效 on the same clicks and drop are heard", loud(heard))
 def music_only(g):
     g.frames(90)  # the 1 s fade-in
     time.sleep(2.0)
+    # The X server's own Esc, through SDL's key names, is the back key.
+    window = g.x_window()
+    g.check("the game has an X window", window is not None)
+    g.xdo("windowfocus", "--sync", window)
+    g.xdo("key", "--window", window, "Escape")
+    g.frames(20)
+    g.check("Esc in the hall asks 退出游戏?", "退出游戏?" in g.texts(), g.texts())
+    g.x_press("UIQuit/Panel/CancelBtn")
     g.click("StartBtn")  # into a match: the loop goes on
     g.frames(30)
     time.sleep(1.5)

@@ -15,7 +15,7 @@ from make_hall_prefabs import (ORANGE, TEXT, button, image, label, node, pill_bu
                                stretch, text, write)
 
 VEIL = "#00000080"
-PANEL = "#FFFFFFEB"
+PANEL = "#FFFFFF"  # opaque: the settings stand over the pause window
 RIM_TEXT = "#B4410E99"
 OFF_GREY = "#B9B4C7"
 WIDTH = 860
