@@ -162,8 +162,10 @@ void GameMain::QueuePlayWarmup() {
             self->warmedSkins_[path] = t;
             self->warmSteps_.push_back([t] { engine::RenderSystem::Prepare(t); });
         });
+    // The HUD's pause button comes with it; the pause window opens in the match.
     for (const char* window :
-         {"Assets/Resources/Game/UI/UIPlay.prefab", " Assets/Resources/Game/UI/UIOver.prefab"})
+         {"Assets/Resources/Game/UI/UIPlay.prefab", "Assets/Resources/Game/UI/PauseButton.prefab",
+          " Assets/Resources/Game/UI/UIOver.prefab", "Assets/Resources/Game/UI/UIPause.prefab"})
         warmSteps_.push_back([self, path = std::string(window)] {
             if (self && self->UIMgr) self->UIMgr->Prewarm(path);
         });
