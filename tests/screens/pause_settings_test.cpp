@@ -55,10 +55,11 @@ class PauseSettingsTest : public HallFixture {
         b->Press();
         Frames(1);
     }
-    static void BackKey() {
-        engine::Input::QueueKey("escape", true);
+    // Esc on the desktop, the system's back on a phone (SDL's name for it).
+    static void BackKey(const char* name = "escape") {
+        engine::Input::QueueKey(name, true);
         Frames(1);
-        engine::Input::QueueKey("escape", false);
+        engine::Input::QueueKey(name, false);
         Frames(1);
     }
     UIPlay* Hud() const { return gm->playwindow ? gm->playwindow->GetComponent<UIPlay>() : nullptr; }
@@ -266,6 +267,10 @@ TEST_F(PauseSettingsTest, TheSettingsOpenOverThePauseAndTheBackKeyClosesTheTopWi
 }
 
 TEST_F(PauseSettingsTest, TheBackKeyInTheHallAsksBeforeQuitting) {
+    BackKey("ac back");
+    ASSERT_TRUE(Open<UIQuit>(UIQuit::Path)) << "a phone's back key asks too";
+    BackKey("ac back");
+    ASSERT_FALSE(Open<UIQuit>(UIQuit::Path));
     BackKey();
     ASSERT_TRUE(Open<UIQuit>(UIQuit::Path)) << "退出游戏?";
     BackKey();
