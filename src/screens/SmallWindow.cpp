@@ -6,6 +6,7 @@
 #include "engine/GameObject.h"
 #include "engine/Time.h"
 #include "engine/Transform.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Selectable.h"
 #include "game/GameMain.h"
 
@@ -37,10 +38,15 @@ void SmallWindow::Update() {
 }
 
 void SmallWindow::ApplyIntro() {
-    engine::Transform* panel = transform()->Find("Panel");
-    if (!panel) return;
     const float t = intro_ / kIntroSeconds;
     const float eased = 1 - (1 - t) * (1 - t) * (1 - t);  // ease-out cubic
+    // The veil darkens in as the panel grows.
+    if (auto* veil = gameObject()->GetComponent<engine::Image>()) {
+        if (veilAlpha_ < 0) veilAlpha_ = veil->color.a;
+        veil->color.a = veilAlpha_ * eased;
+    }
+    engine::Transform* panel = transform()->Find("Panel");
+    if (!panel) return;
     const float s = kIntroStartScale + (1 - kIntroStartScale) * eased;
     panel->set_localScale({s, s, 1});
 }

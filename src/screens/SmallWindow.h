@@ -1,7 +1,7 @@
 #pragma once
 // The base of the small windows over a dark veil (pause, settings, the quit
-// question). The panel grows in with an ease-out in real time, so it comes in
-// the same in a paused match, where game time stands still.
+// question). The veil darkens and the panel grows in with an ease-out in real
+// time, so they come in the same in a paused match, where game time stands still.
 #include <functional>
 
 #include "engine/GameObject.h"
@@ -28,6 +28,7 @@ class SmallWindow : public KovUIBase {
 
   private:
     float intro_ = 0;
+    float veilAlpha_ = -1;  // as authored, taken at the first showing
     void ApplyIntro();
 };
 
