@@ -680,6 +680,11 @@ void AudioDevice::Shutdown() {
     }
 }
 
+void AudioDevice::SetOutputHeld(bool held) {
+    // Mix_OpenAudio opens SDL's first (legacy) device, which SDL_PauseAudio holds.
+    if (RealDeviceOpen()) SDL_PauseAudio(held ? 1 : 0);
+}
+
 bool AudioDevice::IsOpen() {
     return Dev().open;
 }

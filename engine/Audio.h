@@ -158,6 +158,9 @@ class AudioDevice {
     static int Generation();
     // Moves every playing source on by this frame; run by the frame loop.
     static void Update();
+    // Holds the whole device's output (a minimised window) and lets it go on;
+    // sources keep their own state. Nothing to do on the silent device.
+    static void SetOutputHeld(bool held);
 
   private:
     friend class AudioSource;

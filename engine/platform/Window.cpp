@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <map>
 
+#include "engine/Audio.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
@@ -364,13 +365,16 @@ void RunWindowLoop(const std::function<bool()>& perFrame) {
     using Clock = std::chrono::steady_clock;
     Time::SetRealClock(true);
     auto last = Clock::now();
+    bool held = false;  // the sound output, while minimised
     while (Window::PumpEvents()) {
         if (Window::minimized()) {
-            // Game time stands still while nobody can see it.
+            // Game time and sound stand still while nobody can see it.
+            if (!held) AudioDevice::SetOutputHeld(held = true);
             Window::WaitEvent(100);
             last = Clock::now();
             continue;
         }
+        if (held) AudioDevice::SetOutputHeld(held = false);
         if (perFrame && !perFrame()) break;
         auto now = Clock::now();
         float dt = std::chrono::duration<float>(now - last).count();

@@ -7,11 +7,13 @@
 #include "analytics/ICMgr.h"
 #include "core/AudioMgr.h"
 #include "core/Timer.h"
+#include "game/BackgroundMusic.h"
 #include "game/GameLogic.h"
 #include "game/GameMain.h"
 #include "net/NetMgr.h"
 #include "net/NetSettings.h"
 #include "platform/OppoBridge.h"
+#include "screens/BackKey.h"
 #include "screens/UI_Tip.h"
 #include "ui/UIMgr.h"
 
@@ -23,10 +25,13 @@ void InstallDefaultServices(GameMain& gm) {
     if (!gm.SoundPlayer) {
         using namespace KwBasic::Common;
         engine::Ref<AudioMgr> audio(AudioMgr::Create(AudioMgr::EngineAssets()));
-        gm.SoundPlayer = [audio](const std::string& path) {
+        engine::Ref<BackgroundMusic> music(BackgroundMusic::Create());
+        gm.SoundPlayer = [audio, music](const std::string& path) {
+            if (music) music->Duck();
             if (audio) audio->Play(path, false, PlayType::OnlyOne, AudioType::effect);
         };
     }
+    BackKey::Create();
     if (!gm.TimersCleared) gm.TimersCleared = [] { TimerCountDown::TimerManager::Creat()->ClearAllTimer(); };
     NetSettings settings = NetSettings::Read(NetSettings::SettingsPath());
     if (!gm.NetMgr) {

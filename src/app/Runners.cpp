@@ -30,6 +30,7 @@
 #include "engine/render/RenderSystem.h"
 #include "game/GameMain.h"
 #include "game/MatchRunner.h"
+#include "game/QuitRequest.h"
 
 namespace fs = std::filesystem;
 
@@ -156,6 +157,11 @@ struct LineReader {
     }
 };
 
+// The player said "确定" to "退出游戏?": the run ends as a closed window ends it.
+bool PlayerQuit() {
+    return QuitRequest::Instance().Pending();
+}
+
 bool Blank(const std::string& line) {
     return line.find_first_not_of(" \t\r") == std::string::npos;
 }
@@ -188,7 +194,7 @@ int RunHeadlessFrames(const Options& o, const FrameHook& before) {
 int RunHeadlessAutomation() {
     Automation automation;
     std::string line;
-    while (!automation.quitRequested() && std::getline(std::cin, line)) {
+    while (!automation.quitRequested() && !PlayerQuit() && std::getline(std::cin, line)) {
         if (Blank(line)) continue;
         std::cout << automation.HandleLine(line) << '\n' << std::flush;
     }
@@ -201,10 +207,10 @@ int RunWindowAutomation() {
     static LineReader* reader = new LineReader;
     reader->Start();
     bool ended = false;
-    while (!automation.quitRequested() && !ended && engine::Window::PumpEvents()) {
+    while (!automation.quitRequested() && !PlayerQuit() && !ended && engine::Window::PumpEvents()) {
         std::string line;
         bool any = false;
-        while (!automation.quitRequested() && reader->Next(line, ended)) {
+        while (!automation.quitRequested() && !PlayerQuit() && reader->Next(line, ended)) {
             any = true;
             if (Blank(line)) continue;
             std::cout << automation.HandleLine(line) << '\n' << std::flush;
@@ -225,7 +231,7 @@ int RunMatches(const Options& o) {
 int RunWindow(const Options& o, const FrameHook& before) {
     long framesLeft = o.frames ? *o.frames : -1;
     engine::RunWindowLoop([&] {
-        if (framesLeft >= 0 && framesLeft-- == 0) return false;
+        if (PlayerQuit() || (framesLeft >= 0 && framesLeft-- == 0)) return false;
         before();
         return true;
     });

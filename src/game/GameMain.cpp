@@ -17,7 +17,9 @@
 #include "engine/render/Material.h"
 #include "engine/render/RenderSystem.h"
 #include "game/GameLogic.h"
+#include "game/GameSettings.h"
 #include "game/StandIns.h"
+#include "game/UnfinishedMatch.h"
 
 namespace Debug = engine::Debug;
 using Status = SBGameStatus::GameStatus;
@@ -78,6 +80,8 @@ void GameMain::Awake() {
     lastGrade = -1;
     lastExperience = -1;
     goldNum = -1;
+    // A match the last run never finished is a loss, counted before the hall shows the record.
+    UnfinishedMatch::Settle();
     SwitchToGameStatus(Status::Hall);
     StartCoroutine(StartUpRoutine());
     Debug::Log("GameMain: start-up done");
@@ -159,8 +163,10 @@ void GameMain::QueuePlayWarmup() {
             self->warmedSkins_[path] = t;
             self->warmSteps_.push_back([t] { engine::RenderSystem::Prepare(t); });
         });
+    // The HUD's pause button comes with it; the pause window opens in the match.
     for (const char* window :
-         {"Assets/Resources/Game/UI/UIPlay.prefab", " Assets/Resources/Game/UI/UIOver.prefab"})
+         {"Assets/Resources/Game/UI/UIPlay.prefab", "Assets/Resources/Game/UI/PauseButton.prefab",
+          " Assets/Resources/Game/UI/UIOver.prefab", "Assets/Resources/Game/UI/UIPause.prefab"})
         warmSteps_.push_back([self, path = std::string(window)] {
             if (self && self->UIMgr) self->UIMgr->Prewarm(path);
         });
@@ -227,6 +233,7 @@ void GameMain::EnterHall() {
 
 void GameMain::EnterPlay() {
     ICMgr->SendKeyEvent("play");
+    UnfinishedMatch::Begin();
     playwindow =
         engine::Ref<engine::GameObject>(UIMgr->OpenUI("Assets/Resources/Game/UI/UIPlay.prefab", true));
     Debug::LogError("开始游戏了", Debug::Detail::Fine);
@@ -249,6 +256,7 @@ void GameMain::EnterOverLoading() {
     if (TimersCleared) TimersCleared();
     UserData& ud = UserData::Instance();
     ud.SeveInfo(GameInfo::NumGames, SaturatingAdd(ud.Get(GameInfo::NumGames), 1), false);
+    UnfinishedMatch::End();
     if (GameLogic && GameLogicComponent) {
         // Everyone still in the match holds a place at or above the player's; a winner is alone.
         int rank = static_cast<int>(GameLogic->CompetitorTransforms().size());
@@ -330,11 +338,12 @@ std::shared_ptr<engine::Material> GameMain::LoadMaterialByNumber(const std::stri
 }
 
 void GameMain::PlaySoundByName(const std::string& name) {
-    if (SoundPlayer) SoundPlayer(fmt::format(fmt::runtime(AudioPath), name));
+    if (SoundPlayer && GameSettings::IsOn(GameSwitch::Sound))
+        SoundPlayer(fmt::format(fmt::runtime(AudioPath), name));
 }
 
 void GameMain::Shake(HapticTypes) {
-    if (Bridge) Bridge->Shake();
+    if (Bridge && GameSettings::IsOn(GameSwitch::Vibration)) Bridge->Shake();
 }
 
 std::pair<int, int> GameMain::AutoResolution(int screenWidth, int screenHeight) {

@@ -24,6 +24,7 @@
 #include "screens/Progression.h"
 #include "screens/SkinItem.h"
 #include "screens/UIDial.h"
+#include "screens/UISettings.h"
 #include "screens/UI_Tip.h"
 #include "ui/UITextureSprite.h"
 
@@ -47,6 +48,10 @@ void UIHall::Awake() {
     games = CrossPromotionIcon::Collect(moregame.get());
     CrossPromotionIcon::ShowRandom(games, showOtherGame.get());
     iconTimer = static_cast<float>(engine::Time::time) + CrossPromotionIcon::kIconSeconds;
+    SmallWindow::AddButton(transform(), UISettings::ButtonPath, [] {
+        PlayClick();
+        UISettings::Open();
+    });
 }
 
 void UIHall::Start() {

@@ -14,6 +14,7 @@
 #include "game/PlayerMovingRange.h"
 #include "platform/GameJumpIcon.h"
 #include "screens/CrossPromotionIcon.h"
+#include "screens/UIPause.h"
 #include "screens/UI_Tip.h"
 
 namespace {
@@ -45,6 +46,10 @@ void UIPlay::Awake() {
     games = CrossPromotionIcon::Collect(moregame.get());
     CrossPromotionIcon::ShowRandom(games, showOtherGame.get());
     if (engine::GameObject* panel = HintPanel()) panel->SetActive(false);
+    SmallWindow::AddButton(transform(), UIPause::ButtonPath, [] {
+        PlayClick();
+        UIPause::Open();
+    });
 }
 
 void UIPlay::Start() {

@@ -8,7 +8,8 @@
 //   ?seed=N            the random seed
 //   ?no-debug-overlay  no version label
 // stackgame_command (stackgame.command in the page) takes one automation line
-// and returns its one-line answer, in either mode.
+// and returns its one-line answer, in either mode; stackgame_back is the
+// browser's back gesture, which the page turns into the game's back key.
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
@@ -32,6 +33,8 @@
 #include "engine/render/DebugOverlay.h"
 #include "engine/web/WebStore.h"
 #include "game/GameMain.h"
+#include "game/QuitRequest.h"
+#include "screens/BackKey.h"
 
 namespace {
 
@@ -116,7 +119,10 @@ void Start(void*) {
     } else {
         engine::RunWindowLoop([] {
             AfterFrame();
-            return true;
+            // "确定" under "退出游戏?": the page leaves the game.
+            if (!QuitRequest::Instance().Pending()) return true;
+            page_status("quit", "");
+            return false;
         });
     }
 }
@@ -153,6 +159,11 @@ EMSCRIPTEN_KEEPALIVE const char* stackgame_command(const char* line) {
         answer = Automation::Json{{"ok", false}, {"error", why}}.dump();
     }
     return answer.c_str();
+}
+
+// The browser's back gesture, as the back key.
+EMSCRIPTEN_KEEPALIVE void stackgame_back() {
+    if (ThePage().started) BackKey::Press();
 }
 
 }  // extern "C"

@@ -2,7 +2,8 @@
 // Chromium loads the page from a local server, the hall comes up, a match is
 // played through the page's automation function (the player drops wide and
 // loses), the result's continue button goes back to the hall, and after a
-// reload of the page the record (gold, matches played) is still there.
+// reload of the page the record (gold, matches played) is still there. The
+// browser's back gesture pauses a match and leaves the page where it is.
 // Screenshots of the hall and of a match go to the output folder.
 //
 // node --experimental-websocket e2e.mjs WEB_BUILD_DIR OUT_DIR
@@ -204,6 +205,19 @@ async function main() {
   } else {
     check("the player's turn comes in the second match", false, player(s).status);
   }
+
+  // The browser's back gesture is the game's back key, and the page stays.
+  const address = await cdp.eval('location.href');
+  const stepBack = async () => {
+    await cdp.eval('history.back(), true');
+    for (let i = 0; i < 20; i++) await nextFrame();
+    await ask({ cmd: 'frames', n: 20 });
+  };
+  await stepBack();
+  check('the back gesture in a match opens the pause', (await ask({ cmd: 'texts' })).texts.includes('返回大厅'));
+  await stepBack();
+  check('a second one closes it again', !(await ask({ cmd: 'texts' })).texts.includes('返回大厅'));
+  check('and the page stays', (await cdp.eval('location.href')) === address && (await cdp.eval('stackgame.phase')) === 'hall');
   await finish();
 }
 

@@ -54,6 +54,8 @@ void MakeShapeIcons(Output& out);
 void MakeUISprites(Output& out);
 void MakeSkinShopSprites(Output& out);
 void MakeSounds(Output& out);
+// The background music loop (Ogg Vorbis).
+void MakeMusic(Output& out);
 void MakeSeatPatterns(Output& out);
 
 }  // namespace gen

@@ -1,4 +1,4 @@
-# The game's textures and sound effects, drawn and synthesised at build time by
+# The game's textures, sound effects and music loop, drawn and synthesised at build time by
 # our own generator (tools/gen) into ${STACKGAME_GENERATED_DIR}/Resources/Game,
 # never committed. The generator reads the configuration records, the brick
 # and skin prefabs and the skin and seat materials for what to draw; it runs again only
@@ -15,11 +15,13 @@ if(STACKGAME_GEN_EXECUTABLE)
   set(_gen_depends ${STACKGAME_GEN_EXECUTABLE})
 else()
   find_package(ZLIB REQUIRED)
+  find_package(PkgConfig REQUIRED)
+  pkg_check_modules(VORBISENC REQUIRED IMPORTED_TARGET vorbisenc vorbis ogg)
   file(GLOB _gen_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*.cpp ${CMAKE_CURRENT_LIST_DIR}/*.h)
   add_executable(stackgame_gen ${_gen_sources})
   # Optimised in every configuration: it runs on every clean build.
   target_compile_options(stackgame_gen PRIVATE ${STACKGAME_WARNINGS} -O2)
-  target_link_libraries(stackgame_gen PRIVATE nlohmann_json::nlohmann_json ZLIB::ZLIB Threads::Threads)
+  target_link_libraries(stackgame_gen PRIVATE nlohmann_json::nlohmann_json ZLIB::ZLIB PkgConfig::VORBISENC Threads::Threads)
   set(_gen_command $<TARGET_FILE:stackgame_gen>)
   set(_gen_depends stackgame_gen)
 endif()

@@ -119,10 +119,15 @@ int main(int argc, char** argv) {
 
     // The parts are independent: run them side by side.
     const std::pair<const char*, std::function<void(gen::Output&)>> parts[] = {
-        {"backgrounds", gen::MakeBackgrounds},    {"brick skins", gen::MakeBrickSkins},
-        {"player skins", gen::MakePlayerSkins},   {"shape icons", gen::MakeShapeIcons},
-        {"UI sprites", gen::MakeUISprites},       {"sounds", gen::MakeSounds},
-        {"seat patterns", gen::MakeSeatPatterns}, {"skin shop sprites", gen::MakeSkinShopSprites},
+        {"backgrounds", gen::MakeBackgrounds},
+        {"brick skins", gen::MakeBrickSkins},
+        {"player skins", gen::MakePlayerSkins},
+        {"shape icons", gen::MakeShapeIcons},
+        {"UI sprites", gen::MakeUISprites},
+        {"sounds", gen::MakeSounds},
+        {"seat patterns", gen::MakeSeatPatterns},
+        {"skin shop sprites", gen::MakeSkinShopSprites},
+        {"music", gen::MakeMusic},
     };
     std::vector<std::string> errors(std::size(parts));
     std::vector<double> took(std::size(parts));

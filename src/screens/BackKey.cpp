@@ -1,0 +1,60 @@
+#include "screens/BackKey.h"
+
+#include <tuple>
+
+#include "engine/GameObject.h"
+#include "engine/Input.h"
+#include "engine/Reflection.h"
+#include "engine/ui/Selectable.h"
+#include "game/GameMain.h"
+#include "screens/UIPause.h"
+#include "screens/UIQuit.h"
+#include "ui/KovUIBase.h"
+#include "ui/UIMgr.h"
+
+namespace {
+const bool kRegistered = [] {
+    engine::TypeRegistry::Register<BackKey>("BackKey");
+    return true;
+}();
+
+// The topmost open window with a close cross showing, or none.
+KovUIBase* TopClosable() {
+    auto* mgr = GameMain::Ins ? dynamic_cast<KwBasic::UI::UIMgr*>(GameMain::Ins->UIMgr.get()) : nullptr;
+    if (!mgr) return nullptr;
+    KovUIBase* top = nullptr;
+    std::tuple<int, int64_t> best{0, 0};
+    for (auto& [id, ref] : mgr->m_UIOpening) {
+        auto* w = dynamic_cast<KovUIBase*>(ref.get());
+        if (!w || !w->gameObject()->activeInHierarchy()) continue;
+        engine::Button* cross = w->M_CloseButton.get();
+        if (!cross || !cross->gameObject()->activeInHierarchy()) continue;
+        std::tuple<int, int64_t> rank{w->UIDepth(), id};
+        if (!top || rank > best) top = w, best = rank;
+    }
+    return top;
+}
+}  // namespace
+
+BackKey* BackKey::Create() {
+    return engine::GameObject::Create("BackKey")->AddComponent<BackKey>();
+}
+
+void BackKey::Update() {
+    if (engine::Input::GetKeyDown("escape") || engine::Input::GetKeyDown("ac back")) Press();
+}
+
+void BackKey::Press() {
+    GameMain* gm = GameMain::Ins;
+    if (!gm) return;
+    if (KovUIBase* top = TopClosable()) {
+        engine::Button* cross = top->M_CloseButton.get();
+        cross->Press();  // nothing while the cross is off
+        return;
+    }
+    using Status = SBGameStatus::GameStatus;
+    if (gm->GameStatus == Status::Play)
+        UIPause::Open();
+    else if (gm->GameStatus == Status::Hall)
+        UIQuit::Open();
+}

@@ -1,0 +1,21 @@
+#include "screens/UIQuit.h"
+
+#include "engine/Reflection.h"
+#include "game/QuitRequest.h"
+
+namespace {
+const bool kRegistered = [] {
+    engine::TypeRegistry::Register<UIQuit>("UIQuit");
+    return true;
+}();
+}  // namespace
+
+UIQuit* UIQuit::Open() {
+    return OpenWindow<UIQuit>(Path);
+}
+
+void UIQuit::OnButtonClickCallBack(const std::string& buttonName, engine::Button*) {
+    PlayClick();
+    if (buttonName == "OkBtn") QuitRequest::Instance().Ask();
+    Close();
+}
