@@ -80,7 +80,8 @@ TEST_F(MoreGamesIconTest, TheIconShowsAGeneratedGamePictureAfterEveryChange) {
             ASSERT_TRUE(icon);
             ASSERT_TRUE(icon->gameObject()->activeInHierarchy());
             const engine::Texture* shown = PictureOf(icon);
-            EXPECT_TRUE(pictures.count(shown)) << "change " << change << ": a game picture, not a plain square";
+            EXPECT_TRUE(pictures.count(shown))
+                << "change " << change << ": a game picture, not a plain square";
             seen.insert(shown);
             EXPECT_TRUE(icon->gameObject()->GetComponentsInChildren<engine::Text>(true).empty())
                 << "no letter drawn over the picture";

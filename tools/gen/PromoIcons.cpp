@@ -31,7 +31,9 @@ Image Icon(RGBA top, RGBA bottom, Art&& art) {
     PaintCandy(img, sd, look, c.y - half.y, c.y + half.y);
     art(img);
     img.Paint(
-        [=](Vec2 p) { return SdBox(p, {c.x, c.y - half.y * 0.55f}, {half.x - 30, half.y * 0.3f}, 40); },
+        [=](Vec2 p) {
+            return SdBox(p, {c.x, c.y - half.y * 0.55f}, {half.x - 30, half.y * 0.3f}, 40);
+        },
         [=](Vec2 p, float) { return WithAlpha(kWhite, 0.16f * (1 - Clamp01((p.y - 20) / (half.y * 0.7f)))); },
         6);
     return img;
@@ -68,7 +70,11 @@ Image Ball() {
     return Icon(Hex("#62BFFF"), Hex("#2B8FE0"), [](Image& img) {
         for (int i = 0; i < 3; ++i) {
             float y = 104 + 28.0f * i, len = 54 - 12.0f * std::abs(i - 1);
-            img.Fill([=](Vec2 p) { return SdSegment(p, {52, y}, {52 + len, y}, 7); }, WithAlpha(kWhite, 0.85f));
+            img.Fill(
+                [=](Vec2 p) {
+                    return SdSegment(p, {52, y}, {52 + len, y}, 7);
+                },
+                WithAlpha(kWhite, 0.85f));
         }
         const Vec2 c{160, 132};
         const float R = 52;
@@ -100,8 +106,11 @@ Image Hopper() {
         Blob(img, body, Hex("#FFC531"), 20, c.y - 34, c.y + 34);
         for (float side : {-1.0f, 1.0f})
             img.Fill([=](Vec2 p) { return SdCircle(p, c + Vec2{side * 13 + 6, -6}, 6); }, Hex("#2B2340"));
-        img.Fill([=](Vec2 p) { return SdArc(p, c + Vec2{6, 6}, 10, kPi * 0.2f, kPi * 0.8f, 2.6f); },
-                 Hex("#2B2340"));
+        img.Fill(
+            [=](Vec2 p) {
+                return SdArc(p, c + Vec2{6, 6}, 10, kPi * 0.2f, kPi * 0.8f, 2.6f);
+            },
+            Hex("#2B2340"));
     });
 }
 
