@@ -27,7 +27,9 @@ float Hue(Rgb c) {
     float mx = std::max({c.r, c.g, c.b}), mn = std::min({c.r, c.g, c.b});
     float d = mx - mn;
     if (d < 1e-6f) return 0;
-    float h = mx == c.r ? std::fmod((c.g - c.b) / d, 6.0f) : mx == c.g ? (c.b - c.r) / d + 2 : (c.r - c.g) / d + 4;
+    float h = mx == c.r   ? std::fmod((c.g - c.b) / d, 6.0f)
+              : mx == c.g ? (c.b - c.r) / d + 2
+                          : (c.r - c.g) / d + 4;
     h *= 60;
     return h < 0 ? h + 360 : h;
 }
@@ -51,7 +53,8 @@ int AlphaOf(const engine::Texture& t, int x, int y) {
 }
 // The texel under picture coordinates (u, v), rows down, wrapping.
 Rgb Sample(const engine::Texture& t, float u, float v) {
-    int x = static_cast<int>(std::floor(u * t.width)) % t.width, y = static_cast<int>(std::floor(v * t.height)) % t.height;
+    int x = static_cast<int>(std::floor(u * t.width)) % t.width,
+        y = static_cast<int>(std::floor(v * t.height)) % t.height;
     return PixelOf(t, (x + t.width) % t.width, (y + t.height) % t.height);
 }
 
@@ -161,7 +164,8 @@ TEST_F(SkinPicturesTest, BrickSkinPicturesShowTheirReliefInThePlayersSeatColour)
             Face face = ReadFace(*picture, pattern.get());
             ASSERT_GT(face.shading.size(), 1000u) << "a brick face fills the picture";
             EXPECT_LT(HueGap(Hue(face.mean), seatHue), 10.0f)
-                << "the brick is in the player's seat colour, hue " << Hue(face.mean) << " against " << seatHue;
+                << "the brick is in the player's seat colour, hue " << Hue(face.mean) << " against "
+                << seatHue;
             float own = Correlation(face.shading, ReliefLight(face, *normalMap));
             float other = Correlation(face.shading, ReliefLight(face, *otherMap));
             EXPECT_GT(own, 0.6f) << "lit through the skin's own normal map";
@@ -226,7 +230,8 @@ TEST_F(SkinPicturesTest, PlayerSkinPicturesShowTheFigureInItsSeatColourWearingTh
                 for (int x = b.x0; x <= b.x1; ++x) {
                     if (AlphaOf(*picture, x, y) > 200 && ofAPart(PixelOf(*picture, x, y))) ++worn;
                 }
-            EXPECT_GE(worn, picture->width * picture->height / 2000) << "the skin's parts show above the figure";
+            EXPECT_GE(worn, picture->width * picture->height / 2000)
+                << "the skin's parts show above the figure";
         }
     }
 }

@@ -56,9 +56,11 @@ struct Affine {
                     m[2] * (m[3] * m[7] - m[4] * m[6]);
         float k = std::fabs(det) > 1e-12f ? 1 / det : 0;
         Affine r;
-        r.a = {(m[4] * m[8] - m[5] * m[7]) * k, (m[2] * m[7] - m[1] * m[8]) * k, (m[1] * m[5] - m[2] * m[4]) * k,
-               (m[5] * m[6] - m[3] * m[8]) * k, (m[0] * m[8] - m[2] * m[6]) * k, (m[2] * m[3] - m[0] * m[5]) * k,
-               (m[3] * m[7] - m[4] * m[6]) * k, (m[1] * m[6] - m[0] * m[7]) * k, (m[0] * m[4] - m[1] * m[3]) * k};
+        r.a = {(m[4] * m[8] - m[5] * m[7]) * k, (m[2] * m[7] - m[1] * m[8]) * k,
+               (m[1] * m[5] - m[2] * m[4]) * k, (m[5] * m[6] - m[3] * m[8]) * k,
+               (m[0] * m[8] - m[2] * m[6]) * k, (m[2] * m[3] - m[0] * m[5]) * k,
+               (m[3] * m[7] - m[4] * m[6]) * k, (m[1] * m[6] - m[0] * m[7]) * k,
+               (m[0] * m[4] - m[1] * m[3]) * k};
         Vec3f t2 = r.Linear(t);
         r.t = {-t2.x, -t2.y, -t2.z};
         return r;
@@ -115,7 +117,8 @@ LitMaterial ReadMaterial(const Output& out, const std::string& rel) {
     if (!out.AssetExists(rel)) return m;
     Json j = out.ReadAssetJson(rel);
     if (auto s = j.find("shader"); s != j.end() && s->is_string()) m.shader = s->get<std::string>();
-    if (auto b = j.find("blend"); b != j.end() && b->is_string()) m.transparent = b->get<std::string>() != "Opaque";
+    if (auto b = j.find("blend"); b != j.end() && b->is_string())
+        m.transparent = b->get<std::string>() != "Opaque";
     if (auto c = j.find("color"); c != j.end()) m.color = ParseColour(*c, kWhite);
     if (auto f = j.find("floats"); f != j.end() && f->is_object()) {
         if (auto g = f->find("_Glossiness"); g != f->end() && g->is_number()) m.glossiness = g->get<float>();
@@ -143,7 +146,8 @@ RGBA ShadeStandard(RGBA albedo, Vec3 n, const LitMaterial& m) {
     auto channel = [&](float a, float ambient, float light, float rimC) {
         return Clamp01(a * (ambient + light * ndl) + light * sp + rimC * rim);
     };
-    return {channel(albedo.r, amb.r, kLightColour.r, m.rim.r), channel(albedo.g, amb.g, kLightColour.g, m.rim.g),
+    return {channel(albedo.r, amb.r, kLightColour.r, m.rim.r),
+            channel(albedo.g, amb.g, kLightColour.g, m.rim.g),
             channel(albedo.b, amb.b, kLightColour.b, m.rim.b), albedo.a};
 }
 
@@ -161,13 +165,14 @@ LitScene::~LitScene() = default;
 
 namespace {
 
-void AddNode(const Output& out, const Json& node, const Affine& parent, const std::string& path, const Pose& pose,
-             std::vector<LitScene::Part>& parts);
+void AddNode(const Output& out, const Json& node, const Affine& parent, const std::string& path,
+             const Pose& pose, std::vector<LitScene::Part>& parts);
 
 const Json* Child(const Json& node, const std::string& name) {
     if (auto c = node.find("children"); c != node.end() && c->is_array())
         for (auto& child : *c)
-            if (auto n = child.find("name"); n != child.end() && n->is_string() && n->get<std::string>() == name)
+            if (auto n = child.find("name");
+                n != child.end() && n->is_string() && n->get<std::string>() == name)
                 return &child;
     return nullptr;
 }
@@ -175,8 +180,8 @@ const Json* Child(const Json& node, const std::string& name) {
 }  // namespace
 
 namespace {
-void AddNode(const Output& out, const Json& node, const Affine& parent, const std::string& path, const Pose& pose,
-             std::vector<LitScene::Part>& parts) {
+void AddNode(const Output& out, const Json& node, const Affine& parent, const std::string& path,
+             const Pose& pose, std::vector<LitScene::Part>& parts) {
     Json t = node.value("transform", Json::object());
     if (!t.is_object()) t = Json::object();
     Vec3f euler = ReadVec(t, "localRotation", {});
@@ -196,7 +201,9 @@ void AddNode(const Output& out, const Json& node, const Affine& parent, const st
         }
     if (!material.empty() && (primitive == "Sphere" || primitive == "Cylinder" || primitive == "Capsule")) {
         LitScene::Part p;
-        p.kind = primitive == "Sphere" ? Kind::Sphere : primitive == "Cylinder" ? Kind::Cylinder : Kind::Capsule;
+        p.kind = primitive == "Sphere"     ? Kind::Sphere
+                 : primitive == "Cylinder" ? Kind::Cylinder
+                                           : Kind::Capsule;
         p.toWorld = world;
         p.toLocal = world.Inverse();
         p.material = ReadMaterial(out, BelowGame(material));
@@ -272,7 +279,8 @@ bool Hit(Kind kind, Vec3f o, Vec3f d, float& s, Vec3f& n, float& u, float& v) {
     auto side = [&](float ylo, float yhi) {
         const double a = double(d.x) * d.x + double(d.z) * d.z;
         if (a < 1e-12) return;
-        const double b = double(o.x) * d.x + double(o.z) * d.z, c = double(o.x) * o.x + double(o.z) * o.z - 0.25;
+        const double b = double(o.x) * d.x + double(o.z) * d.z,
+                     c = double(o.x) * o.x + double(o.z) * o.z - 0.25;
         const double disc = b * b - a * c;
         if (disc < 0) return;
         const double sq = std::sqrt(disc);
@@ -354,10 +362,12 @@ void LitScene::Render(Image& img, float cx, float cy, float scale, int samples) 
                     for (size_t i = 0; i < parts_.size(); ++i) {
                         const Part& p = parts_[i];
                         const Extent& e = extents[i];
-                        if (origin.x < e.x0 || origin.x > e.x1 || origin.y < e.y0 || origin.y > e.y1) continue;
+                        if (origin.x < e.x0 || origin.x > e.x1 || origin.y < e.y0 || origin.y > e.y1)
+                            continue;
                         float s, u, v;
                         Vec3f n;
-                        if (!Hit(p.kind, p.toLocal.Apply(origin), p.toLocal.Linear(dir), s, n, u, v)) continue;
+                        if (!Hit(p.kind, p.toLocal.Apply(origin), p.toLocal.Linear(dir), s, n, u, v))
+                            continue;
                         if (!p.material.transparent && s >= opaqueAt) continue;
                         // Normals go through the inverse transpose.
                         const auto& a = p.toLocal.a;
@@ -378,7 +388,8 @@ void LitScene::Render(Image& img, float cx, float cy, float scale, int samples) 
                         }
                         hits.push_back({s, c});
                     }
-                    std::sort(hits.begin(), hits.end(), [](const Found& a, const Found& b) { return a.s > b.s; });
+                    std::sort(hits.begin(), hits.end(),
+                              [](const Found& a, const Found& b) { return a.s > b.s; });
                     float acc[4] = {0, 0, 0, 0};  // premultiplied, far to near
                     for (const Found& f : hits) {
                         if (f.s > opaqueAt) continue;
