@@ -1,4 +1,4 @@
-// The "more games" icon on the real hall and play HUD: it shows one of the
+// The "more games" icon on the real hall, play HUD and result window: it shows one of the
 // generated game pictures (also after it changes every few seconds), and a tap
 // opens the other game where the platform can jump, or says "敬请期待" where
 // it cannot.
@@ -12,8 +12,11 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "game/GameLogic.h"
+#include "game/KovPlayer.h"
 #include "hall_fixture.h"
 #include "platform/GameJumpIcon.h"
+#include "screens/UIOver.h"
 #include "screens/UIPlay.h"
 
 namespace {
@@ -34,10 +37,12 @@ class JumpingPlatform : public ImmediateOppoPlatform {
 
 class MoreGamesIconTest : public HallFixture {
   protected:
-    // The icon on show: the hall's, or the HUD's once a match is on.
+    // The icon on show: the hall's, the HUD's once a match is on, the result's once it is decided.
     GameJumpIcon* Shown() const {
         engine::GameObject* holder = nullptr;
-        if (auto* hud = dynamic_cast<UIPlay*>(Mgr()->GetUIByPath(UIPlay::Path)))
+        if (auto* over = dynamic_cast<UIOver*>(Mgr()->GetUIByPath(UIOver::Path)))
+            holder = over->showOtherGame.get();
+        else if (auto* hud = dynamic_cast<UIPlay*>(Mgr()->GetUIByPath(UIPlay::Path)))
             holder = hud->showOtherGame.get();
         else if (UIHall* hall = Hall())
             holder = hall->showOtherGame.get();
@@ -62,6 +67,12 @@ class MoreGamesIconTest : public HallFixture {
         Frames(5);
         ASSERT_TRUE(Mgr()->GetUIByPath(UIPlay::Path)) << "the HUD opens with the match";
     }
+    void ToTheResult() {
+        GameLogic::Current()->LivePlayer()->OnBeDestory();
+        for (int i = 0; i < 600 && !Mgr()->GetUIByPath(UIOver::Path); ++i) Frames(1);
+        ASSERT_TRUE(Mgr()->GetUIByPath(UIOver::Path)) << "the result window opens once the player is out";
+        Frames(1);
+    }
 };
 
 TEST_F(MoreGamesIconTest, TheIconShowsAGeneratedGamePictureAfterEveryChange) {
@@ -70,9 +81,10 @@ TEST_F(MoreGamesIconTest, TheIconShowsAGeneratedGamePictureAfterEveryChange) {
         ASSERT_TRUE(engine::Assets::Exists(path)) << path << " is drawn by the content generator";
         pictures.insert(engine::Assets::Load<engine::Texture>(path).get());
     }
-    for (bool inMatch : {false, true}) {
-        SCOPED_TRACE(inMatch ? "play HUD" : "hall");
-        if (inMatch) ToTheMatch();
+    for (const char* screen : {"hall", "play HUD", "result"}) {
+        SCOPED_TRACE(screen);
+        if (screen == std::string("play HUD")) ToTheMatch();
+        if (screen == std::string("result")) ToTheResult();
         std::set<const engine::Texture*> seen;
         // The icon changes every 5 s; 40 changes show each picture with near certainty.
         for (int change = 0; change < 40; ++change) {
