@@ -3,6 +3,7 @@
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/ui/Selectable.h"
+#include "game/GameMain.h"
 #include "platform/OppoSDK.h"
 
 namespace {
@@ -20,5 +21,11 @@ void GameJumpIcon::Awake() {
 }
 
 void GameJumpIcon::OnClick() {
+    if (pkgname.empty() || !OppoSDK::Platform() || !OppoSDK::Platform()->CanJumpToGame()) {
+        // Nothing to open: say so instead of a tap that does nothing.
+        if (GameMain::Ins && GameMain::Ins->Tips) GameMain::Ins->Tips->ShowTip(kNoPromotionTip, kTipSeconds);
+        engine::Debug::Log("JumpToGame: no promotion for '" + pkgname + "'");
+        return;
+    }
     OppoSDK::Ins()->JumpToGame(pkgname, JumpResultLog());
 }

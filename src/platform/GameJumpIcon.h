@@ -1,6 +1,7 @@
 #pragma once
 // A cross-promotion icon: a button that asks the platform to open another
-// quick game by its package name.
+// quick game by its package name. Where the platform cannot jump (no SDK
+// behind it) or the icon names no game, a tap shows a tip instead.
 #include <string>
 
 #include "engine/Component.h"
@@ -8,6 +9,8 @@
 class GameJumpIcon : public engine::Component {
   public:
     std::string pkgname;  // package name of the target game
+    static constexpr const char* kNoPromotionTip = "敬请期待";
+    static constexpr float kTipSeconds = 2;
 
     // Adds the click handler to the button on the same object.
     void Awake() override;

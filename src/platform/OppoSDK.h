@@ -63,6 +63,9 @@ class IOppoPlatform {
     virtual void ReportNativeClick(OppoSDK& sdk, const std::string& id, const std::string& adId) = 0;
     virtual void JumpToGame(OppoSDK& sdk, const std::string& pkgName, OppoResult OnResult) = 0;
     virtual void VibrateShort(OppoSDK& sdk) = 0;
+    // Whether a jump can open another game at all; the more-games icons say
+    // "coming soon" rather than tap into nothing when it cannot.
+    virtual bool CanJumpToGame() const { return true; }
 };
 
 // The form with no SDK behind it: videos, interstitials and jumps answer at
@@ -81,6 +84,7 @@ class ImmediateOppoPlatform : public IOppoPlatform {
     void ReportNativeClick(OppoSDK&, const std::string& id, const std::string& adId) override;
     void JumpToGame(OppoSDK&, const std::string&, OppoResult OnResult) override;
     void VibrateShort(OppoSDK&) override {}
+    bool CanJumpToGame() const override { return false; }  // no platform: nowhere to go
 };
 
 class OppoSDK : public engine::Component {

@@ -5,6 +5,7 @@
 #include "engine/ui/Image.h"
 #include "game/GameMain.h"
 #include "platform/GameJumpIcon.h"
+#include "ui/UITextureSprite.h"
 
 namespace CrossPromotionIcon {
 
@@ -25,7 +26,12 @@ void ShowRandom(const std::vector<engine::Ref<GameJumpIcon>>& games, engine::Gam
     auto* src = from->GetComponent<engine::Image>();
     auto* dst = shown->GetComponent<engine::Image>();
     if (src && dst) {
-        dst->sprite = src->sprite;
+        // The icons to pick from wait in a hidden container, where their
+        // pictures were never put on their images: take the picture itself.
+        auto* picture = from->GetComponent<UITextureSprite>();
+        dst->sprite = picture && picture->texture ? UITextureSprite::Of(picture->texture) : src->sprite;
+        if (auto* shownPicture = shown->GetComponent<UITextureSprite>(); shownPicture && picture)
+            shownPicture->texture = picture->texture;
         dst->color = src->color;
     }
     shown->pkgname = from->pkgname;

@@ -1,6 +1,6 @@
 // Brick skins: a tileable relief per skin, written as a tangent-space normal
 // map (flat = (128, 128, 255); green is +v, up the image), plus the skin's
-// icon and big picture, a rounded candy tile lit through the same relief.
+// icon and big picture: a brick of the player's seat wearing that relief.
 //
 // Reliefs are height fields h(u, v) on the unit square, periodic in both
 // directions, so the maps tile without seams.
@@ -8,12 +8,14 @@
 #include <map>
 
 #include "Gen.h"
+#include "Lit.h"
 
 namespace gen {
 
 namespace {
 
 constexpr int kMap = 256;  // normal map size
+const char* const kPlayerSeat = "Materials/ColorMaterial/ColorMaterial 0.mat";
 constexpr float kSqrt3 = 1.7320508f;
 
 float Tri(float x) {
@@ -76,8 +78,7 @@ Vec2 WrapDelta(float u, float v, float cx, float cy) {
 
 struct Relief {
     const char* what;
-    float depth;         // height of the relief in tile widths
-    const char* colour;  // of the skin's pictures
+    float depth;  // height of the relief in tile widths
     std::function<float(float u, float v)> h;
 };
 
@@ -233,20 +234,20 @@ float Petals(float u, float v) {
 
 const std::map<int, Relief>& Reliefs() {
     static const std::map<int, Relief> r = {
-        {2001, {"hammered dimples", 0.018f, "#FF6B5A", Classic}},
-        {2002, {"diagonal stripes", 0.035f, "#3FA9F5", Stripes}},
-        {2003, {"dots", 0.03f, "#4CC36A", Dots}},
-        {2004, {"chevrons", 0.03f, "#FFC531", Chevrons}},
-        {2005, {"rings", 0.025f, "#FF8A3D", Rings}},
-        {2006, {"checks", 0.03f, "#A77BF3", Checks}},
-        {2007, {"waves", 0.03f, "#2EC4B6", Waves}},
-        {2008, {"bricks", 0.03f, "#F25F5C", Bricks}},
-        {2009, {"stars", 0.03f, "#7BD3F7", Stars}},
-        {2010, {"wood grain", 0.02f, "#E0A46A", Wood}},
-        {2011, {"crystal facets", 0.05f, "#8FD8F0", Crystal}},
-        {2012, {"honeycomb", 0.028f, "#FFB938", Honeycomb}},
-        {2013, {"scales", 0.03f, "#4CC3A0", Scales}},
-        {2014, {"petals", 0.03f, "#FF7BB0", Petals}},
+        {2001, {"hammered dimples", 0.018f, Classic}},
+        {2002, {"diagonal stripes", 0.035f, Stripes}},
+        {2003, {"dots", 0.03f, Dots}},
+        {2004, {"chevrons", 0.03f, Chevrons}},
+        {2005, {"rings", 0.025f, Rings}},
+        {2006, {"checks", 0.03f, Checks}},
+        {2007, {"waves", 0.03f, Waves}},
+        {2008, {"bricks", 0.03f, Bricks}},
+        {2009, {"stars", 0.03f, Stars}},
+        {2010, {"wood grain", 0.02f, Wood}},
+        {2011, {"crystal facets", 0.05f, Crystal}},
+        {2012, {"honeycomb", 0.028f, Honeycomb}},
+        {2013, {"scales", 0.03f, Scales}},
+        {2014, {"petals", 0.03f, Petals}},
     };
     return r;
 }
@@ -297,29 +298,40 @@ Image Encode(const NormalMap& m) {
     return img;
 }
 
-// The skin on a rounded tile, 256 px.
-Image Picture(const NormalMap& m, RGBA colour) {
+// The skin as a brick of the player's shows it: a square brick face seen
+// head-on, the seat's colour and pattern as albedo, the skin's relief as its
+// normal map (mapped once across the face, as a brick's face maps it) at the
+// material's bump scale, and the edge bevel, lit as the renderer lights it.
+Image Picture(const NormalMap& m, const LitMaterial& seat) {
     const int size = 256;
     Image img(size, size);
     const Vec2 c{128, 124};
-    const Vec2 half{96, 96};
-    const float radius = 38;
-    auto sd = [&](Vec2 p) { return SdBox(p, c, half, radius); };
+    const Vec2 half{100, 100};
+    const float bevel = 0.06f * 2 * half.x;  // the square brick's bevel, 0.06 of its side
+    auto sd = [&](Vec2 p) { return SdBox(p, c, half, 4); };
     DropShadow(img, sd, 10, {0, 7}, RGBA{0.18f, 0.12f, 0.3f, 0.3f});
-    Candy look;
-    look.base = colour;
-    look.bevel = 16;
-    look.rimWidth = 5;
-    look.rimShade = 0.84f;
-    look.specular = 0.4f;
     const float x0 = c.x - half.x, y0 = c.y - half.y, span = 2 * half.x;
-    PaintCandy(
-        img, sd, look,
-        [&](Vec2 p) {
-            Vec3 n = m.Sample((p.x - x0) / span, (p.y - y0) / span);
-            return Vec3{n.x * 1.6f, -n.y * 1.6f, n.z};  // the map's y is up; stronger so it reads when small
+    img.Paint(
+        sd,
+        [&](Vec2 p, float d) {
+            const float e = 0.5f;
+            Vec2 g{sd(Vec2{p.x + e, p.y}) - sd(Vec2{p.x - e, p.y}),
+                   sd(Vec2{p.x, p.y + e}) - sd(Vec2{p.x, p.y - e})};
+            float gl = Length(g);
+            g = gl > 1e-6f ? g * (1 / gl) : Vec2{0, 0};
+            // The bevel turns the face's normal out towards the edge (view space: y up).
+            float s = 1 - Clamp01(-d / bevel);
+            s = std::sin(s * kPi / 2);
+            Vec3 edge = Normalize({g.x * s, -g.y * s, std::sqrt(std::max(0.0f, 1 - s * s))});
+            float u = (p.x - x0) / span, v = (p.y - y0) / span;  // picture coordinates, rows down
+            Vec3 n = m.Sample(u, v);                             // the map's y is up, as the view's
+            Vec3 relief = Normalize({n.x * seat.bumpScale, n.y * seat.bumpScale, std::max(n.z, 0.05f)});
+            Vec3 lit = Normalize({edge.x + relief.x * edge.z, edge.y + relief.y * edge.z, edge.z * relief.z});
+            float k = seat.mainTex ? seat.mainTex(Clamp01(u) * 256, Clamp01(v) * 256) : 1.0f;
+            RGBA albedo{seat.color.r * k, seat.color.g * k, seat.color.b * k, 1};
+            return ShadeStandard(albedo, lit, seat);
         },
-        y0, y0 + span);
+        1);
     return img;
 }
 
@@ -327,8 +339,10 @@ Image Picture(const NormalMap& m, RGBA colour) {
 
 void MakeBrickSkins(Output& out) {
     Json cfg = out.ReadAssetJson("Cfg/BrickSkinCfg.asset");
+    // The player sits first, so its bricks wear seat material 0: that colour
+    // and pattern under every skin's relief.
+    const LitMaterial seat = ReadMaterial(out, kPlayerSeat);
     const auto& skins = cfg.at("data").at("brickSkin");
-    int index = 0;
     for (const auto& s : skins) {
         int key = s.at("key").get<int>();
         auto it = Reliefs().find(key);
@@ -340,7 +354,7 @@ void MakeBrickSkins(Output& out) {
             // facets of a layout no other key uses.
             uint32_t seed = static_cast<uint32_t>(key);
             int cells = 3 + static_cast<int>(Hash(seed) % 4);
-            relief = {"facets", 0.04f, nullptr, [seed, cells](float u, float v) {
+            relief = {"facets", 0.04f, [seed, cells](float u, float v) {
                           float f1, f2;
                           Worley(u, v, cells, seed, f1, f2);
                           return std::min(f2 - f1, 0.5f / cells) * cells * 2;
@@ -351,10 +365,9 @@ void MakeBrickSkins(Output& out) {
         }
         NormalMap map = MakeMap(relief);
         out.Png(BelowGame(s.at("skin").get<std::string>()), Encode(map));
-        Image big = Picture(map, relief.colour ? Hex(relief.colour) : CandyColour(index));
+        Image big = Picture(map, seat);
         out.Png(BelowGame(s.at("showSkinIcon").get<std::string>()), big);
         out.Png(BelowGame(s.at("skinIcon").get<std::string>()), big.Half());
-        ++index;
     }
 }
 

@@ -57,5 +57,6 @@ void MakeSounds(Output& out);
 // The background music loop (Ogg Vorbis).
 void MakeMusic(Output& out);
 void MakeSeatPatterns(Output& out);
+void MakePromoIcons(Output& out);
 
 }  // namespace gen

@@ -11,6 +11,7 @@
 #include <set>
 
 #include "Gen.h"
+#include "Lit.h"
 
 namespace gen {
 
@@ -70,6 +71,14 @@ Image Draw(const Marks& marks) {
 }
 
 }  // namespace
+
+std::function<float(float x, float y)> SeatPattern(const std::string& rel) {
+    namespace fs = std::filesystem;
+    auto it = Patterns().find(fs::path(rel).stem().string());
+    if (rel.rfind("Textures/Seat/", 0) != 0 || it == Patterns().end()) return {};
+    const Marks marks = it->second;
+    return [marks](float x, float y) { return Mix(1.0f, kMark, Cover(marks(x, y), 1.5f)); };
+}
 
 void MakeSeatPatterns(Output& out) {
     namespace fs = std::filesystem;

@@ -1,7 +1,8 @@
 # The game's textures, sound effects and music loop, drawn and synthesised at build time by
 # our own generator (tools/gen) into ${STACKGAME_GENERATED_DIR}/Resources/Game,
 # never committed. The generator reads the configuration records, the brick
-# and skin prefabs and the skin and seat materials for what to draw; it runs again only
+# and skin prefabs, the figure and the skin, seat and common materials for what
+# to draw; it runs again only
 # when it or those files change. Targets that need the content depend on
 # `generated_content`.
 if(NOT DEFINED STACKGAME_GENERATED_DIR)
@@ -31,6 +32,8 @@ file(GLOB _gen_inputs CONFIGURE_DEPENDS
      ${_gen_game}/Cfg/*.asset
      ${_gen_game}/Prefabs/Poly/*.prefab
      ${_gen_game}/Prefabs/Skin/*.prefab
+     ${_gen_game}/Game/*.prefab
+     ${_gen_game}/Materials/Common/*.mat
      ${_gen_game}/Materials/Skin/*.mat
      ${_gen_game}/Materials/ColorMaterial/*.mat)
 set(STACKGAME_CONTENT_MANIFEST ${STACKGAME_GENERATED_DIR}/content-manifest.txt)

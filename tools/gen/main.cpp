@@ -128,6 +128,7 @@ int main(int argc, char** argv) {
         {"seat patterns", gen::MakeSeatPatterns},
         {"skin shop sprites", gen::MakeSkinShopSprites},
         {"music", gen::MakeMusic},
+        {"promo icons", gen::MakePromoIcons},
     };
     std::vector<std::string> errors(std::size(parts));
     std::vector<double> took(std::size(parts));

@@ -177,20 +177,20 @@ def side_buttons():
 
 
 def cross_promotion():
-    games = [("Game1", "#8F7CF0", "方", "com.quickgame.blockparty"),
-             ("Game2", "#3FA9F5", "球", "com.quickgame.ballrush"),
-             ("Game3", "#4CC36A", "跳", "com.quickgame.hopper")]
+    # Each promoted game's icon is drawn by tools/gen.
+    games = [("Game1", "game_blocks.png", "com.quickgame.blockparty"),
+             ("Game2", "game_ball.png", "com.quickgame.ballrush"),
+             ("Game3", "game_hopper.png", "com.quickgame.hopper")]
 
-    def icon(name, color, letter, pkg, size=120):
+    def icon(name, picture, pkg, size=120):
         return node(name, rect((0.5, 0.5), (size, size), (0, 0)),
-                    [image(color, raycast=True), shape("rounded", 32, 5), button(),
-                     {"type": "GameJumpIcon", "fields": {"pkgname": pkg}}],
-                    [node("Letter", stretch(), [text(letter, 56, "#FFFFFF", outline="#00000055")])])
+                    [image(sprite=picture, raycast=True, preserveAspect=True), button(),
+                     {"type": "GameJumpIcon", "fields": {"pkgname": pkg}}])
     more = node("MoreGame", rect((1, 1), (130, 130), (-130, -440)), [], [icon(*g) for g in games], active=False)
     shown = node("ShowOtherGame", rect((1, 1), (176, 210), (-130, -457)), [grow_in(delay=0.14)],
                  [node("Back", rect((0.5, 1), (176, 176), (0, -88)), [image("#FFFFFFF0"), shape("disc", 88, 6)]),
                   node("Holder", rect((0.5, 1), (120, 120), (0, -88)), [],
-                       [icon("Icon", "#8F7CF0", "方", "com.quickgame.blockparty")]),
+                       [icon("Icon", *games[0][1:])]),
                   node("Caption", rect((0.5, 0), (150, 52), (0, 26)), [image("#4A3B6B"), shape("rounded", 26, 0)],
                        [label("更多游戏", 28, "#FFFFFF")])])
     return [more, shown]
