@@ -95,6 +95,14 @@ std::string KeyName(SDL_Keycode key) {
     return n;
 }
 
+// Minimised, hidden or in the background; the components hear of each change once.
+void SetMinimized(bool minimized) {
+    auto& s = S();
+    if (s.minimized == minimized) return;
+    s.minimized = minimized;
+    Scene::Current().SendApplicationPause(minimized);
+}
+
 void HandleEvent(const SDL_Event& e) {
     auto& s = S();
     switch (e.type) {
@@ -108,13 +116,13 @@ void HandleEvent(const SDL_Event& e) {
                     break;
                 case SDL_WINDOWEVENT_MINIMIZED:
                 case SDL_WINDOWEVENT_HIDDEN:
-                    s.minimized = true;
                     ReleaseEverything();
+                    SetMinimized(true);
                     break;
                 case SDL_WINDOWEVENT_RESTORED:
                 case SDL_WINDOWEVENT_SHOWN:
                 case SDL_WINDOWEVENT_MAXIMIZED:
-                    s.minimized = false;
+                    SetMinimized(false);
                     UpdateSizes();
                     break;
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
@@ -174,11 +182,11 @@ void HandleEvent(const SDL_Event& e) {
             break;
         }
         case SDL_APP_WILLENTERBACKGROUND:
-            s.minimized = true;
             ReleaseEverything();
+            SetMinimized(true);
             break;
         case SDL_APP_DIDENTERFOREGROUND:
-            s.minimized = false;
+            SetMinimized(false);
             break;
         default:
             break;
