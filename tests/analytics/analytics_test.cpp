@@ -294,7 +294,6 @@ class AnalyticsInAWindow : public testsupport::RuntimeTest {
         e.type = type;
         e.window.event = windowEvent;
         SDL_PushEvent(&e);
-        engine::Window::PumpEvents();
     }
 };
 
@@ -327,11 +326,15 @@ TEST_F(AnalyticsInAWindow, MinimisingAndRestoringReachEveryAdapter) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         for (auto* a : adapters) a->calls.clear();
+        // Heard as SDL hears it, before any pump: a hidden page gets no frames to pump in.
         for (auto [type, ev] : c.away) Push(type, ev);
         EXPECT_TRUE(engine::Window::minimized());
         for (auto* a : adapters) EXPECT_THAT(a->calls, ElementsAre("pause:1"));
+        engine::Window::PumpEvents();  // the same events again from the queue: no second pause
+        for (auto* a : adapters) EXPECT_THAT(a->calls, ElementsAre("pause:1"));
         for (auto [type, ev] : c.back) Push(type, ev);
         EXPECT_FALSE(engine::Window::minimized());
+        engine::Window::PumpEvents();
         for (auto* a : adapters) EXPECT_THAT(a->calls, ElementsAre("pause:1", "pause:0"));
     }
 }
