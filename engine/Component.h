@@ -42,6 +42,10 @@ class Component : public Object {
     virtual void LateUpdate() {}
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
+    // The application went to the background (true: the window minimised or
+    // hidden, the page hidden) or came back (false). Sent to every enabled
+    // component on an active object, at once, also while no frames run.
+    virtual void OnApplicationPause(bool /*paused*/) {}
 
     // Routines hosted by this component; they end when it is disabled or destroyed.
     // Returns an id for StopCoroutine, or 0 when the routine ended at once or could

@@ -45,6 +45,7 @@ struct Module {
     CURLM* multi = nullptr;
     std::vector<HttpRequestPtr> inFlight;
     Http::Settings settings;
+    FailureLog failures;
 
     Module() {
         curlReady = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
@@ -139,13 +140,15 @@ void Finish(HttpRequest& r, CURLcode result) {
         else
             r.error = curl_easy_strerror(result);
     }
-    CompleteReply(r, t.host);
+    // curl's texts carry timings; its code is the kind of failure.
+    std::string kind = t.tooBig ? "too big" : "curl " + std::to_string(static_cast<int>(result));
+    CompleteReply(M().failures, r, t.host, kind);
     M().Detach(r);
     r.isDone = true;
 }
 
 void FailNow(HttpRequest& r, const std::string& why) {
-    http_detail::FailNow(r, HostOf(r.url), why);
+    http_detail::FailNow(M().failures, r, HostOf(r.url), why);
 }
 
 }  // namespace
@@ -175,6 +178,8 @@ void Http::Send(const HttpRequestPtr& request) {
     if (r.impl->easy) return;  // already in flight
     ClearResults(r);
 
+    // Refused before curl sees it: curl would take a bare word for a host name.
+    if (std::string why = UrlProblem(r.url); !why.empty()) return FailNow(r, why);
     Module& m = M();
     if (!m.Ready()) return FailNow(r, "libcurl could not start");
     HttpRequest::Impl& t = *r.impl;

@@ -109,6 +109,18 @@ void Scene::RunPostedJobs() {
     for (auto& j : jobs) j();
 }
 
+void Scene::SendApplicationPause(bool paused) {
+    // Refs: a handler may destroy objects or add some on the way.
+    std::vector<Ref<Component>> targets;
+    ForEachObject([&](GameObject* g) {
+        if (!g->activeInHierarchy()) return;
+        for (const auto& c : g->components())
+            if (c && c->enabled()) targets.emplace_back(c.get());
+    });
+    for (auto& c : targets)
+        if (c && c->isActiveAndEnabled()) c->OnApplicationPause(paused);
+}
+
 void Scene::Step(float dt) {
     runtime_->Step(dt);
 }

@@ -44,6 +44,9 @@ class Scene {
     // Runs queued jobs now (also done by Step).
     void RunPostedJobs();
 
+    // Calls OnApplicationPause on every enabled component of an active object.
+    void SendApplicationPause(bool paused);
+
     const std::vector<GameObject*>& roots() const { return roots_; }
     size_t objectCount() const { return objects_.size(); }
     template <class F>

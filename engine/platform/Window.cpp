@@ -96,6 +96,42 @@ std::string KeyName(SDL_Keycode key) {
     return n;
 }
 
+// Minimised, hidden or in the background; the components hear of each change once.
+void SetMinimized(bool minimized) {
+    auto& s = S();
+    if (s.minimized == minimized) return;
+    s.minimized = minimized;
+    Scene::Current().SendApplicationPause(minimized);
+}
+
+// Going away and coming back are taken the moment SDL hears of them, not at
+// the next pump: a hidden page gets no frames, so the pump would tell the
+// components of both only once the page is back. (SDL calls a watch on the
+// thread that adds the event: the main thread on the desktop and in the page.)
+int SDLCALL WatchAwayAndBack(void*, SDL_Event* e) {
+    if (!S().window) return 0;
+    if (e->type == SDL_WINDOWEVENT) {
+        switch (e->window.event) {
+            case SDL_WINDOWEVENT_MINIMIZED:
+            case SDL_WINDOWEVENT_HIDDEN:
+                SetMinimized(true);
+                break;
+            case SDL_WINDOWEVENT_RESTORED:
+            case SDL_WINDOWEVENT_SHOWN:
+            case SDL_WINDOWEVENT_MAXIMIZED:
+                SetMinimized(false);
+                break;
+            default:
+                break;
+        }
+    } else if (e->type == SDL_APP_WILLENTERBACKGROUND) {
+        SetMinimized(true);
+    } else if (e->type == SDL_APP_DIDENTERFOREGROUND) {
+        SetMinimized(false);
+    }
+    return 0;
+}
+
 void HandleEvent(const SDL_Event& e) {
     auto& s = S();
     switch (e.type) {
@@ -107,15 +143,14 @@ void HandleEvent(const SDL_Event& e) {
                 case SDL_WINDOWEVENT_CLOSE:
                     s.quit = true;
                     break;
+                // Minimised and back: WatchAwayAndBack has seen these already.
                 case SDL_WINDOWEVENT_MINIMIZED:
                 case SDL_WINDOWEVENT_HIDDEN:
-                    s.minimized = true;
                     ReleaseEverything();
                     break;
                 case SDL_WINDOWEVENT_RESTORED:
                 case SDL_WINDOWEVENT_SHOWN:
                 case SDL_WINDOWEVENT_MAXIMIZED:
-                    s.minimized = false;
                     UpdateSizes();
                     break;
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
@@ -175,11 +210,7 @@ void HandleEvent(const SDL_Event& e) {
             break;
         }
         case SDL_APP_WILLENTERBACKGROUND:
-            s.minimized = true;
             ReleaseEverything();
-            break;
-        case SDL_APP_DIDENTERFOREGROUND:
-            s.minimized = false;
             break;
         default:
             break;
@@ -247,6 +278,7 @@ bool Window::Open(const WindowOptions& o, std::string& error) {
     s.offscreen = o.offscreen;
     s.quit = false;
     s.minimized = false;
+    SDL_AddEventWatch(WatchAwayAndBack, nullptr);
     RenderSystem::SetMultisample(o.multisample);
     UpdateSizes();
     if (s.dw < 1 || s.dh < 1) RenderSystem::SetTargetSize(o.width, o.height);
@@ -262,6 +294,8 @@ bool Window::Open(const WindowOptions& o, std::string& error) {
 
 void Window::Close() {
     auto& s = S();
+    // First: destroying the window hides it, which is no pause.
+    SDL_DelEventWatch(WatchAwayAndBack, nullptr);
     RenderSystem::Shutdown();
     if (s.context) SDL_GL_DeleteContext(s.context);
     if (s.window) SDL_DestroyWindow(s.window);

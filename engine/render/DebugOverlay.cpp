@@ -78,6 +78,7 @@ struct Overlay {
     bool measured = false;
     double frameMs = 0, fps = 0;
     size_t memory = 0;
+    std::string figures;  // the two lines of figures as last built
 };
 
 Overlay& O() {
@@ -173,8 +174,11 @@ void Build(std::vector<const DrawList*>& out) {
 
     char line1[64], line2[64];
     std::snprintf(line1, sizeof line1, "%.0f FPS  %.1f MS", o.fps, o.frameMs);
+    // The frame being drawn has counted nothing yet when the overlay is built:
+    // the figure is the last whole frame's (its overlay's own draws included).
     std::snprintf(line2, sizeof line2, "MEM %.1f MB  %d DRAWS", o.memory / (1024.0 * 1024.0),
-                  RenderSystem::stats().drawCalls);
+                  RenderSystem::lastFrameStats().drawCalls);
+    o.figures = std::string(line1) + "\n" + line2;
     float pad = 4 * scale, lineH = 10 * scale;
     float boxW = std::max(std::string(line1).size(), std::string(line2).size()) * kCellW * scale + 2 * pad;
     // Inside the game's column, off the bars beside it.
@@ -209,6 +213,10 @@ void DebugOverlay::Disable() {
 
 bool DebugOverlay::enabled() {
     return O().on;
+}
+
+std::string DebugOverlay::figures() {
+    return O().figures;
 }
 
 std::string DebugOverlay::VersionLabel(const std::string& appVersion) {

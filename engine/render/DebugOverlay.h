@@ -13,6 +13,9 @@ class DebugOverlay {
     static void Enable(const std::string& versionLabel);
     static void Disable();
     static bool enabled();
+    // The figures as last drawn, two lines ("60 FPS  16.7 MS", "MEM 80.0 MB  12 DRAWS"); empty
+    // before the overlay's first frame.
+    static std::string figures();
 
     // "V" + version + "_K" + 19 + "_P" + 1, the label shown in the corner.
     static std::string VersionLabel(const std::string& appVersion);

@@ -242,6 +242,7 @@ struct State {
     std::unordered_map<const Texture*, TexEntry> textures;
     std::shared_ptr<Texture> white, flatNormal;
     RenderStats stats;
+    RenderStats lastStats;
     std::vector<GpuVertex> verts;
     std::vector<uint32_t> indices;
     std::vector<DrawOp> ops;
@@ -1159,6 +1160,9 @@ void RenderSystem::SetMultisample(int samples) {
 const RenderStats& RenderSystem::stats() {
     return S().stats;
 }
+const RenderStats& RenderSystem::lastFrameStats() {
+    return S().lastStats;
+}
 
 void RenderSystem::RenderFrame() {
     auto& s = S();
@@ -1208,6 +1212,7 @@ void RenderSystem::RenderFrame() {
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     s.haveFrame = true;
+    s.lastStats = s.stats;
     if (++s.frame % 120 == 0) SweepTextures();
 }
 

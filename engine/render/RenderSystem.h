@@ -55,6 +55,10 @@ class RenderSystem {
     static bool SaveScreenshot(const std::string& file, std::string& error);
 
     static const RenderStats& stats();
+    // The last finished frame's figures: what stats() read when that frame
+    // ended; unlike stats() it holds still while a frame is being drawn (the
+    // overlay builds its text in the middle of one).
+    static const RenderStats& lastFrameStats();
 
     // Holding the world: while anything holds it, the cameras' passes are
     // drawn once and that picture stands in for them in the frames after,

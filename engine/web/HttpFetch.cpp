@@ -33,6 +33,7 @@ using namespace http_detail;
 struct Module {
     std::vector<HttpRequestPtr> inFlight;
     Http::Settings settings;
+    FailureLog failures;
     uint64_t nextSerial = 1;
 
     HttpRequest* BySerial(uint64_t serial) {
@@ -65,16 +66,8 @@ std::string HostOf(const std::string& url) {
     return host;
 }
 
-bool StartsWithNoCase(const std::string& s, const char* prefix) {
-    size_t n = std::strlen(prefix);
-    if (s.size() < n) return false;
-    for (size_t i = 0; i < n; ++i)
-        if (std::tolower(static_cast<unsigned char>(s[i])) != prefix[i]) return false;
-    return true;
-}
-
 void FailNow(HttpRequest& r, const std::string& why) {
-    http_detail::FailNow(r, HostOf(r.url), why);
+    http_detail::FailNow(M().failures, r, HostOf(r.url), why);
 }
 
 void OnFetchDone(emscripten_fetch_t* f) {
@@ -120,7 +113,7 @@ void Finish(HttpRequest& r, size_t maxBody) {
             if (r.isHttpError) r.error = "HTTP " + std::to_string(status);
         }
     }
-    CompleteReply(r, r.impl->host);
+    CompleteReply(M().failures, r, r.impl->host);
     M().Close(r);
     r.isDone = true;
 }
@@ -159,8 +152,7 @@ void Http::Send(const HttpRequestPtr& request) {
     HttpRequest::Impl& t = *r.impl;
     t.finished = false;
     t.host = HostOf(r.url);
-    if (!StartsWithNoCase(r.url, "http://") && !StartsWithNoCase(r.url, "https://"))
-        return FailNow(r, "only http:// and https:// addresses are fetched");
+    if (std::string why = UrlProblem(r.url); !why.empty()) return FailNow(r, why);
     if (std::string why = HeaderProblem(r); !why.empty()) return FailNow(r, why);
     t.headerStrings.clear();
     for (const auto& [name, value] : r.headers) {

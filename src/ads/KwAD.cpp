@@ -1,5 +1,6 @@
 #include "ads/KwAD.h"
 
+#include <algorithm>
 #include <set>
 
 #include "core/CommonTool.h"
@@ -66,6 +67,8 @@ void KwAD::DownImg(const std::string& url) {
     if (url.empty()) return;
     auto it = imgstate.find(url);
     if (it != imgstate.end() && it->second) return;
+    if (auto r = imgretry.find(url); r != imgretry.end() && engine::Time::unscaledTime < r->second.notBefore)
+        return;
     imgstate[url] = true;
     channle.Get(url,
                 [this, url](const std::string& error, const Bytes* data) { OnDataBack(url, error, data); });
@@ -92,14 +95,23 @@ void KwAD::OnDataBack(const std::string& key, const std::string& error, const By
         return;
     }
     imgstate[key] = false;
-    if (!error.empty() || !data) return;
+    if (!error.empty() || !data) return PictureFailed(key);
     std::string why;
     std::shared_ptr<engine::Texture> tex = engine::Texture::Decode(data->data(), data->size(), why);
     if (!tex) {
         LogFailureOnce("cross-promotion picture", why);
-        return;
+        return PictureFailed(key);
     }
+    imgretry.erase(key);
     for (const auto& a : GetADByImgUrl(key)) a->texture = tex;
+}
+
+void KwAD::PictureFailed(const std::string& url) {
+    Retry& r = imgretry[url];
+    ++r.failures;
+    double wait = kFirstRetrySeconds;
+    for (int i = 1; i < r.failures && wait < kLongestRetrySeconds; ++i) wait *= 2;
+    r.notBefore = engine::Time::unscaledTime + std::min(wait, kLongestRetrySeconds);
 }
 
 void KwAD::Destroy(const std::vector<Item>& items) {

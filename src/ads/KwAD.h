@@ -93,8 +93,19 @@ class KwAD {
         void NextItem() override;
     };
 
+    // A picture address that failed is not asked again before its wait is
+    // over: the first wait, doubled after every further failure up to the
+    // longest (unscaled game seconds). A picture that arrives clears it.
+    static constexpr double kFirstRetrySeconds = 1;
+    static constexpr double kLongestRetrySeconds = 300;
+    struct Retry {
+        int failures = 0;
+        double notBefore = 0;
+    };
+
     KwGame::Base::WebChannel channle;
     std::map<std::string, bool> imgstate;
+    std::map<std::string, Retry> imgretry;
     std::optional<std::vector<Item>> adlist;
     std::vector<std::shared_ptr<PlayUnit>> playunitlist;
     std::string mainurl;
@@ -123,6 +134,7 @@ class KwAD {
 
   private:
     void Destroy(const std::vector<Item>& items);
+    void PictureFailed(const std::string& url);
 };
 
 }  // namespace KwBasic::AD::KwAD

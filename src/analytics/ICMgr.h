@@ -109,7 +109,8 @@ class ICMgr : public engine::Component {
     void BuyEvent(const std::string& commodityName, float price, IcSdkEnum icSdkEnum,
                   CurrencyEnum currencyEnum);
     void Close();
-    void OnApplicationPause(bool pauseStatus);
+    // The window went to the background or came back: every adapter hears it.
+    void OnApplicationPause(bool pauseStatus) override;
 
     void Update() override;
     void OnDestroy() override;

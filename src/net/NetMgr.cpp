@@ -56,7 +56,7 @@ void NetMgr::Decode(Bytes& bytes) {
 }
 
 std::string NetMgr::Address(uint32_t main, uint32_t sub) const {
-    return url.value_or(std::string()) + std::to_string(Key(main, sub));
+    return *url + std::to_string(Key(main, sub));
 }
 
 void NetMgr::Send(const IMessage& message) {
@@ -82,30 +82,42 @@ void NetMgr::Quest(const IMessage& message) {
 }
 
 void NetMgr::Send(uint32_t main, uint32_t sub, Bytes bytes) {
+    // Without a base the address would be the bare key, which HTTP reads as a host.
+    if (!HasAddress()) return;
     Encode(bytes);
     webchannel.Send(Address(main, sub), std::move(bytes), nullptr);
 }
 
 void NetMgr::Quest(uint32_t main, uint32_t sub, Bytes bytes) {
+    auto reply = [this](const std::string& error, const Bytes* body) { OnReply(error, body); };
+    if (!HasAddress()) {
+        webchannel.Fail(kNoAddress, std::move(reply));
+        return;
+    }
     Encode(bytes);
-    webchannel.Send(Address(main, sub), std::move(bytes),
-                    [this](const std::string& error, const Bytes* body) { OnReply(error, body); });
+    webchannel.Send(Address(main, sub), std::move(bytes), std::move(reply));
 }
 
-void NetMgr::RegisterListener(uint32_t main, uint32_t sub, Listener callback) {
+bool NetMgr::RegisterListener(uint32_t main, uint32_t sub, Listener callback) {
     uint32_t key = Key(main, sub);
     if (callBackLiseners.count(key)) {
         if (Tracelet::Active(LogHelper::Net))
             Tracelet::LogError(fmt::format("Registered Listener:{}_{}_{}", main, sub,
                                            fmt::ptr(callback.empty() ? nullptr : &callback)),
                                LogHelper::Net);
-        return;
+        return false;
     }
     callBackLiseners.emplace(key, std::move(callback));
+    return true;
 }
 
 void NetMgr::UnRegisterListener(uint32_t main, uint32_t sub) {
     callBackLiseners.erase(Key(main, sub));
+}
+
+void NetMgr::UnRegisterListener(uint32_t main, uint32_t sub, const Listener& mine) {
+    auto it = callBackLiseners.find(Key(main, sub));
+    if (it != callBackLiseners.end() && it->second == mine) callBackLiseners.erase(it);
 }
 
 void NetMgr::Clear() {

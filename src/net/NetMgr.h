@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -32,8 +33,14 @@ class NetMgr : public IMessageChannel {
     WebChannel webchannel;
     std::optional<std::string> url;
 
-    // With no address every request fails at once and reaches the error listeners.
+    // With no address (or an empty one) nothing goes out: a quest fails at
+    // once and its error reaches the error listeners at the next poll; a send
+    // is dropped.
     explicit NetMgr(std::optional<std::string> baseUrl);
+
+    // The error a quest reports when there is no address.
+    static constexpr const char* kNoAddress = "no game-data address is set";
+    bool HasAddress() const { return url && !url->empty(); }
 
     static uint32_t Key(uint32_t main, uint32_t sub) { return main * MAINNUM + sub; }
 
@@ -42,9 +49,11 @@ class NetMgr : public IMessageChannel {
     void Quest(const IMessage& message);
     void Send(uint32_t main, uint32_t sub, Bytes bytes);
     void Quest(uint32_t main, uint32_t sub, Bytes bytes);
-    // One listener per key: a second registration keeps the first.
-    void RegisterListener(uint32_t main, uint32_t sub, Listener callback);
+    // One listener per key: a second registration keeps the first and gives false.
+    bool RegisterListener(uint32_t main, uint32_t sub, Listener callback);
     void UnRegisterListener(uint32_t main, uint32_t sub);
+    // Takes the key's listener off only when it is `mine` (the same object and method).
+    void UnRegisterListener(uint32_t main, uint32_t sub, const Listener& mine);
     void ResisterErrorListener(const ErrorListener& callback) { ErrorCall += callback; }
     void UnResisterErrorListener(const ErrorListener& callback) { ErrorCall -= callback; }
     void OnUpdate() { webchannel.OnUpdate(); }
@@ -60,8 +69,13 @@ class NetMgr : public IMessageChannel {
     // error goes to the error listeners, a body is decoded and routed by its key.
     void OnReply(const std::string& error, const Bytes* body);
 
+    // Expires when the channel is destroyed: a client that may outlive it
+    // checks this before touching it.
+    std::weak_ptr<const void> Life() const { return life_; }
+
   private:
     std::string Address(uint32_t main, uint32_t sub) const;
+    std::shared_ptr<const int> life_ = std::make_shared<const int>(0);
 };
 
 }  // namespace KwGame::Base

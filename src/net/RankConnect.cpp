@@ -14,6 +14,7 @@ constexpr uint32_t kGame = MessageID::MainID_Game;
 RankConnect::RankConnect(int country, std::optional<std::string> nick, NetMgr* net)
     : nickName(std::move(nick)), countryID(country), net_(net ? net : RootChannel()) {
     if (!net_) return;
+    netLife_ = net_->Life();
     net_->RegisterListener(kGame, MessageID::SubID_RankQuest,
                            NetMgr::Listener::Bind(this, &RankConnect::OnList));
     net_->RegisterListener(kGame, MessageID::SubID_RankSendCountryID,
@@ -23,42 +24,51 @@ RankConnect::RankConnect(int country, std::optional<std::string> nick, NetMgr* n
 }
 
 RankConnect::~RankConnect() {
-    if (!net_) return;
-    net_->UnRegisterListener(kGame, MessageID::SubID_RankQuest);
-    net_->UnRegisterListener(kGame, MessageID::SubID_RankSendCountryID);
-    net_->UnRegisterListener(kGame, MessageID::SubID_RankSendNickName);
+    NetMgr* net = Channel();
+    if (!net) return;
+    // Only its own: a refused client must not take the first one's listeners with it.
+    net->UnRegisterListener(kGame, MessageID::SubID_RankQuest,
+                            NetMgr::Listener::Bind(this, &RankConnect::OnList));
+    net->UnRegisterListener(kGame, MessageID::SubID_RankSendCountryID,
+                            NetMgr::Listener::Bind(this, &RankConnect::OnCountry));
+    net->UnRegisterListener(kGame, MessageID::SubID_RankSendNickName,
+                            NetMgr::Listener::Bind(this, &RankConnect::OnNickName));
 }
 
 void RankConnect::SendRequest(float value, RankType type) {
-    if (!net_) return;
+    NetMgr* net = Channel();
+    if (!net) return;
     GameRank m;
     m.NickName = nickName;
     m.RankType = static_cast<int>(type);
     m.Num = value;
-    net_->Send(m);
+    net->Send(m);
 }
 
 void RankConnect::SendQuest(RankType type) {
-    if (!net_) return;
+    NetMgr* net = Channel();
+    if (!net) return;
     PlayerRankDataQuest m;
     m.rankType = static_cast<int>(type);
-    net_->Quest(m);
+    net->Quest(m);
 }
 
 void RankConnect::SendCountryID(int id) {
     countryID = id;
-    if (!net_) return;
+    NetMgr* net = Channel();
+    if (!net) return;
     GameRankCountry m;
     m.CountryID = id;
-    net_->Quest(m);
+    net->Quest(m);
 }
 
 void RankConnect::SendNickname(const std::string& name) {
     nickName = name;
-    if (!net_) return;
+    NetMgr* net = Channel();
+    if (!net) return;
     GameRankNickName m;
     m.NickName = name;
-    net_->Quest(m);
+    net->Quest(m);
 }
 
 void RankConnect::OnList(const Bytes* payload) {

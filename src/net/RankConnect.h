@@ -2,6 +2,7 @@
 // Client of the online rank service over the game root's message channel:
 // reports scores, asks for ranking lists and changes country and nickname.
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -19,7 +20,9 @@ class RankConnect {
     std::function<void(const std::string&)> changeNickName;
 
     // Registers its three listeners on `net` (the game root's channel when null;
-    // with neither the client sends nothing).
+    // with neither the client sends nothing). A key already taken by another
+    // client stays that client's. The client may outlive the channel: from
+    // then on it sends nothing.
     RankConnect(int country, std::optional<std::string> nick, NetMgr* net = nullptr);
     ~RankConnect();
     RankConnect(const RankConnect&) = delete;
@@ -30,13 +33,15 @@ class RankConnect {
     void SendCountryID(int id);
     void SendNickname(const std::string& name);
 
-    NetMgr* Channel() const { return net_; }
+    // The channel while it lives, else null.
+    NetMgr* Channel() const { return netLife_.expired() ? nullptr : net_; }
 
   private:
     void OnList(const Bytes* payload);
     void OnCountry(const Bytes* payload);
     void OnNickName(const Bytes* payload);
     NetMgr* net_ = nullptr;
+    std::weak_ptr<const void> netLife_;
 };
 
 }  // namespace KwGame::Base

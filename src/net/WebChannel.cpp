@@ -31,6 +31,14 @@ void WebChannel::Get(const std::string& address, Callback callback) {
     engine::Http::Send(r);
 }
 
+void WebChannel::Fail(const std::string& error, Callback callback) {
+    auto r = std::make_shared<engine::HttpRequest>();
+    r->isDone = true;
+    r->isNetworkError = true;
+    r->error = error;
+    ssPool.push_back({r, std::move(callback)});
+}
+
 std::string WebChannel::ErrorText(const engine::HttpRequest& r) {
     if (!r.error.empty()) return r.error;
     if (r.isHttpError) return "HTTP " + std::to_string(r.responseCode);

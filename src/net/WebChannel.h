@@ -38,6 +38,9 @@ class WebChannel {
     // OnUpdate; without one nothing is tracked or reported.
     void Send(const std::string& address, std::vector<uint8_t> body, Callback callback);
     void Get(const std::string& address, Callback callback);
+    // Reports `error` to `callback` at the next OnUpdate, in queue order, with
+    // nothing sent: for a request that cannot be made.
+    void Fail(const std::string& error, Callback callback);
     // Reports every finished request; entries a callback adds are seen in the same walk.
     void OnUpdate();
     // Drops every pending request without calling its callback.

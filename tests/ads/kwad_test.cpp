@@ -4,9 +4,11 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <chrono>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <thread>
 
 #include "engine/Time.h"
 #include "support/case_name.h"
@@ -34,6 +36,27 @@ class KwADTest : public testsupport::RecordingServerTest {
             engine::Scene::Current().Step(testsupport::kFrame);
             ad.OnUpdate();
         }
+    }
+    // Game seconds of frames in which every request settles before game time
+    // moves on, so a failure lands at the same game time on any machine.
+    // `asked` gets the game time of each new request. False when a request
+    // has not settled within 10 s of real time.
+    static bool RunSettled(KwAD& ad, float seconds, std::vector<double>& asked) {
+        int n = static_cast<int>(seconds / testsupport::kFrame + 0.5f);
+        for (int i = 0; i < n; ++i) {
+            engine::Scene::Current().Step(testsupport::kFrame);
+            size_t before = ad.channle.ssPool.size();
+            ad.OnUpdate();
+            if (ad.channle.ssPool.size() > before) asked.push_back(engine::Time::unscaledTime);
+            auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (!ad.channle.ssPool.empty()) {
+                if (std::chrono::steady_clock::now() > limit) return false;
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                engine::Http::Poll();
+                ad.OnUpdate();
+            }
+        }
+        return true;
     }
     std::vector<nlohmann::json> Recorded(const std::string& path) const {
         std::vector<nlohmann::json> out;
@@ -257,6 +280,48 @@ TEST_F(KwADTest, PicturesBeforeTheListAndFailedPicturesAreHandled) {
         ad, [&] { return ad.channle.ssPool.empty(); }, 10));
     ASSERT_TRUE(item->texture);
     EXPECT_EQ(item->texture->width, 9);
+}
+
+// A unit switching fast over ads whose picture keeps failing: the picture is
+// asked again only after a wait that grows, and the failure is one log line.
+TEST_F(KwADTest, AFailedPictureIsAskedAgainOnlyAfterAGrowingWait) {
+    auto ad = Ready();
+    const std::string broken = server_->url("/status/404");
+    for (const auto& item : ad->GetADByPos(1)) item->m_info.ImgUrl = broken;
+    std::vector<std::string> warnings;
+    int token =
+        engine::Debug::AddLogHandler([&](const std::string& m, const std::string&, engine::LogType t) {
+            if (t == engine::LogType::Warning) warnings.push_back(m);
+        });
+    auto unit = ad->CreatPlayer(1, KwAD::PlayMode::Order, 0.05f);
+    int shown = 0;
+    unit->OnPlay = [&](const KwADItemStruct&) { ++shown; };
+    unit->Play();
+    std::vector<double> asked;
+    bool settled = RunSettled(*ad, 10, asked);
+    engine::Debug::RemoveLogHandler(token);
+    ASSERT_TRUE(settled) << "a picture request did not settle within 10 s";
+    EXPECT_EQ(shown, 0);
+    // 1 s after the first failure, then 2 s, then 4 s: asked at about 0, 1, 3 and 7 s.
+    ASSERT_EQ(asked.size(), 4u) << testing::PrintToString(asked);
+    EXPECT_EQ(Recorded("/status/404").size(), 4u);
+    for (size_t i = 1; i < asked.size(); ++i) {
+        double wait = asked[i] - asked[i - 1];
+        double expected = KwAD::kFirstRetrySeconds * (1 << (i - 1));
+        EXPECT_GE(wait, expected) << "request " << i;
+        EXPECT_LT(wait, expected + 0.2) << "request " << i;
+    }
+    EXPECT_EQ(std::count_if(warnings.begin(), warnings.end(),
+                            [](const std::string& w) { return w.find("HTTP 404") != std::string::npos; }),
+              1)
+        << testing::PrintToString(warnings);
+    // The longest wait holds however many failures came before.
+    ad->imgretry[broken].failures = 60;
+    ad->imgretry[broken].notBefore = 0;
+    asked.clear();
+    ASSERT_TRUE(RunSettled(*ad, 1, asked));
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_NEAR(ad->imgretry[broken].notBefore - asked[0], KwAD::kLongestRetrySeconds, 0.1);
 }
 
 TEST_F(KwADTest, PictureDownloadsThatFailInAnyWayLeaveNoPictureAndEndInTime) {

@@ -1,5 +1,6 @@
 // The analytics fan-out, its adapters from configuration records, the game's
 // statistics vocabulary and the JSON-lines file a QA person reads.
+#include <SDL.h>
 #include <gmock/gmock.h>
 
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include "engine/Assets.h"
 #include "engine/Prefs.h"
 #include "engine/Scene.h"
+#include "engine/platform/Window.h"
 #include "support/TestServer.h"
 #include "support/runtime_test.h"
 #include "support/start_scene.h"
@@ -275,6 +277,66 @@ TEST_F(JsonLinesTest, TheGameRootSendsThePlayAndTheMatchStatistics) {
     EXPECT_THAT(keys, ElementsAre("play", "rank2", "gameOver", "button_continue", "gameover"));
     auto last = Lines(dir_ + "/data/analytics.jsonl").back();
     EXPECT_EQ(last["dict"]["PlayTime"], "2");
+}
+
+// Minimising the window (or the system sending the game to the background)
+// reaches every adapter as a pause, coming back as a resume, once per change.
+class AnalyticsInAWindow : public testsupport::RuntimeTest {
+  protected:
+    AnalyticsInAWindow() : RuntimeTest(testsupport::WithWindow(200, 400)) {}
+    void SetUp() override {
+        if (!runtime().windowOpen()) GTEST_SKIP() << "no offscreen window: " << runtime().windowError();
+        RegisterBuiltInAdapters();
+        engine::Window::PumpEvents();
+    }
+    static void Push(Uint32 type, Uint8 windowEvent = 0) {
+        SDL_Event e{};
+        e.type = type;
+        e.window.event = windowEvent;
+        SDL_PushEvent(&e);
+    }
+};
+
+TEST_F(AnalyticsInAWindow, MinimisingAndRestoringReachEveryAdapter) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<Uint32, Uint8>> away, back;
+    };
+    const std::vector<Case> cases = {
+        {"minimised",
+         {{SDL_WINDOWEVENT, SDL_WINDOWEVENT_MINIMIZED}},
+         {{SDL_WINDOWEVENT, SDL_WINDOWEVENT_RESTORED}}},
+        {"hidden (a page out of sight)",
+         {{SDL_WINDOWEVENT, SDL_WINDOWEVENT_HIDDEN}},
+         {{SDL_WINDOWEVENT, SDL_WINDOWEVENT_SHOWN}}},
+        {"background", {{SDL_APP_WILLENTERBACKGROUND, 0}}, {{SDL_APP_DIDENTERFOREGROUND, 0}}},
+        {"minimised, then hidden too",
+         {{SDL_WINDOWEVENT, SDL_WINDOWEVENT_MINIMIZED}, {SDL_WINDOWEVENT, SDL_WINDOWEVENT_HIDDEN}},
+         {{SDL_WINDOWEVENT, SDL_WINDOWEVENT_RESTORED}, {SDL_WINDOWEVENT, SDL_WINDOWEVENT_SHOWN}}},
+    };
+    ICMgr* m = ICMgr::Creat();
+    std::vector<ICMgr_Memory*> adapters;
+    for (IcSdkEnum flag : {IcSdkEnum::VUZ, IcSdkEnum::TalkingData}) {
+        auto a = std::make_unique<ICMgr_Memory>();
+        adapters.push_back(a.get());
+        ICMemoryConfig cfg;
+        cfg.flag = static_cast<int>(flag);
+        m->AddAdapter(std::move(a), cfg);
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (auto* a : adapters) a->calls.clear();
+        // Heard as SDL hears it, before any pump: a hidden page gets no frames to pump in.
+        for (auto [type, ev] : c.away) Push(type, ev);
+        EXPECT_TRUE(engine::Window::minimized());
+        for (auto* a : adapters) EXPECT_THAT(a->calls, ElementsAre("pause:1"));
+        engine::Window::PumpEvents();  // the same events again from the queue: no second pause
+        for (auto* a : adapters) EXPECT_THAT(a->calls, ElementsAre("pause:1"));
+        for (auto [type, ev] : c.back) Push(type, ev);
+        EXPECT_FALSE(engine::Window::minimized());
+        engine::Window::PumpEvents();
+        for (auto* a : adapters) EXPECT_THAT(a->calls, ElementsAre("pause:1", "pause:0"));
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -527,6 +528,84 @@ TEST_F(HttpTest, HeaderWithALineBreakOrNoNameIsNotSent) {
         EXPECT_EQ(r->error, c.error);
         EXPECT_EQ(Http::Active(), 0u);
     }
+}
+
+// An address the library would have to guess at (no scheme: a bare word is
+// taken for a host name) never becomes a transfer: done at Send, no lookup.
+TEST_F(HttpTest, AnAddressWithoutAnHttpSchemeAndHostFailsAtSend) {
+    const std::string port = std::to_string(server_->port());
+    struct Case {
+        std::string url, errorPart;
+    };
+    for (const auto& c : {
+             Case{"20006", "names no scheme"},
+             Case{"127.0.0.1:" + port + "/status/200", "names no scheme"},
+             Case{"//127.0.0.1:" + port + "/status/200", "names no scheme"},
+             Case{"ftp://127.0.0.1:" + port + "/", "not ftp://"},
+             Case{"file:///etc/passwd", "not file://"},
+             Case{"http:///status/200", "names no host"},
+             Case{"https://:" + port + "/", "names no host"},
+             Case{"http://user@/x", "names no host"},
+             Case{"http://127.0.0.1:99999/", "port"},
+             Case{"http://127.0.0.1:8x/", "port"},
+             Case{"http://127.0.0.1:" + port + "/a b", "space"},
+             Case{"http://[::1/", "]"},
+             Case{"", "names no scheme"},
+         }) {
+        SCOPED_TRACE(c.url);
+        for (auto method : {HttpRequest::Method::Get, HttpRequest::Method::Post}) {
+            auto r = std::make_shared<HttpRequest>();
+            r->method = method;
+            r->url = c.url;
+            Http::Send(r);
+            EXPECT_TRUE(r->isDone);
+            EXPECT_EQ(Http::Active(), 0u);
+            EXPECT_TRUE(r->isNetworkError);
+            EXPECT_FALSE(r->ok());
+            EXPECT_NE(r->error.find(c.errorPart), std::string::npos) << r->error;
+            Http::AbortAll();  // what an unfixed client started goes nowhere
+        }
+    }
+    // The scheme in capitals is still http.
+    auto upper = Http::Get("HTTP://127.0.0.1:" + port + "/status/200");
+    ASSERT_TRUE(Drive(upper));
+    EXPECT_TRUE(upper->ok()) << upper->error;
+}
+
+// However often a service fails, each kind of failure is one warning; the
+// repeats still reach the log's handlers at information level.
+TEST_F(HttpTest, EachKindOfFailureWarnsOnce) {
+    std::vector<std::string> warnings;
+    int repeats = 0;
+    int token = Debug::AddLogHandler([&](const std::string& msg, const std::string&, LogType type) {
+        if (msg.rfind("http: ", 0) != 0) return;
+        if (type == LogType::Warning)
+            warnings.push_back(msg);
+        else
+            ++repeats;
+    });
+    const std::string refused = "http://127.0.0.1:" + std::to_string(testsupport::UnusedPort()) + "/q";
+    std::vector<HttpRequestPtr> all;
+    for (int i = 0; i < 20; ++i) all.push_back(Http::Post(refused, Bytes("x")));
+    for (int i = 0; i < 5; ++i) all.push_back(Http::Get(Url("/status/404")));
+    for (int i = 0; i < 3; ++i) all.push_back(Http::Get(Url("/status/500")));
+    for (int i = 0; i < 3; ++i) all.push_back(Http::GetTexture(Url("/echo")));
+    for (int i = 0; i < 3; ++i) all.push_back(Http::Get("20006"));
+    bool done = Drive(all);
+    Debug::RemoveLogHandler(token);
+    ASSERT_TRUE(done) << "the requests did not all finish within 15 s";
+    // Refused POST, 404, 500, not a picture, no scheme.
+    ASSERT_EQ(warnings.size(), 5u) << testing::PrintToString(warnings);
+    EXPECT_EQ(repeats, 34 - 5);
+    auto has = [&](const std::string& part) {
+        return std::count_if(warnings.begin(), warnings.end(),
+                             [&](const std::string& w) { return w.find(part) != std::string::npos; });
+    };
+    EXPECT_EQ(has("POST 127.0.0.1"), 1);
+    EXPECT_EQ(has("HTTP 404"), 1);
+    EXPECT_EQ(has("HTTP 500"), 1);
+    EXPECT_EQ(has("picture"), 1);
+    EXPECT_EQ(has("no scheme"), 1);
 }
 
 TEST_F(HttpTest, LogLinesNameTheHostButNeverTheQuery) {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/Camera.h"
 #include "engine/GameObject.h"
@@ -15,6 +16,7 @@
 #include "engine/Screen.h"
 #include "engine/Time.h"
 #include "engine/platform/Window.h"
+#include "engine/render/DebugOverlay.h"
 #include "engine/render/DrawList.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/Material.h"
@@ -119,6 +121,36 @@ TEST_F(RenderGL, RenderersSharingAMaterialAreOneDrawCall) {
     a->set_color(Color(1, 1, 0, 1));
     Frame("batched_again");
     EXPECT_EQ(RenderSystem::stats().drawCalls, 2);
+}
+
+// The overlay's text is built while a frame is drawn, before that frame has
+// counted anything: it shows the last whole frame's draw calls.
+TEST_F(RenderGL, TheDebugOverlayShowsTheRealDrawCallCount) {
+    struct Off {
+        ~Off() { DebugOverlay::Disable(); }
+    } off;
+    DebugOverlay::Enable("V1_K19_P1");
+    auto brick = Mesh::Quad(0.5f, 0.5f);
+    std::vector<std::shared_ptr<Material>> materials;
+    auto drawsShown = [] {
+        std::string f = DebugOverlay::figures();
+        size_t end = f.find(" DRAWS");
+        size_t start = f.rfind(' ', end - 1);
+        return end == std::string::npos ? -1 : std::stoi(f.substr(start + 1, end - start - 1));
+    };
+    for (int kinds : {1, 3, 6}) {
+        SCOPED_TRACE(std::to_string(kinds) + " materials");
+        while (static_cast<int>(materials.size()) < kinds) {
+            materials.push_back(
+                Solid(Color(0.1f * static_cast<float>(materials.size()), 0.5f, 0.5f, 1), "Unlit"));
+            Shape("Quad", brick, materials.back(), {-2.0f + static_cast<float>(materials.size()), 0, 0});
+        }
+        Frame("overlay");
+        const int drawn = RenderSystem::stats().drawCalls;
+        EXPECT_GT(drawn, kinds);  // the materials and the overlay's own
+        Frame("overlay_next");
+        EXPECT_EQ(drawsShown(), drawn) << DebugOverlay::figures();
+    }
 }
 
 TEST_F(RenderGL, TransparentAndAdditiveBlendOverWhatIsBehind) {

@@ -269,20 +269,32 @@ INSTANTIATE_TEST_SUITE_P(Channel, ChannelFaults,
                                            FaultCase{"NotFound", "/status/404?k=", 15.0f}),
                          [](const auto& i) { return CaseName(i.param.name); });
 
-TEST_F(NetTest, WithNoBaseAddressAQuestFailsToTheErrorListeners) {
-    NetMgr net(std::nullopt);
-    std::vector<std::string> errors;
-    net.ResisterErrorListener(
-        NetMgr::ErrorListener::Bind(&errors, [&](const std::string& e) { errors.push_back(e); }));
-    net.Quest(2, 6, Bytes{});
-    ASSERT_TRUE(PollUntil(
-        net, [&] { return !errors.empty(); }, 5));
-    EXPECT_EQ(errors.size(), 1u);
-    // Removing the listener stops the reports.
-    net.UnResisterErrorListener(NetMgr::ErrorListener::Bind(&errors, [](const std::string&) {}));
-    net.Quest(2, 6, Bytes{});
-    PollFor(net, 0.3);
-    EXPECT_EQ(errors.size(), 1u);
+// No base address: the address would be the bare key ("20006"), which HTTP
+// reads as a host on another machine. Nothing may go out, not even a lookup.
+TEST_F(NetTest, WithNoBaseAddressNothingGoesOutAndAQuestFailsToTheErrorListeners) {
+    for (std::optional<std::string> base : {std::optional<std::string>(), std::optional<std::string>("")}) {
+        SCOPED_TRACE(base ? "empty address" : "no address");
+        NetMgr net(base);
+        std::vector<std::string> errors;
+        net.ResisterErrorListener(
+            NetMgr::ErrorListener::Bind(&errors, [&](const std::string& e) { errors.push_back(e); }));
+        net.Quest(2, 6, Bytes{});
+        net.Send(2, 5, Bytes{'x'});
+        EXPECT_EQ(engine::Http::Active(), 0u);
+        for (const auto& entry : net.webchannel.ssPool) EXPECT_TRUE(entry.request->isDone);
+        engine::Http::AbortAll();  // what an unfixed channel started goes nowhere
+        ASSERT_TRUE(PollUntil(
+            net, [&] { return !errors.empty(); }, 5))
+            << "no error reached the listener within 5 s";
+        EXPECT_EQ(errors, std::vector<std::string>{NetMgr::kNoAddress});
+        EXPECT_TRUE(net.webchannel.ssPool.empty());
+        // Removing the listener stops the reports.
+        net.UnResisterErrorListener(NetMgr::ErrorListener::Bind(&errors, [](const std::string&) {}));
+        net.Quest(2, 6, Bytes{});
+        PollFor(net, 0.3);
+        EXPECT_EQ(errors.size(), 1u);
+        EXPECT_TRUE(Recorded().empty());
+    }
 }
 
 TEST_F(NetTest, AnEntryAddedByACallbackIsReportedInTheSameWalk) {

@@ -138,6 +138,56 @@ TEST_F(RankTest, AReplyWithoutPayloadIsIgnoredAndTheClientLeavesWithItsListeners
     EXPECT_TRUE(net.callBackLiseners.empty());
 }
 
+// A second client on the same channel is refused its keys; leaving must not
+// take the first client's listeners with it, or the first goes deaf.
+TEST_F(RankTest, ARefusedSecondClientLeavesTheFirstOneHearing) {
+    NetMgr net(ChannelBase(server()));
+    RankConnect first(1, std::nullopt, &net);
+    std::vector<int> countries;
+    first.changeCountry = [&](int c) { countries.push_back(c); };
+    { RankConnect second(2, std::nullopt, &net); }
+    EXPECT_EQ(net.callBackLiseners.size(), 3u);
+    first.SendCountryID(86);
+    ASSERT_TRUE(PollUntil(
+        net, [&] { return !countries.empty(); }, 10))
+        << "the first client heard no reply within 10 s";
+    EXPECT_EQ(countries, std::vector<int>{86});
+}
+
+// A client may outlive the channel it spoke through (the game root's goes
+// with the root): from then on it sends nothing and leaves without touching it.
+TEST_F(RankTest, AClientThatOutlivesItsChannelSendsNothingAndLeavesCleanly) {
+    auto net = std::make_unique<NetMgr>(ChannelBase(server()));
+    auto rank = std::make_unique<RankConnect>(86, std::string("me"), net.get());
+    EXPECT_EQ(rank->Channel(), net.get());
+    net.reset();
+    EXPECT_EQ(rank->Channel(), nullptr);
+    rank->SendRequest(10, RankType::Score);
+    rank->SendQuest(RankType::Score);
+    rank->SendCountryID(7);
+    rank->SendNickname("n");
+    EXPECT_EQ(rank->countryID, 7);  // kept locally as before
+    EXPECT_EQ(rank->nickName.value_or(""), "n");
+    EXPECT_EQ(engine::Http::Active(), 0u);
+    rank.reset();  // reads nothing of the channel that is gone (AddressSanitizer watches)
+    Frames(3);
+    EXPECT_TRUE(Recorded().empty());
+}
+
+// The same on the game root's channel: the root goes, the client stays.
+TEST_F(RankTest, AClientOfTheGameRootOutlivesTheRoot) {
+    setenv("STACKGAME_GAMEDATA_URL", server().url("").c_str(), 1);
+    GameMain* gm = FreshStartScene();
+    unsetenv("STACKGAME_GAMEDATA_URL");
+    ASSERT_TRUE(gm);
+    auto rank = std::make_unique<RankConnect>(86, std::string("root"));
+    ASSERT_TRUE(rank->Channel());
+    FreshRuntime();  // the scene, the root and its channel end
+    EXPECT_EQ(rank->Channel(), nullptr);
+    rank->SendCountryID(3);
+    rank.reset();
+}
+
 TEST_F(RankTest, TheGameRootPollsItsChannelEveryFrame) {
     setenv("STACKGAME_GAMEDATA_URL", server().url("").c_str(), 1);
     GameMain* gm = FreshStartScene();
