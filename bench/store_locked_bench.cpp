@@ -92,7 +92,8 @@ int main(int argc, char** argv) {
 
     std::printf("%d matches each, wall ms from one frame's start to the next\n", matches);
     std::printf("  %-28s %7s %9s %9s %9s\n", "", "frames", "median", "max", ">50 ms");
-    for (const auto& [name, r] : {std::pair{"store free", free}, std::pair{"store held by another process", held}})
+    for (const auto& [name, r] :
+         {std::pair{"store free", free}, std::pair{"store held by another process", held}})
         std::printf("  %-28s %7zu %9.2f %9.2f %9zu\n", name, r.frames, r.median, r.max, r.over50);
     return 0;
 }

@@ -330,6 +330,11 @@ void OppoSDK::PlayRewardedVideo(std::function<void()> onWatched) {
 void OppoSDK::OnLoginSuccess(const std::string& arg) {
     Debug::Log("OnLoginSuccess:");
     m_token = arg;
+    // With no service configured the game talks to nobody.
+    if (settings().UserInfoHost.empty()) {
+        Debug::Log("OppoSDK: no user-info host is set; the user-info request is not made");
+        return;
+    }
     StartCoroutine(UserInfoRoutine());
 }
 

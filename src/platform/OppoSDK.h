@@ -95,7 +95,8 @@ class OppoSDK : public engine::Component {
         std::string AppKey;
         std::string AppSecret;
         std::string AppId;
-        std::string UserInfoHost = "open.oppomobile.com";  // host[:port] of the user-info service, over HTTPS
+        // host[:port] of the user-info service, over HTTPS; none set, no request is made
+        std::string UserInfoHost;
         std::string NATIVE_BANNERID, NATIVE_IMAGEID, VIDEOID, INTERSTITIALID, BANNERID;
         float UserInfoTimeout = 15;  // seconds; the user-info request gives up after this
     };

@@ -111,8 +111,8 @@ class ActionKill : public ::testing::Test {
         return dir;
     }
     static std::vector<std::string> Game(const fs::path& dir, int seed) {
-        return {STACKGAME_BINARY, "--headless", "--quiet",      "--automation",          "--assets",
-                STACKGAME_ASSET_DIR, "--data-dir", dir.string(), "--seed", std::to_string(seed)};
+        return {STACKGAME_BINARY,    "--headless", "--quiet",    "--automation", "--assets",
+                STACKGAME_ASSET_DIR, "--data-dir", dir.string(), "--seed",       std::to_string(seed)};
     }
 
     // Two runs: one finds the commands up to the action, one plays them again and measures it
@@ -169,7 +169,8 @@ class ActionKill : public ::testing::Test {
                     ASSERT_TRUE(child.started());
                     for (const Json& cmd : r->lead) ASSERT_TRUE(Ask(child, cmd).has_value()) << cmd.dump();
                     // Anywhere within the action's command, a little past it too.
-                    const auto span = std::chrono::duration_cast<std::chrono::microseconds>(r->length) * 3 / 2;
+                    const auto span =
+                        std::chrono::duration_cast<std::chrono::microseconds>(r->length) * 3 / 2;
                     std::uniform_int_distribution<long long> at(0, std::max<long long>(span.count(), 1));
                     Killer killer(child, std::chrono::microseconds(at(rng)));
                     if (child.Send(r->action.dump())) child.ReadLine();
@@ -190,14 +191,14 @@ class ActionKill : public ::testing::Test {
                     ++after;
                 } else {
                     ++mixed;
-                    ADD_FAILURE() << a.name << " (seed " << seed << "): half of it stored\n  before: "
-                                  << Show(r->before) << "\n  after:  " << Show(r->after)
-                                  << "\n  stored: " << Show(now);
+                    ADD_FAILURE() << a.name << " (seed " << seed
+                                  << "): half of it stored\n  before: " << Show(r->before)
+                                  << "\n  after:  " << Show(r->after) << "\n  stored: " << Show(now);
                 }
             }
         }
-        std::printf("%s: %d kills, %d before it, %d after it, %d half stored, %d damaged stores\n", a.name, kills,
-                    before, after, mixed, damaged);
+        std::printf("%s: %d kills, %d before it, %d after it, %d half stored, %d damaged stores\n", a.name,
+                    kills, before, after, mixed, damaged);
         RecordProperty("kills", kills);
         EXPECT_EQ(kills, seeds * killsPerSeed);
         EXPECT_EQ(mixed, 0);
@@ -220,8 +221,8 @@ Action::Lead AroundTheLastFrame() {
 }
 
 // Single frames until `done` holds, at most `limit`.
-std::optional<Action::Lead> FramesUntil(const Send& send, Child& child, const std::function<bool(Child&)>& done,
-                                        int limit) {
+std::optional<Action::Lead> FramesUntil(const Send& send, Child& child,
+                                        const std::function<bool(Child&)>& done, int limit) {
     for (int stepped = 0; stepped < limit; ++stepped) {
         if (done(child)) return stepped >= 3 ? std::optional(AroundTheLastFrame()) : std::nullopt;
         if (!send({{"cmd", "frames"}, {"n", 1}})) return std::nullopt;
@@ -251,34 +252,35 @@ bool Shown(Child& child, const std::string& name) {
 }  // namespace
 
 TEST_F(ActionKill, APurchaseIsStoredWholeOrNotAtAll) {
-    Action purchase{"purchase",
-                    {"Gold", "choosePlayerSkin", "ZelmoraPlayerSkin1005"},
-                    {},
-                    [](Child& child, const Send& send) -> std::optional<Action::Lead> {
-                        send({{"cmd", "click"}, {"name", "UIHall/skin"}});
-                        send({{"cmd", "frames"}, {"n", 30}});
-                        send({{"cmd", "click"}, {"name", "UISkin/Panel/Tabs/PlayerTab"}});
-                        send({{"cmd", "frames"}, {"n", 10}});
-                        // The cell that shows the 800-gold skin (1005 in the shipped configuration).
-                        auto texts = Ask(child, {{"cmd", "texts"}});
-                        if (!texts) return std::nullopt;
-                        for (const Json& item : (*texts)["items"]) {
-                            const std::string path = item.value("path", "");
-                            if (item.value("text", "") != "800" || path.find("/Content/Cell") == std::string::npos)
-                                continue;
-                            const std::string cell = path.substr(0, path.find("/Plate/"));
-                            send({{"cmd", "click"}, {"name", cell.substr(0, cell.find("/UnLock/"))}});
-                            return Action::Lead{{{"cmd", "click"}, {"name", "UISkin/Panel/BuyWrap/buyBtn"}}, 0};
-                        }
-                        return std::nullopt;
-                    }};
+    Action purchase{
+        "purchase",
+        {"Gold", "choosePlayerSkin", "ZelmoraPlayerSkin1005"},
+        {},
+        [](Child& child, const Send& send) -> std::optional<Action::Lead> {
+            send({{"cmd", "click"}, {"name", "UIHall/skin"}});
+            send({{"cmd", "frames"}, {"n", 30}});
+            send({{"cmd", "click"}, {"name", "UISkin/Panel/Tabs/PlayerTab"}});
+            send({{"cmd", "frames"}, {"n", 10}});
+            // The cell that shows the 800-gold skin (1005 in the shipped configuration).
+            auto texts = Ask(child, {{"cmd", "texts"}});
+            if (!texts) return std::nullopt;
+            for (const Json& item : (*texts)["items"]) {
+                const std::string path = item.value("path", "");
+                if (item.value("text", "") != "800" || path.find("/Content/Cell") == std::string::npos)
+                    continue;
+                const std::string cell = path.substr(0, path.find("/Plate/"));
+                send({{"cmd", "click"}, {"name", cell.substr(0, cell.find("/UnLock/"))}});
+                return Action::Lead{{{"cmd", "click"}, {"name", "UISkin/Panel/BuyWrap/buyBtn"}}, 0};
+            }
+            return std::nullopt;
+        }};
     Run(purchase, 10, 5);
 }
 
 TEST_F(ActionKill, ADialAwardIsStoredWholeOrNotAtAll) {
     Action dial{"dial award",
-                {"Gold", "todayTurnPanNum", "doubleGoldAllTime", "StartDoubleGoldTime", "ZelmoraPlayerSkin1002",
-                 "ZelmoraPlayerSkin1003", "ZelmoraPlayerSkin1004"},
+                {"Gold", "todayTurnPanNum", "doubleGoldAllTime", "StartDoubleGoldTime",
+                 "ZelmoraPlayerSkin1002", "ZelmoraPlayerSkin1003", "ZelmoraPlayerSkin1004"},
                 {"StartDoubleGoldTime"},
                 [](Child& child, const Send& send) -> std::optional<Action::Lead> {
                     send({{"cmd", "click"}, {"name", "dial"}});
@@ -292,34 +294,35 @@ TEST_F(ActionKill, ADialAwardIsStoredWholeOrNotAtAll) {
 }
 
 TEST_F(ActionKill, AMatchResultIsStoredWholeOrNotAtAll) {
-    Action result{"match result",
-                  {"NumGames", "Gold", "Experience", "winNum", "Grade"},
-                  {},
-                  [](Child& child, const Send& send) -> std::optional<Action::Lead> {
-                      send({{"cmd", "click"}, {"name", "StartBtn"}});
-                      // The player drops far to the side until the match is decided.
-                      for (int frame = 0, sinceDrop = 0; frame < 6000; ++frame, ++sinceDrop) {
-                          if (Status(child) != "Play")
-                              return sinceDrop >= 3 ? std::optional(AroundTheLastFrame()) : std::nullopt;
-                          if (PlayersTurn(child)) {
-                              auto joy = Ask(child, {{"cmd", "find"}, {"name", "UIPlay/JoystickArea/JoyStick"}});
-                              if (!joy || !(*joy)["rect"].is_array()) return std::nullopt;
-                              const Json& rc = (*joy)["rect"];
-                              const int cx = rc[0].get<int>() + rc[2].get<int>() / 2;
-                              const int cy = rc[1].get<int>() + rc[3].get<int>() / 2;
-                              send({{"cmd", "pointer"}, {"phase", "down"}, {"x", cx}, {"y", cy}});
-                              for (int i = 1; i <= 10; ++i) {
-                                  send({{"cmd", "frames"}, {"n", 2}});
-                                  send({{"cmd", "pointer"}, {"phase", "move"}, {"x", cx + 25 * i}, {"y", cy}});
-                              }
-                              send({{"cmd", "frames"}, {"n", 2}});
-                              send({{"cmd", "pointer"}, {"phase", "up"}, {"x", cx + 250}, {"y", cy}});
-                              sinceDrop = 0;
-                          }
-                          send({{"cmd", "frames"}, {"n", 1}});
-                      }
-                      return std::nullopt;
-                  }};
+    Action result{
+        "match result",
+        {"NumGames", "Gold", "Experience", "winNum", "Grade"},
+        {},
+        [](Child& child, const Send& send) -> std::optional<Action::Lead> {
+            send({{"cmd", "click"}, {"name", "StartBtn"}});
+            // The player drops far to the side until the match is decided.
+            for (int frame = 0, sinceDrop = 0; frame < 6000; ++frame, ++sinceDrop) {
+                if (Status(child) != "Play")
+                    return sinceDrop >= 3 ? std::optional(AroundTheLastFrame()) : std::nullopt;
+                if (PlayersTurn(child)) {
+                    auto joy = Ask(child, {{"cmd", "find"}, {"name", "UIPlay/JoystickArea/JoyStick"}});
+                    if (!joy || !(*joy)["rect"].is_array()) return std::nullopt;
+                    const Json& rc = (*joy)["rect"];
+                    const int cx = rc[0].get<int>() + rc[2].get<int>() / 2;
+                    const int cy = rc[1].get<int>() + rc[3].get<int>() / 2;
+                    send({{"cmd", "pointer"}, {"phase", "down"}, {"x", cx}, {"y", cy}});
+                    for (int i = 1; i <= 10; ++i) {
+                        send({{"cmd", "frames"}, {"n", 2}});
+                        send({{"cmd", "pointer"}, {"phase", "move"}, {"x", cx + 25 * i}, {"y", cy}});
+                    }
+                    send({{"cmd", "frames"}, {"n", 2}});
+                    send({{"cmd", "pointer"}, {"phase", "up"}, {"x", cx + 250}, {"y", cy}});
+                    sinceDrop = 0;
+                }
+                send({{"cmd", "frames"}, {"n", 1}});
+            }
+            return std::nullopt;
+        }};
     Run(result, 10, 5);
 }
 
@@ -367,8 +370,8 @@ TEST_F(ActionKill, ChangesRefusedWhileAnotherProcessHeldTheStoreLandInTheNextFra
                               << st.values[key] << "'";
             }
     }
-    std::printf("store held by another process: %d kills, %d changes refused while held, %d lost\n", kills, refused,
-                lost);
+    std::printf("store held by another process: %d kills, %d changes refused while held, %d lost\n", kills,
+                refused, lost);
     EXPECT_EQ(kills, kKills);
     EXPECT_GT(refused, kKills) << "the other process's lock must refuse the changes";
     EXPECT_EQ(lost, 0);

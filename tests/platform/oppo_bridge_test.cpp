@@ -7,6 +7,7 @@
 
 #include "core/CommonTool.h"
 #include "engine/GameObject.h"
+#include "engine/Http.h"
 #include "platform/KwSDK.h"
 #include "platform/OppoBridge.h"
 #include "platform_fixture.h"
@@ -271,6 +272,7 @@ TEST_F(OppoBridgeTest, LoginSuccessKeepsTheTokenAndNeverLogsIt) {
     LogCapture log;
     Send("OnLoginSuccess", "secret-token-123");
     EXPECT_EQ(sdk->m_token, "secret-token-123");
+    EXPECT_EQ(engine::Http::Active(), 0u) << "no user-info host is set: nothing may go out";
     ASSERT_FALSE(log.lines().empty());
     EXPECT_EQ(log.lines()[0], "OnLoginSuccess:");
     EXPECT_FALSE(log.Contains("secret-token-123"));

@@ -99,12 +99,12 @@ class OppoSettings : public testsupport::RuntimeTest {
     std::string dir;
 };
 
-TEST_F(OppoSettings, DefaultsAreEmptyButTheHost) {
+TEST_F(OppoSettings, DefaultsAreEmpty) {
     OppoSDK::Settings s = OppoSDK::ReadSettings("");
     EXPECT_EQ(s.AppKey, "");
     EXPECT_EQ(s.AppSecret, "");
     EXPECT_EQ(s.ApkName, "");
-    EXPECT_EQ(s.UserInfoHost, "open.oppomobile.com");
+    EXPECT_EQ(s.UserInfoHost, "") << "no service address is built in";
     EXPECT_FLOAT_EQ(s.UserInfoTimeout, 15);
 }
 
@@ -136,8 +136,8 @@ TEST_F(OppoSettings, ABrokenFileGivesTheDefaults) {
     }
     OppoSDK::Settings s = OppoSDK::ReadSettings(dir + "/settings.json");
     EXPECT_EQ(s.AppKey, "");
-    EXPECT_EQ(s.UserInfoHost, "open.oppomobile.com");
-    EXPECT_EQ(OppoSDK::ReadSettings(dir + "/missing.json").UserInfoHost, "open.oppomobile.com");
+    EXPECT_EQ(s.UserInfoHost, "");
+    EXPECT_EQ(OppoSDK::ReadSettings(dir + "/missing.json").UserInfoHost, "");
 }
 
 }  // namespace
