@@ -96,7 +96,8 @@ std::unique_ptr<AppendFile> AppendFile::Open(const std::string& path, Status& st
     status = Look(path, reason);
     if (status != Status::Ok && status != Status::Absent) return nullptr;
     // Non-blocking: a FIFO put there after the look fails at once (no reader) instead of waiting.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0644);
+    const int fd =
+        ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0644);
     if (fd < 0) {
         const int e = errno;
         status = e == ENXIO ? Status::NotRegular : Status::Failed;
