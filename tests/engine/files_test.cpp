@@ -2,6 +2,8 @@
 // file is opened; a folder, a FIFO or a device is refused at once, without
 // blocking, throwing or reading for ever. Then the engine's loaders, which read
 // through it.
+#include "engine/Files.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -11,7 +13,6 @@
 #include <string>
 
 #include "engine/Audio.h"
-#include "engine/Files.h"
 #include "engine/Texture.h"
 #include "engine/render/Material.h"
 #include "engine/ui/Font.h"
@@ -47,9 +48,10 @@ struct PathCase {
 
 const PathCase kPathCases[] = {
     {"nothing", [](const fs::path&) {}, files::Status::Absent, files::Status::Ok, "", ""},
-    {"a regular file", [](const fs::path& p) { std::ofstream(p) << "abc"; }, files::Status::Ok, files::Status::Ok,
-     "", "abc"},
-    {"an empty file", [](const fs::path& p) { std::ofstream{p}; }, files::Status::Ok, files::Status::Ok, "", ""},
+    {"a regular file", [](const fs::path& p) { std::ofstream(p) << "abc"; }, files::Status::Ok,
+     files::Status::Ok, "", "abc"},
+    {"an empty file", [](const fs::path& p) { std::ofstream{p}; }, files::Status::Ok, files::Status::Ok, "",
+     ""},
     {"a link to a regular file",
      [](const fs::path& p) {
          std::ofstream(p.string() + ".target") << "abc";
@@ -124,7 +126,8 @@ TEST_F(FilesTest, TheEngineLoadersRefuseAFifoOrAFolderAtOnce) {
         std::function<bool(const std::string& path, std::string& error)> load;
     } loaders[] = {
         {"picture", [](const std::string& p, std::string& e) { return Texture::LoadFile(p, e) != nullptr; }},
-        {"material", [](const std::string& p, std::string& e) { return Material::LoadFile(p, e) != nullptr; }},
+        {"material",
+         [](const std::string& p, std::string& e) { return Material::LoadFile(p, e) != nullptr; }},
         {"sound", [](const std::string& p, std::string& e) { return AudioClip::FromFile(p, e) != nullptr; }},
         {"font", [](const std::string& p, std::string& e) { return Font::FromFile(p, 0, e) != nullptr; }},
     };
