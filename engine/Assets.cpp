@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <sstream>
 #include <thread>
@@ -14,6 +13,7 @@
 #define ENGINE_HAS_CXXABI 1
 #endif
 
+#include "engine/Files.h"
 #include "engine/Prefab.h"
 #include "engine/Runtime.h"
 #include "engine/RuntimeHooks.h"
@@ -341,16 +341,6 @@ class LoadingGuard {
     bool ok = false;
 };
 
-bool ReadFile(const std::string& full, std::string& out) {
-    std::ifstream in(full, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    if (in.bad()) return false;
-    out = std::move(ss).str();
-    return true;
-}
-
 // Safe on any thread: file I/O, JSON parsing and registered loaders.
 Parsed ReadAndParse(const Resolved& r) {
     Parsed p;
@@ -366,11 +356,12 @@ Parsed ReadAndParse(const Resolved& r) {
         }
         return p;
     }
-    std::string text;
-    if (!ReadFile(r.full, text)) {
-        p.error = r.file + ": cannot read the file";
+    files::ReadResult read = files::Read(r.full);
+    if (!read) {
+        p.error = r.file + ": cannot read the file: " + read.reason;
         return p;
     }
+    std::string text = std::move(read.bytes);
     if (r.kind == Kind::Text) {
         p.text = std::move(text);
         return p;
@@ -399,10 +390,15 @@ std::shared_ptr<Asset> BuildRecord(const Json& doc) {
     auto dataIt = doc.find("data");
     if (dataIt != doc.end() && !dataIt->is_object())
         throw LoadError(where + "field 'data': expected an object");
+    // Records get the prefabs' limit: the readers below walk the value by recursion.
+    if (dataIt != doc.end() && NestingDepth(*dataIt, kMaxPrefabDepth) > kMaxPrefabDepth)
+        throw LoadError(where + "field 'data': nested more than " + std::to_string(kMaxPrefabDepth) +
+                        " levels deep");
+    static const Json kNoData = Json::object();
     LoadContext ctx;
     std::shared_ptr<ScriptableObject> obj;
     try {
-        obj = type.read(dataIt == doc.end() ? Json::object() : *dataIt, ctx);
+        obj = type.read(dataIt == doc.end() ? kNoData : *dataIt, ctx);
     } catch (const LoadError& e) {
         throw LoadError(where + e.what());
     }
@@ -473,7 +469,7 @@ void Deliver(unsigned generation) {
         Pending& p = *r.pending;
         if (!p.asset && !p.reported) {
             p.reported = true;  // one message per load, however many asked
-            Debug::LogError(p.error);
+            Debug::LogError(Debug::ShortLine(p.error));
         }
         if (r.done) r.done(p.asset);
     }
@@ -536,9 +532,17 @@ void AddRecordType(RecordType type) {
     reg.records[type.name] = std::move(type);
 }
 
-std::shared_ptr<Asset> LoadAsset(const std::string& path, const Want& want, std::string& error) {
+namespace {
+// Loads nest (a prefab loads its materials, a material its pictures): the innermost file that
+// fails is the one at fault, and the loads around it keep it.
+thread_local int t_loadDepth = 0;
+thread_local LoadFault t_fault;
+
+std::shared_ptr<Asset> LoadAssetOnce(const std::string& path, const Want& want, std::string& error,
+                                     std::string& file) {
     Resolved r;
     if (!Resolve(path, &want, r, error)) return nullptr;
+    file = r.file;
     if (auto hit = CacheGet(r.file)) return hit;
     Parsed p = ReadAndParse(r);
     if (!p.error.empty()) {
@@ -550,6 +554,30 @@ std::shared_ptr<Asset> LoadAsset(const std::string& path, const Want& want, std:
     auto a = Build(r, p, error);
     if (!a) return nullptr;
     return CachePut(r.file, std::move(a));
+}
+}  // namespace
+
+std::shared_ptr<Asset> LoadAsset(const std::string& path, const Want& want, std::string& error) {
+    if (t_loadDepth == 0) t_fault = {};
+    ++t_loadDepth;
+    std::string file;
+    std::shared_ptr<Asset> a;
+    try {
+        a = LoadAssetOnce(path, want, error, file);
+    } catch (...) {
+        --t_loadDepth;
+        throw;
+    }
+    --t_loadDepth;
+    if (!a) {
+        error = Debug::ShortLine(error);
+        if (t_fault.file.empty() && !file.empty()) t_fault = {file, error};
+    }
+    return a;
+}
+
+LoadFault LastLoadFault() {
+    return t_fault;
 }
 
 void LoadAssetAsync(const std::string& path, const Want& want,

@@ -88,8 +88,16 @@ struct RecordType {
 };
 void AddRecordType(RecordType type);
 
-// The load itself: the asset, or nullptr with `error` set (nothing logged).
+// The load itself: the asset, or nullptr with `error` set (nothing logged), cut to a readable line.
 std::shared_ptr<Asset> LoadAsset(const std::string& path, const Want& want, std::string& error);
+// The file whose own damage failed the last load on this thread, with its message: for a
+// prefab that fails because a material it names is damaged, the material. Empty after a load
+// that succeeded; a missing file is the fault of the file naming it.
+struct LoadFault {
+    std::string file;   // resource-relative, as in the messages ("Game/UI/UIHall.prefab")
+    std::string error;  // that file's own message
+};
+LoadFault LastLoadFault();
 void LoadAssetAsync(const std::string& path, const Want& want,
                     std::function<void(std::shared_ptr<Asset>)> done);
 // "Assets: 'Game/Cfg/PlayerCfg' is of type PlayerCfg, not PlayerSkinCfg".

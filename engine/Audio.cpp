@@ -11,10 +11,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iterator>
 #include <mutex>
 
+#include "engine/Files.h"
 #include "engine/Log.h"
 #include "engine/Reflection.h"
 #include "engine/Runtime.h"
@@ -256,16 +256,13 @@ std::shared_ptr<AudioClip> AudioClip::FromFile(const std::string& file, std::str
 }
 
 std::shared_ptr<AudioClip> AudioClip::LoadFile(const std::string& file, std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = "cannot open the file";
+    files::ReadResult read = files::Read(file);
+    if (!read) {
+        error = read.status == files::Status::Absent ? "cannot open the file"
+                                                     : "cannot read the file: " + read.reason;
         return nullptr;
     }
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        error = "cannot read the file";
-        return nullptr;
-    }
+    std::vector<uint8_t> bytes(read.bytes.begin(), read.bytes.end());
     return FromMemory(std::move(bytes), StemOf(file), error);
 }
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <map>
 #include <mutex>
+#include <string_view>
 #include <vector>
 
 namespace engine::Debug {
@@ -35,6 +36,17 @@ const char* Prefix(LogType t) {
     }
 }
 }  // namespace
+
+std::string ShortLine(const std::string& message, size_t limit) {
+    static constexpr std::string_view kGap = " \u2026 ";
+    if (message.size() <= limit || limit < 3 * kGap.size()) return message;
+    auto continuation = [&](size_t i) { return (static_cast<unsigned char>(message[i]) & 0xC0) == 0x80; };
+    size_t head = (limit - kGap.size()) * 2 / 3;
+    while (head > 0 && continuation(head)) --head;
+    size_t tail = message.size() - (limit - kGap.size() - head);
+    while (tail < message.size() && continuation(tail)) ++tail;
+    return message.substr(0, head) + std::string(kGap) + message.substr(tail);
+}
 
 void Write(LogType type, const std::string& message, Detail detail) {
     if (Printed(type, detail)) {

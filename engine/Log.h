@@ -2,6 +2,7 @@
 // The platform log: three levels, printed to standard error, plus a threaded
 // notification that any thread's log line is delivered to. Every line reaches the
 // handlers; standard error shows warnings and errors unless asked for everything.
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -33,6 +34,11 @@ bool ConsoleEnabled();
 // default: only warnings and errors of normal detail are printed.
 void SetConsoleVerbose(bool verbose);
 bool ConsoleVerbose();
+
+// A message cut to a line a person reads: one at most `limit` bytes keeps its start (the file)
+// and its end (what is wrong) with " … " between, cut between UTF-8 characters.
+inline constexpr size_t kLineLimit = 320;
+std::string ShortLine(const std::string& message, size_t limit = kLineLimit);
 }  // namespace Debug
 
 }  // namespace engine

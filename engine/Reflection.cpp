@@ -1,5 +1,6 @@
 #include "engine/Reflection.h"
 
+#include <algorithm>
 #include <mutex>
 
 #include "engine/GameObject.h"
@@ -80,6 +81,20 @@ bool ParseJson(const std::string& text, Json& out, std::string& error) {
     }
     out = Json();
     return false;
+}
+
+int NestingDepth(const Json& j, int limit) {
+    int deepest = 0;
+    std::vector<std::pair<const Json*, int>> todo{{&j, 1}};
+    while (!todo.empty()) {
+        auto [v, depth] = todo.back();
+        todo.pop_back();
+        if (!v->is_structured()) continue;
+        deepest = std::max(deepest, depth);
+        if (deepest > limit) break;
+        for (const Json& child : *v) todo.emplace_back(&child, depth + 1);
+    }
+    return deepest;
 }
 
 void TypeRegistry::Add(ComponentType t) {

@@ -52,6 +52,12 @@ class LoadError : public std::runtime_error {
 // 'data.rigMass': number overflow parsing '1e400'").
 bool ParseJson(const std::string& text, Json& out, std::string& error);
 
+// How many levels of objects and arrays `j` nests (a number 0, {} or [] 1, {"a": []} 2),
+// counted without recursion; the count stops once it passes `limit`. Readers that walk a
+// value by recursion (copies, nested fields) check it first, so a damaged file nested
+// hundreds of thousands deep is refused instead of running the stack out.
+int NestingDepth(const Json& j, int limit);
+
 namespace detail {
 // A JSON library message without its "[json.exception.type_error.302] " tag.
 inline std::string JsonMessage(const Json::exception& e) {

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/Files.h"
+
 namespace engine {
 
 namespace {
@@ -143,7 +145,12 @@ std::shared_ptr<Texture> Texture::Decode(const void* bytes, size_t size, std::st
 }
 
 std::shared_ptr<Texture> Texture::LoadFile(const std::string& file, std::string& error) {
-    return DecodeRW(SDL_RWFromFile(file.c_str(), "rb"), error);
+    files::ReadResult read = files::Read(file);
+    if (!read) {
+        error = "cannot read " + files::Describe(file, read.reason);
+        return nullptr;
+    }
+    return Decode(read.bytes.data(), read.bytes.size(), error);
 }
 
 Color Texture::GetPixel(int x, int y) const {

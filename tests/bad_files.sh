@@ -4,8 +4,11 @@
 # of it: "fail:TEXT" is exit 1 with exactly one line on stderr that contains
 # TEXT (the file at fault); "start" is a normal run (exit 0, a match played):
 # harmless damage, or an effect the game does without, refused with an error
-# line at each use. Never a crash, a hang (60 s) or a sanitizer report,
-# whatever the row says.
+# line at each use; "warn:TEXT" is a normal run with exactly one line, a
+# warning that contains TEXT (something odd in the data folder the game goes
+# on without). Runs show their log lines, as a player's do. Never a crash, a
+# hang (60 s), a sanitizer report or a line too long to read, whatever the
+# row says.
 source "$(dirname "$0")/support/cli.sh"
 export SDL_AUDIODRIVER=dummy
 GENERATED="$(cd "$(dirname "$BIN")" && pwd)/generated"
@@ -26,6 +29,22 @@ outline() {  # outline FILE POINTS: both the collider's and the mesh's outline o
 d['components'][2]['fields']['points'] = p
 d['children'][0]['components'][1]['fields']['points'] = p"
 }
+
+# nested FILE N KIND: FILE becomes N levels deep, a record's data ("record") or a prefab's
+# children named "a" ("prefab").
+nested() {
+    python3 - "$@" <<'PY'
+import sys
+path, n, kind = sys.argv[1], int(sys.argv[2]), sys.argv[3]
+if kind == "record":
+    text = '{"type": "PlayerCfg", "data": ' + '{"x": ' * n + '1' + '}' * n + '}'
+else:
+    text = '{"name": "a", "children": [' * n + '{"name": "a"}' + ']}' * n
+open(path, "w").write(text)
+PY
+}
+# The data folder, beside the copy: a row may put something odd in it.
+data=../d
 
 # name | how the copy is damaged (run inside it) | expected outcome
 rows=(
@@ -65,6 +84,14 @@ rows=(
     "corrupt PNG of a brick|picture $tex/Seat/stripes.png 'head -c 60 $GENERATED/$tex/Seat/stripes.png; head -c 200 /dev/urandom'|fail:Game/Textures/Seat/stripes.png"
     "truncated PNG in the hall|picture $tex/UI/coin.png 'head -c 300 $GENERATED/$tex/UI/coin.png'|fail:Game/Textures/UI/coin.png"
     "not a picture at all|picture $tex/Seat/chevrons.png 'echo hello'|fail:Game/Textures/Seat/chevrons.png"
+    "garbage material every brick uses|printf 'garbage' >'$mat/KuoSanColor 0.mat'|fail:ColorMaterial/KuoSanColor 0.mat: malformed JSON"
+    "record nested 300000 deep|nested $cfg/PlayerCfg.asset 300000 record|fail:Game/Cfg/PlayerCfg.asset: record 'PlayerCfg': field 'data': nested more than 100 levels deep"
+    "prefab nested 100000 deep|nested $poly/cube_1.prefab 100000 prefab|fail:Game/Prefabs/Poly/cube_1.prefab: object 'a/a/a/a"
+    "a 200 kB object name in a damaged prefab|jedit $poly/cube_1.prefab 'd[\"name\"] = \"a\" * 200000; d[\"components\"][1][\"fields\"][\"mass\"] = \"x\"'|fail:field 'mass': expected a number"
+    "settings.json a folder|mkdir -p $data/settings.json|warn:/d/settings.json: a folder, not a file"
+    "settings.json a FIFO|mkdir -p $data && mkfifo $data/settings.json|warn:/d/settings.json: a FIFO, not a regular file"
+    "analytics.jsonl a FIFO|mkdir -p $data && mkfifo $data/analytics.jsonl|warn:/d/analytics.jsonl: a FIFO, not a regular file"
+    "analytics.jsonl a folder|mkdir -p $data/analytics.jsonl|warn:/d/analytics.jsonl: a folder, not a file"
 )
 
 n=0
@@ -72,7 +99,7 @@ for r in "${rows[@]}"; do
     IFS='|' read -r name damage expect <<<"$r"
     dir="$tmp/$((n++))"
     damaged_copy "$dir" "$damage" || { check "$name: damaged" false; continue; }
-    timeout 60 "$BIN" --assets "$dir/a" --headless --matches 1 --seed 1 --data-dir "$dir/d" --quiet \
+    timeout 60 "$BIN" --assets "$dir/a" --headless --matches 1 --seed 1 --data-dir "$dir/d" \
         2>"$dir/err" >"$dir/out"
     rc=$?
     err="$(cat "$dir/err")"
@@ -83,6 +110,8 @@ for r in "${rows[@]}"; do
     echo "---- $name: $outcome"
     check "$name: no crash or hang ($outcome)" test "$rc" -lt 124
     check "$name: no sanitizer report" bash -c "! grep -qE 'Sanitizer|runtime error' '$dir/err'"
+    longest="$(awk '{ if (length($0) > n) n = length($0) } END { print n + 0 }' "$dir/err")"
+    check "$name: every line readable (longest $longest bytes)" test "$longest" -le 600
     case "$expect" in
         start)
             check "$name: starts and plays" test "$rc" -eq 0 -a "$played" -eq 1
@@ -92,6 +121,12 @@ for r in "${rows[@]}"; do
             check "$name: exit 1" test "$rc" -eq 1
             check "$name: one line on stderr" test "$lines" -eq 1
             check "$name: the line names $want" grep -qF -- "$want" "$dir/err"
+            ;;
+        warn:*)
+            want="${expect#warn:}"
+            check "$name: starts and plays" test "$rc" -eq 0 -a "$played" -eq 1
+            check "$name: one line on stderr" test "$lines" -eq 1
+            check "$name: the line says $want" grep -qF -- "$want" "$dir/err"
             ;;
     esac
 done

@@ -47,6 +47,15 @@ check "seconds advance" bash -c "[[ '$(line 9)' == *'\"frame\":90'* ]]"
 gold="$(sqlite3 "$tmp/a/prefs.db" "select value from prefs where key='Gold'")"
 check "prefs set reached the store" test "$gold" = "77"
 
+# A client waits for one answer per line: blank and whitespace-only lines are answered with an
+# error, the lines after them still run.
+out="$(printf '%s\n' '{"cmd":"frames","n":1}' '' '   ' "$(printf '\t')" '{"cmd":"frames","n":1}' '{"cmd":"quit"}' |
+    timeout 60 "$BIN" --headless --automation --data-dir "$tmp/b" --assets "$ASSETS" --quiet)"
+check "blank lines: automation exits 0" test $? -eq 0
+check "blank lines: one answer per line" test "$(printf '%s\n' "$out" | wc -l)" -eq 6
+check "blank lines: each an error" test "$(printf '%s\n' "$out" | grep -c '"error":"empty line')" -eq 3
+check "blank lines: the next command still runs" bash -c "[[ '$(line 5)' == *'\"frame\":2'* ]]"
+
 # --dev-keys: N in a match drops a brick of every shape for every seat.
 "$BIN" --help | grep -q -- "--dev-keys"
 check "help lists --dev-keys" test $? -eq 0

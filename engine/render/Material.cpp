@@ -1,8 +1,8 @@
 #include "engine/render/Material.h"
 
-#include <fstream>
 #include <sstream>
 
+#include "engine/Files.h"
 #include "engine/Log.h"
 
 namespace engine {
@@ -269,15 +269,13 @@ std::shared_ptr<Material> Material::FromJson(const Json& j) {
 }
 
 std::shared_ptr<Material> Material::LoadFile(const std::string& file, std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = "cannot read the file";
+    files::ReadResult read = files::Read(file);
+    if (!read) {
+        error = "cannot read the file: " + read.reason;
         return nullptr;
     }
-    std::ostringstream ss;
-    ss << in.rdbuf();
     Json j;
-    if (!ParseJson(ss.str(), j, error)) return nullptr;
+    if (!ParseJson(read.bytes, j, error)) return nullptr;
     try {
         return FromJson(j);
     } catch (const LoadError& e) {

@@ -1,9 +1,9 @@
 #include "engine/render/Render.h"
 
-#include <fstream>
 #include <sstream>
 
 #include "engine/Assets.h"
+#include "engine/Files.h"
 #include "engine/Reflection.h"
 #include "engine/Texture.h"
 #include "engine/render/ExtrudedMesh.h"
@@ -23,15 +23,13 @@ std::shared_ptr<Asset> LoadImage(const std::string& file, std::string& error) {
 }
 
 std::shared_ptr<Asset> LoadMeshFile(const std::string& file, std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = "cannot read the file";
+    files::ReadResult read = files::Read(file);
+    if (!read) {
+        error = "cannot read the file: " + read.reason;
         return nullptr;
     }
-    std::ostringstream ss;
-    ss << in.rdbuf();
     Json j;
-    if (!ParseJson(ss.str(), j, error)) return nullptr;
+    if (!ParseJson(read.bytes, j, error)) return nullptr;
     try {
         return Mesh::FromJson(j);
     } catch (const LoadError& e) {

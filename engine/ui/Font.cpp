@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 
+#include "engine/Files.h"
 #include "engine/Log.h"
 
 namespace engine {
@@ -76,19 +76,12 @@ std::shared_ptr<Font> Font::FromMemory(std::vector<uint8_t> bytes, int faceIndex
 }
 
 std::shared_ptr<Font> Font::FromFile(const std::string& file, int faceIndex, std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = "Font: cannot read " + file;
+    files::ReadResult read = files::Read(file);
+    if (!read) {
+        error = "Font: cannot read " + files::Describe(file, read.reason);
         return nullptr;
     }
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    in.seekg(0, std::ios::beg);
-    std::vector<uint8_t> bytes(size > 0 ? static_cast<size_t>(size) : 0);
-    if (!bytes.empty() && !in.read(reinterpret_cast<char*>(bytes.data()), size)) {
-        error = "Font: cannot read " + file;
-        return nullptr;
-    }
+    std::vector<uint8_t> bytes(read.bytes.begin(), read.bytes.end());
     if (bytes.size() < 12) {
         error = "Font: " + file + " is not a font file";
         return nullptr;

@@ -5,6 +5,7 @@
 
 #include "analytics/ICMgr_JsonLines.h"
 #include "analytics/ICMgr_Memory.h"
+#include "engine/Files.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
 #include "engine/Time.h"
@@ -75,16 +76,24 @@ void ICMgr_JsonLines::Init(ICConfigBase& config) {
         return;
     }
     path_ = folder + "/" + name;
-    out_.open(path_, std::ios::app | std::ios::binary);
+    engine::files::Status status;
+    std::string reason;
+    out_ = engine::files::AppendFile::Open(path_, status, reason);
     if (!out_) {
-        Debug::LogError("analytics: cannot open " + path_ + "; events are not written");
+        // A folder or a FIFO put there by someone is not the game's fault: a warning, not an error.
+        const std::string line =
+            "analytics: " + engine::files::Describe(path_, reason) + "; events are not written";
+        if (status == engine::files::Status::NotRegular)
+            Debug::LogWarning(line);
+        else
+            Debug::LogError(line);
         path_.clear();
         failed_ = true;
     }
 }
 
 void ICMgr_JsonLines::Write(const std::string& kind, json fields) {
-    if (!out_.is_open() || failed_) return;
+    if (!out_ || failed_) return;
     using namespace std::chrono;
     auto now = system_clock::now();
     std::time_t secs = system_clock::to_time_t(now);
@@ -98,9 +107,7 @@ void ICMgr_JsonLines::Write(const std::string& kind, json fields) {
     line["kind"] = kind;
     for (auto& [k, v] : fields.items()) line[k] = v;
     // Replace bad UTF-8 rather than throw: an event must never stop the game.
-    out_ << line.dump(-1, ' ', false, json::error_handler_t::replace) << '\n';
-    out_.flush();
-    if (!out_) {
+    if (!out_->Write(line.dump(-1, ' ', false, json::error_handler_t::replace) + '\n')) {
         Debug::LogError("analytics: writing " + path_ + " failed; no more events are written");
         failed_ = true;
     }
@@ -123,7 +130,7 @@ void ICMgr_JsonLines::BuyEvent(const std::string& commodityName, float price, Cu
 }
 
 void ICMgr_JsonLines::Close() {
-    if (out_.is_open()) out_.close();
+    out_.reset();
 }
 
 }  // namespace InformationCollection

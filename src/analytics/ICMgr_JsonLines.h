@@ -2,10 +2,11 @@
 // The analytics adapter a QA person or a designer reads after a session: every
 // event it gets is appended as one JSON object on its own line to a file in
 // the data folder (beside the preference store).
-#include <fstream>
+#include <memory>
 #include <string>
 
 #include "analytics/ICMgr.h"
+#include "engine/Files.h"
 
 namespace InformationCollection {
 
@@ -45,7 +46,7 @@ class ICMgr_JsonLines : public ICMgrBase {
     void Write(const std::string& kind, nlohmann::json fields);
     IcSdkEnum flag_ = IcSdkEnum::All;
     std::string path_;
-    std::ofstream out_;
+    std::unique_ptr<engine::files::AppendFile> out_;
     bool failed_ = false;
 };
 

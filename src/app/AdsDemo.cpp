@@ -7,7 +7,6 @@
 #include <cmath>
 #include <deque>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -21,6 +20,7 @@
 #include "analytics/ICMgr.h"
 #include "app/DemoKit.h"
 #include "app/DemoScenes.h"
+#include "engine/Files.h"
 #include "engine/Log.h"
 #include "net/NetSettings.h"
 
@@ -38,9 +38,9 @@ constexpr size_t kResultRows = 8;
 std::string RuleFileSetting() {
     std::string settings = NetSettings::SettingsPath();
     if (settings.empty()) return {};
-    std::ifstream in(settings);
-    if (!in) return {};
-    nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+    engine::files::ReadResult read = engine::files::Read(settings);
+    if (!read) return {};
+    nlohmann::json j = nlohmann::json::parse(read.bytes, nullptr, false);
     if (!j.is_object() || !j.contains("Demo") || !j["Demo"].is_object()) return {};
     auto it = j["Demo"].find("ADRuleFile");
     if (it == j["Demo"].end() || !it->is_string()) return {};
@@ -261,10 +261,8 @@ bool BuildAdsDemo() {
     std::string notice;
     std::string file = RuleFileSetting();
     if (!file.empty()) {
-        std::ifstream in(file, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        std::shared_ptr<ADCenterConfig> cfg = in ? ADCenterConfig::Parse(ss.str()) : nullptr;
+        engine::files::ReadResult read = engine::files::Read(file);
+        std::shared_ptr<ADCenterConfig> cfg = read ? ADCenterConfig::Parse(read.bytes) : nullptr;
         if (cfg) {
             driver->center->LoadCfg(cfg);
             driver->source = "规则文件：" + std::filesystem::path(file).filename().string() + "（设置）";

@@ -92,6 +92,10 @@ Automation::Automation() {
 std::string Automation::HandleLine(const std::string& line) {
     Json answer;
     try {
+        // A blank line is answered too: a client waits for one answer per line it sends.
+        if (line.find_first_not_of(" \t\r\n\f\v") == std::string::npos)
+            return Error("empty line: a command is one JSON object per line")
+                .dump(-1, ' ', false, Json::error_handler_t::replace);
         Json c = Json::parse(line);
         if (!c.is_object() || !c.contains("cmd") || !c["cmd"].is_string()) {
             answer = Error("a command is an object with a string field 'cmd'");

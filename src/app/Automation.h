@@ -12,7 +12,7 @@ class Automation {
     using Handler = std::function<Json(const Json& command)>;
 
     Automation();
-    // Answers one line; never throws.
+    // Answers one line (a blank one with an error); never throws.
     std::string HandleLine(const std::string& line);
     bool quitRequested() const { return quit_; }
     // Other modules add commands (the screen adds pointer, tap, click, ...).

@@ -162,10 +162,6 @@ bool PlayerQuit() {
     return QuitRequest::Instance().Pending();
 }
 
-bool Blank(const std::string& line) {
-    return line.find_first_not_of(" \t\r") == std::string::npos;
-}
-
 // Fixed frame time, so frame N is the same every run.
 void StepFrames(long frames, const FrameHook& before) {
     for (long f = 0; f < frames; ++f) {
@@ -195,7 +191,6 @@ int RunHeadlessAutomation() {
     Automation automation;
     std::string line;
     while (!automation.quitRequested() && !PlayerQuit() && std::getline(std::cin, line)) {
-        if (Blank(line)) continue;
         std::cout << automation.HandleLine(line) << '\n' << std::flush;
     }
     return 0;
@@ -212,7 +207,6 @@ int RunWindowAutomation() {
         bool any = false;
         while (!automation.quitRequested() && !PlayerQuit() && reader->Next(line, ended)) {
             any = true;
-            if (Blank(line)) continue;
             std::cout << automation.HandleLine(line) << '\n' << std::flush;
         }
         engine::Window::Present();

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 
@@ -164,29 +165,69 @@ class FirstError {
     int token_ = 0;
 };
 
-template <class T>
-std::shared_ptr<T> LoadSceneConfig(const char* path) {
-    auto cfg = engine::Assets::Load<T>(path);
-    if (!cfg) engine::Debug::LogError(std::string("missing configuration ") + path);
-    return cfg;
-}
 }  // namespace
 
 namespace {
+// What a message is about: the text before its first ": " (a file, or a constant such as
+// "FactoryMgr.BotPath").
+std::string Subject(const std::string& message) {
+    size_t colon = message.find(": ");
+    return colon == std::string::npos ? message : message.substr(0, colon);
+}
+
 // Loads what the game cannot play without, so damage shows at the start as the
 // loader's own message (file, object, field) instead of in the first match.
-// A missing file keeps its own message.
+// A missing file keeps its own message. A file that fails because a file it names is
+// damaged reports that file's message, so a material used by every brick is one problem.
 template <class T>
 std::shared_ptr<T> CheckLoads(const std::string& path, std::vector<std::string>& problems) {
     std::string error;
     std::shared_ptr<engine::Asset> a = engine::detail::LoadAsset(path, engine::detail::WantOf<T>(), error);
     if (!a) {
-        problems.push_back(error);
+        engine::detail::LoadFault fault = engine::detail::LastLoadFault();
+        const std::string top = Subject(error);
+        if (fault.file.empty() || fault.file == top) {
+            problems.push_back(error);
+        } else {
+            const std::string used = " (used by " + top + ")";
+            if (std::none_of(problems.begin(), problems.end(),
+                             [&](const std::string& p) { return Subject(p) == fault.file; }))
+                problems.push_back(
+                    engine::Debug::ShortLine(fault.error, engine::Debug::kLineLimit - used.size()) + used);
+        }
         return nullptr;
     }
     auto t = std::dynamic_pointer_cast<T>(a);
     if (!t) problems.push_back(engine::detail::MismatchMessage(*a, typeid(T)));
     return t;
+}
+
+template <class T>
+std::shared_ptr<T> LoadSceneConfig(const char* path, std::vector<std::string>& problems) {
+    if (!engine::Assets::Exists(path)) {
+        problems.push_back(std::string("missing configuration ") + path);
+        return nullptr;
+    }
+    return CheckLoads<T>(path, problems);
+}
+
+// One line per damaged file: its first problem, and how many more it has.
+std::vector<std::string> OneLinePerFile(const std::vector<std::string>& problems) {
+    std::vector<std::pair<std::string, std::vector<std::string>>> byFile;
+    for (const std::string& p : problems) {
+        const std::string subject = Subject(p);
+        auto it =
+            std::find_if(byFile.begin(), byFile.end(), [&](const auto& f) { return f.first == subject; });
+        if (it == byFile.end())
+            byFile.push_back({subject, {p}});
+        else
+            it->second.push_back(p);
+    }
+    std::vector<std::string> lines;
+    for (const auto& [subject, list] : byFile)
+        lines.push_back(list.size() == 1 ? list[0]
+                                         : fmt::format("{} (and {} more)", list[0], list.size() - 1));
+    return lines;
 }
 
 bool Finite(const std::vector<engine::Vector2>& outline) {
@@ -311,28 +352,32 @@ GameMain* BuildStartScene(const StartSceneOptions& options, std::string* problem
         if (problem) *problem = first.empty() ? fallback : first;
         return nullptr;
     };
-    auto task = LoadSceneConfig<TaskCfg>("Assets/Resources/Game/Cfg/TaskCfg.asset");
-    auto polys = LoadSceneConfig<PolyPathCfg>("Assets/Resources/Game/Cfg/PolyPathCfg.asset");
-    auto bricks = LoadSceneConfig<BrickSkinCfg>("Assets/Resources/Game/Cfg/BrickSkinCfg.asset");
-    auto ads = LoadSceneConfig<oppoADCfg>("Assets/Resources/Game/Cfg/oppoADCfg.asset");
+    // The caller reports the first damaged file (with `problem`); the others are logged.
+    auto damaged = [&](const std::vector<std::string>& problems) -> GameMain* {
+        std::vector<std::string> lines = OneLinePerFile(problems);
+        for (size_t i = problem ? 1 : 0; i < lines.size(); ++i) engine::Debug::LogError(lines[i]);
+        if (problem)
+            *problem = lines.size() == 1 ? lines[0]
+                                         : fmt::format("{} (and {} other damaged file{})", lines[0],
+                                                       lines.size() - 1, lines.size() == 2 ? "" : "s");
+        return nullptr;
+    };
+    std::vector<std::string> problems;
+    auto task = LoadSceneConfig<TaskCfg>("Assets/Resources/Game/Cfg/TaskCfg.asset", problems);
+    auto polys = LoadSceneConfig<PolyPathCfg>("Assets/Resources/Game/Cfg/PolyPathCfg.asset", problems);
+    auto bricks = LoadSceneConfig<BrickSkinCfg>("Assets/Resources/Game/Cfg/BrickSkinCfg.asset", problems);
+    auto ads = LoadSceneConfig<oppoADCfg>("Assets/Resources/Game/Cfg/oppoADCfg.asset", problems);
     // The game root loads these two itself; loaded here first so a damaged
     // one stops the start before anything wakes.
-    auto player = LoadSceneConfig<PlayerCfg>("Assets/Resources/Game/Cfg/PlayerCfg.asset");
-    auto skins = LoadSceneConfig<PlayerSkinCfg>("Assets/Resources/Game/Cfg/PlayerSkinCfg.asset");
+    auto player = LoadSceneConfig<PlayerCfg>("Assets/Resources/Game/Cfg/PlayerCfg.asset", problems);
+    auto skins = LoadSceneConfig<PlayerSkinCfg>("Assets/Resources/Game/Cfg/PlayerSkinCfg.asset", problems);
     if (!task || !polys || !bricks || !ads || !player || !skins)
-        return fail("a configuration record is missing");
+        return problems.empty() ? fail("a configuration record is missing") : damaged(problems);
     // A configuration that loads but does not hold together would start a
     // game whose every match is a draw with nothing dealt.
-    std::vector<std::string> problems = ValidateConfigs(*task, *polys, *skins, *bricks);
+    problems = ValidateConfigs(*task, *polys, *skins, *bricks);
     for (auto& p : ValidateGameAssets(*polys)) problems.push_back(std::move(p));
-    if (!problems.empty()) {
-        for (auto& p : problems) engine::Debug::LogError(p);
-        if (problem)
-            *problem = problems.size() == 1
-                           ? problems[0]
-                           : fmt::format("{} (and {} more)", problems[0], problems.size() - 1);
-        return nullptr;
-    }
+    if (!problems.empty()) return damaged(problems);
 
     // The root wakes when it is switched on, after its scene references are set.
     GameObject* root = GameObject::Create("GameMain");

@@ -21,8 +21,9 @@ struct StartSceneOptions {
 // when a required configuration asset is missing or malformed, or the
 // configuration does not hold together (ValidateConfigs, the competitors'
 // prefabs, the seat colour materials): then `problem`, when given, gets the
-// first fault as one line naming the file, record and field. Every fault is
-// logged as an error too.
+// first damaged file as one line naming the file, record and field, and every
+// other damaged file is logged as an error, one line each (without `problem`,
+// all of them are logged).
 GameMain* BuildStartScene(const StartSceneOptions& options = {}, std::string* problem = nullptr);
 
 // What the game needs besides the records, each present and loading: the

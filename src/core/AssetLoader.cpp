@@ -1,7 +1,6 @@
 #include "core/AssetLoader.h"
 
-#include <fstream>
-#include <iterator>
+#include "engine/Files.h"
 
 namespace KwBasic::Common {
 
@@ -9,13 +8,13 @@ namespace {
 
 // XML files are text to the loader; their reader is XmlTool.
 std::shared_ptr<engine::Asset> ReadXmlText(const std::string& file, std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = "cannot read " + file;
+    engine::files::ReadResult read = engine::files::Read(file);
+    if (!read) {
+        error = "cannot read " + engine::files::Describe(file, read.reason);
         return nullptr;
     }
     auto text = std::make_shared<engine::TextAsset>();
-    text->text.assign(std::istreambuf_iterator<char>(in), {});
+    text->text = std::move(read.bytes);
     return text;
 }
 

@@ -25,6 +25,7 @@
 #include "core/XmlTool.h"
 #include "engine/Assets.h"
 #include "engine/Log.h"
+#include "engine/Prefab.h"
 #include "engine/Reflection.h"
 
 namespace KwBasic::Common {
@@ -111,12 +112,17 @@ void CfgAttribute::Register(const std::string& path) {
             if (!obj) throw XmlError("empty XML text");
             return std::shared_ptr<T>(std::move(obj));
         };
-        a.fromJson = [name = a.typeName](const std::string& text) -> std::shared_ptr<void> {
+        a.fromJson = [name = a.typeName, path](const std::string& text) -> std::shared_ptr<void> {
             engine::Json j;
             std::string error;
             auto obj = std::make_shared<T>();
             if (!engine::ParseJson(text, j, error)) {
                 engine::Debug::LogError(name + ": " + error);
+                return nullptr;
+            }
+            if (engine::NestingDepth(j, engine::kMaxPrefabDepth) > engine::kMaxPrefabDepth) {
+                engine::Debug::LogError(name + ": " + path + ": nested more than " +
+                                        std::to_string(engine::kMaxPrefabDepth) + " levels deep");
                 return nullptr;
             }
             try {

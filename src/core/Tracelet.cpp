@@ -1,8 +1,9 @@
 #include "core/Tracelet.h"
 
 #include <ctime>
-#include <fstream>
 #include <map>
+
+#include "engine/Files.h"
 
 namespace {
 struct TraceletState {
@@ -143,15 +144,15 @@ std::unique_ptr<LogWriteOut> LogWriteOut::Create(Sink sink) {
 }
 
 std::unique_ptr<LogWriteOut> LogWriteOut::CreateFile(const std::string& path) {
-    auto file = std::make_shared<std::ofstream>(path, std::ios::app);
-    if (!file->is_open()) {
-        engine::Debug::LogError("log file cannot be opened for writing: " + path);
+    engine::files::Status status;
+    std::string reason;
+    std::shared_ptr<engine::files::AppendFile> file = engine::files::AppendFile::Open(path, status, reason);
+    if (!file) {
+        engine::Debug::LogError("log file cannot be opened for writing: " +
+                                engine::files::Describe(path, reason));
         return nullptr;
     }
-    return Create([file](const LogItem& item) {
-        *file << FormatLine(item) << '\n';
-        file->flush();
-    });
+    return Create([file](const LogItem& item) { file->Write(FormatLine(item) + '\n'); });
 }
 
 std::string LogWriteOut::FormatLine(const LogItem& item) {

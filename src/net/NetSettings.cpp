@@ -3,12 +3,12 @@
 #include <fmt/format.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <set>
 
 #include "data/SBGameStatus.h"
+#include "engine/Files.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
 
@@ -45,9 +45,14 @@ std::string NetSettings::SettingsPath() {
 NetSettings NetSettings::Read(const std::string& settingsFile) {
     NetSettings s;
     if (!settingsFile.empty()) {
-        std::ifstream in(settingsFile);
-        if (in) {
-            auto j = nlohmann::json::parse(in, nullptr, false, true);
+        engine::files::ReadResult file = engine::files::Read(settingsFile);
+        if (file.status == engine::files::Status::NotRegular ||
+            file.status == engine::files::Status::Failed) {
+            engine::files::WarnOnce(settingsFile,
+                                    "Net settings: " + engine::files::Describe(settingsFile, file.reason) +
+                                        "; the game goes on without them");
+        } else if (file) {
+            auto j = nlohmann::json::parse(file.bytes, nullptr, false, true);
             auto net = j.is_object() ? j.find("Net") : j.end();
             if (j.is_discarded() || !j.is_object()) {
                 engine::Debug::LogWarning("Net settings: " + settingsFile + " is not a JSON object");

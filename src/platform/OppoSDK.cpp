@@ -2,11 +2,11 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <optional>
 
 #include "core/CommonTool.h"
+#include "engine/Files.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Messages.h"
@@ -195,9 +195,13 @@ std::string OppoSDK::SettingsPath() {
 OppoSDK::Settings OppoSDK::ReadSettings(const std::string& file) {
     Settings s;
     if (!file.empty()) {
-        std::ifstream in(file);
-        if (in) {
-            json j = json::parse(in, nullptr, false, true);
+        engine::files::ReadResult read = engine::files::Read(file);
+        if (read.status == engine::files::Status::NotRegular ||
+            read.status == engine::files::Status::Failed) {
+            engine::files::WarnOnce(file, "OppoSDK settings: " + engine::files::Describe(file, read.reason) +
+                                              "; the game goes on without them");
+        } else if (read) {
+            json j = json::parse(read.bytes, nullptr, false, true);
             if (j.is_discarded() || !j.is_object())
                 Debug::LogWarning("OppoSDK settings: " + file + " is not a JSON object");
             else {

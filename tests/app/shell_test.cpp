@@ -7,7 +7,10 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <memory>
+#include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -106,6 +109,34 @@ TEST_F(ShellTest, MatchesPrintALineEachAndASummary) {
     EXPECT_EQ(Run({"--headless", "--matches", "1", "--seed", "3", "--data-dir", dir.string(), "--quiet"}), 0);
     EXPECT_THAT(out, testing::ContainsRegex("^match 1: "));
     EXPECT_THAT(out, HasSubstr("\nsummary: 1 matches, "));
+    ExpectTornDown();
+}
+
+// A client waits for one answer per line it sends: blank and whitespace-only
+// lines are answered with an error like any malformed line, and the run goes on.
+TEST_F(ShellTest, EveryAutomationLineGetsOneAnswerBlankOnesAnError) {
+    const std::vector<std::string> lines = {
+        R"({"cmd":"frames","n":2})", "", "   ", "\t", " \r", R"({"cmd":"frames","n":1})",
+        R"({"cmd":"quit"})"};
+    std::string input;
+    for (const std::string& l : lines) input += l + "\n";
+    std::istringstream in(input);
+    std::streambuf* saved = std::cin.rdbuf(in.rdbuf());
+    int rc = Run({"--headless", "--automation", "--data-dir", dir.string(), "--quiet"});
+    std::cin.rdbuf(saved);
+    EXPECT_EQ(rc, 0);
+    std::vector<nlohmann::json> answers;
+    std::istringstream outLines(out);
+    for (std::string a; std::getline(outLines, a);)
+        answers.push_back(nlohmann::json::parse(a, nullptr, false));
+    ASSERT_EQ(answers.size(), lines.size()) << out;
+    EXPECT_EQ(answers[0]["frame"], 2);
+    for (size_t i = 1; i <= 4; ++i) {
+        EXPECT_EQ(answers[i]["ok"], false) << i;
+        EXPECT_EQ(answers[i]["error"], "empty line: a command is one JSON object per line") << i;
+    }
+    EXPECT_EQ(answers[5]["frame"], 3);
+    EXPECT_EQ(answers[6]["ok"], true);
     ExpectTornDown();
 }
 

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -397,6 +398,37 @@ TEST_F(ConfigManager, BrokenJsonOrAMissingFileIsLoggedAndReplacesNothing) {
 
     EXPECT_EQ(mgr.Get<RecordCfg>(), nullptr);  // no file written
     EXPECT_EQ(errors.size(), 2u);
+}
+
+// Records nested far past the prefabs' limit (a damaged or hostile file) are
+// refused with one error naming the file, before any reader recurses into them.
+TEST_F(ConfigManager, ARecordNestedPastTheLimitIsLoggedNamingTheFileAndReplacesNothing) {
+    std::string deep;
+    for (int i = 0; i < 300000; ++i) deep += R"({"x": )";
+    deep += "1";
+    deep += std::string(300000, '}');
+    Write("TaskTable.json", R"({"level": 3})");
+    ConfigMgr mgr(loader);
+    auto held = mgr.Get<TaskTable>();
+    ASSERT_TRUE(held);
+    struct Case {
+        const char* file;
+        std::string text;
+        std::function<bool()> keeps;  // the manager still holds what it held
+    } cases[] = {
+        {"TaskTable.json", R"({"level": )" + deep + "}", [&] { return mgr.Get<TaskTable>(true) == held; }},
+        {"RecordCfg.asset", R"({"type": "RecordCfgForConfigTest", "data": )" + deep + "}",
+         [&] { return mgr.Get<RecordCfg>(true) == nullptr; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        Write(c.file, c.text);
+        errors.clear();
+        EXPECT_TRUE(c.keeps());
+        ASSERT_EQ(errors.size(), 1u) << ::testing::PrintToString(errors);
+        EXPECT_NE(errors[0].find(std::string("Cfg/") + c.file), std::string::npos) << errors[0];
+        EXPECT_NE(errors[0].find("nested more than 100 levels deep"), std::string::npos) << errors[0];
+    }
 }
 
 TEST_F(ConfigManager, PreloadingHoldsEveryHandleUntilAllAreIn) {

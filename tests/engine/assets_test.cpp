@@ -559,6 +559,93 @@ TEST_F(AssetsTest, BadFilesFailWholeWithOneMessageNamingFileObjectAndField) {
     }
 }
 
+// Readers walk a record's values by recursion (copies, nested fields): a record
+// nested past the prefabs' limit is refused before, naming the file, instead of
+// running the stack out. One at the limit is read as usual.
+TEST_F(AssetsTest, ARecordNestedPastThePrefabLimitFailsNamingTheFile) {
+    Assets::SetRoot(Temp().string());
+    auto nested = [](const std::string& open, const std::string& inner, const std::string& close, int n) {
+        std::string s;
+        for (int i = 0; i < n; ++i) s += open;
+        s += inner;
+        for (int i = 0; i < n; ++i) s += close;
+        return s;
+    };
+    struct Case {
+        const char* file;
+        std::string data;   // the record's "data"
+        const char* error;  // part of the one error
+    } cases[] = {
+        {"Game/Deep/Objects.asset", nested(R"({"x": )", "1", "}", 300000),
+         "nested more than 100 levels deep"},
+        {"Game/Deep/Lists.asset", R"({"names": )" + nested("[", "\"a\"", "]", 300000) + "}",
+         "nested more than 100 levels deep"},
+        // 100 levels with the data object: read, and refused only for what the field holds.
+        {"Game/Deep/AtTheLimit.asset", R"({"names": )" + nested("[", "\"a\"", "]", 99) + "}",
+         "field 'names': [0]: expected a string"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        Write(std::string("Resources/") + c.file, R"({"type": "AssetProbeCfg", "data": )" + c.data + "}");
+        ClearErrors();
+        EXPECT_EQ(Assets::Load<AssetProbeCfg>(Assets::ResourceKey(c.file)), nullptr);
+        auto errors = Errors();
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors[0].rfind(std::string(c.file) + ": record 'AssetProbeCfg': ", 0), 0u) << errors[0];
+        EXPECT_NE(errors[0].find(c.error), std::string::npos) << errors[0];
+    }
+}
+
+// A file that fails because a file it names is damaged: the damaged one is
+// the fault, its own message kept; a missing file is the naming file's fault.
+TEST_F(AssetsTest, TheFaultOfAFailedLoadIsTheInnermostDamagedFile) {
+    Assets::SetRoot(Temp().string());
+    Write("Resources/Game/Nest/Broken.prefab", "{ not json");
+    Write("Resources/Game/Nest/Middle.prefab",
+          R"({"name": "M", "components": [{"type": "AssetProbe", "fields": {"next": "Game/Nest/Broken"}}]})");
+    Write("Resources/Game/Nest/Outer.prefab",
+          R"({"name": "O", "components": [{"type": "AssetProbe", "fields": {"next": "Game/Nest/Middle"}}]})");
+    Write("Resources/Game/Nest/Dangling.prefab",
+          R"({"name": "D", "components": [{"type": "AssetProbe", "fields": {"next": "Game/Nest/Gone"}}]})");
+    Write("Resources/Game/Nest/Fine.prefab", R"({"name": "F"})");
+    struct Case {
+        const char* path;
+        const char* fault;       // the file at fault
+        const char* faultError;  // the start of its message
+    } cases[] = {
+        {"Game/Nest/Outer", "Game/Nest/Broken.prefab", "Game/Nest/Broken.prefab: malformed JSON"},
+        {"Game/Nest/Broken", "Game/Nest/Broken.prefab", "Game/Nest/Broken.prefab: malformed JSON"},
+        {"Game/Nest/Dangling", "Game/Nest/Dangling.prefab", "Game/Nest/Dangling.prefab: object 'D'"},
+        {"Game/Nest/Fine", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::string error;
+        auto a = detail::LoadAsset(c.path, detail::WantOf<PrefabAsset>(), error);
+        EXPECT_EQ(a == nullptr, *c.fault != '\0') << error;
+        detail::LoadFault fault = detail::LastLoadFault();
+        EXPECT_EQ(fault.file, c.fault);
+        EXPECT_EQ(fault.error.rfind(c.faultError, 0), 0u) << fault.error;
+    }
+}
+
+// A message as long as the file makes it (a name of 200 kB) is cut to a line a
+// person reads, keeping the file and what is wrong.
+TEST_F(AssetsTest, ALoadErrorIsCutToAReadableLine) {
+    Assets::SetRoot(Temp().string());
+    Write("Resources/Game/Long/Name.prefab",
+          R"({"name": ")" + std::string(200000, 'a') +
+              R"(", "components": [{"type": "AssetProbe", "fields": {"speed": "x"}}]})");
+    EXPECT_EQ(Assets::InstantiatePrefab("Game/Long/Name"), nullptr);
+    auto errors = Errors();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_LE(errors[0].size(), Debug::kLineLimit);
+    EXPECT_EQ(errors[0].rfind("Game/Long/Name.prefab: object 'aaa", 0), 0u) << errors[0];
+    EXPECT_NE(errors[0].find("aaa \u2026 aaa"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find("component 'AssetProbe': field 'speed': expected a number"), std::string::npos)
+        << errors[0];
+}
+
 TEST_F(AssetsTest, RegisteredLoaderErrorsNameTheFile) {
     Assets::SetRoot(Temp().string());
     Write("Resources/Game/Sound/crash.snd", "x");

@@ -53,3 +53,47 @@ TEST(LogConsole, ByDefaultOnlyProblemsOfNormalDetailArePrinted) {
 }
 
 }  // namespace
+
+namespace {
+
+// Cut lines keep their start and end whole, fit the limit and never split a character.
+TEST(LogShortLine, CutsLongMessagesInTheMiddleBetweenCharacters) {
+    const std::string longAscii =
+        "Game/UI/UIHall.prefab: object '" + std::string(5000, 'a') + "': field 'x': bad";
+    std::string longChinese = "Game/UI/窗口.prefab: ";
+    for (int i = 0; i < 2000; ++i) longChinese += "叠叠乐";
+    longChinese += ": 坏了";
+    struct Case {
+        const char* what;
+        std::string message;
+        size_t limit;
+    } cases[] = {
+        {"short", "Game/Cfg/TaskCfg.asset: malformed JSON", Debug::kLineLimit},
+        {"at the limit", std::string(Debug::kLineLimit, 'x'), Debug::kLineLimit},
+        {"long", longAscii, Debug::kLineLimit},
+        {"long, three-byte characters", longChinese, Debug::kLineLimit},
+        {"long, a small limit", longChinese, 40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string line = Debug::ShortLine(c.message, c.limit);
+        if (c.message.size() <= c.limit) {
+            EXPECT_EQ(line, c.message);
+            continue;
+        }
+        EXPECT_LE(line.size(), c.limit);
+        EXPECT_GE(line.size(), c.limit - 4);  // at most one character short at each side of the cut
+        const size_t gap = line.find(" \u2026 ");
+        ASSERT_NE(gap, std::string::npos) << line;
+        const std::string head = line.substr(0, gap), tail = line.substr(gap + 5);
+        EXPECT_EQ(c.message.rfind(head, 0), 0u) << line;
+        EXPECT_EQ(c.message.compare(c.message.size() - tail.size(), tail.size(), tail), 0) << line;
+        // Whole UTF-8 characters on both sides: neither part starts with a continuation byte,
+        // and the head ends where a character does.
+        auto continuation = [](char ch) { return (static_cast<unsigned char>(ch) & 0xC0) == 0x80; };
+        EXPECT_FALSE(continuation(tail[0])) << line;
+        EXPECT_FALSE(continuation(c.message[head.size()])) << line;
+    }
+}
+
+}  // namespace
