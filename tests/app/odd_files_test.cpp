@@ -84,7 +84,7 @@ TEST_F(OddDataFiles, SettingsThatAreNotAFileGiveOneWarningAndTheDefaults) {
         ASSERT_TRUE(net && oppo);
         EXPECT_EQ(net->GameDataHost, "");
         EXPECT_EQ(oppo->AppKey, "");
-        EXPECT_EQ(oppo->UserInfoHost, "open.oppomobile.com");
+        EXPECT_EQ(oppo->UserInfoHost, "");
         auto lines = TakeLines();
         ASSERT_EQ(lines.size(), 1u) << ::testing::PrintToString(lines);
         EXPECT_THAT(lines[0], HasSubstr(path + ": " + o.what));
