@@ -96,15 +96,7 @@ struct Rehearsal {
 
 class ActionKill : public ::testing::Test {
   protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/stackgame-action-kill-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root_ = pattern;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(root_, ec);
-    }
+    void SetUp() override { ASSERT_FALSE(root_.empty()) << "no scratch folder"; }
     fs::path FreshDir() {
         fs::path dir = root_ / std::to_string(++dirs_);
         SeedStore(dir);
@@ -208,7 +200,8 @@ class ActionKill : public ::testing::Test {
         EXPECT_GT(after, 0);
     }
 
-    fs::path root_;
+    ScratchDir scratch_{"stackgame-action-kill"};
+    const fs::path root_ = scratch_.path();
     int dirs_ = 0;
 };
 

@@ -35,22 +35,15 @@ TEST(KillDurabilityHarness, ASendToAKilledChildIsAFailedSend) {
 
 class KillDurability : public ::testing::Test {
   protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/stackgame-kill-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
+    void SetUp() override { ASSERT_FALSE(dir_.empty()) << "no scratch folder"; }
     std::vector<std::string> Game(std::vector<std::string> extra) const {
         std::vector<std::string> a = {STACKGAME_BINARY,    "--headless", "--quiet",    "--assets",
                                       STACKGAME_ASSET_DIR, "--data-dir", dir_.string()};
         a.insert(a.end(), extra.begin(), extra.end());
         return a;
     }
-    fs::path dir_;
+    ScratchDir scratch_{"stackgame-kill"};
+    const fs::path dir_ = scratch_.path();
 };
 
 TEST_F(KillDurability, EveryReturnedSetSurvivesAKillAndTheNextStartSucceeds) {

@@ -314,11 +314,7 @@ Image Picture(const NormalMap& m, const LitMaterial& seat) {
     img.Paint(
         sd,
         [&](Vec2 p, float d) {
-            const float e = 0.5f;
-            Vec2 g{sd(Vec2{p.x + e, p.y}) - sd(Vec2{p.x - e, p.y}),
-                   sd(Vec2{p.x, p.y + e}) - sd(Vec2{p.x, p.y - e})};
-            float gl = Length(g);
-            g = gl > 1e-6f ? g * (1 / gl) : Vec2{0, 0};
+            const Vec2 g = SdDirection(sd, p);
             // The bevel turns the face's normal out towards the edge (view space: y up).
             float s = 1 - Clamp01(-d / bevel);
             s = std::sin(s * kPi / 2);

@@ -202,6 +202,16 @@ Vec3 LightDir();
 // Shades a point of a surface with normal n (y down) in colour c.
 RGBA Shade(RGBA c, Vec3 n, const Candy& look);
 // Paints the shape sd as a candy surface. `normal` (optional) adds a relief:
+// The unit direction in which a distance field grows at `p` (outwards), by central differences;
+// zero where it is flat.
+template <class SD>
+Vec2 SdDirection(SD&& sd, Vec2 p) {
+    const float e = 0.5f;
+    Vec2 g{sd(Vec2{p.x + e, p.y}) - sd(Vec2{p.x - e, p.y}), sd(Vec2{p.x, p.y + e}) - sd(Vec2{p.x, p.y - e})};
+    const float gl = Length(g);
+    return gl > 1e-6f ? g * (1 / gl) : Vec2{0, 0};
+}
+
 // Vec2 -> Vec3 tangent-space normal, y down. `top` and `bottom` give the
 // vertical extent for the top light.
 template <class SD, class NF>
@@ -209,11 +219,7 @@ void PaintCandy(Image& img, SD&& sd, const Candy& look, NF&& normal, float top, 
     img.Paint(
         sd,
         [&](Vec2 p, float d) {
-            const float e = 0.5f;
-            Vec2 g{sd(Vec2{p.x + e, p.y}) - sd(Vec2{p.x - e, p.y}),
-                   sd(Vec2{p.x, p.y + e}) - sd(Vec2{p.x, p.y - e})};
-            float gl = Length(g);
-            g = gl > 1e-6f ? g * (1 / gl) : Vec2{0, 0};
+            const Vec2 g = SdDirection(sd, p);
             float t = Clamp01(-d / std::max(look.bevel, 1e-3f));  // 0 at the edge, 1 inside the bevel
             float s = 1 - t;
             Vec3 bevel = Normalize({g.x * s, g.y * s, std::sqrt(std::max(0.0f, 1 - s * s)) + 0.15f});
