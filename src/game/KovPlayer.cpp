@@ -66,8 +66,24 @@ void KovPlayer::OnDisable() {
 }
 
 engine::Routine KovPlayer::enumerator() {
+    controlUnlockAt = engine::Time::time + kControlLockSeconds;
     co_await engine::Wait(kControlLockSeconds);
     isContral = true;
+}
+
+void KovPlayer::CancelDelete() {
+    isDes = false;
+    if (engine::GameObject* old = oldObj.get())
+        if (auto* p = old->GetComponent<PolyObjectRes>()) p->SetMaterials(oldMateriaNum);
+    oldObj.reset();
+}
+
+bool KovPlayer::Deletable(const PolyObjectRes* brick) {
+    if (!brick || !brick->gameObject()->activeInHierarchy()) return false;
+    if (brick->polyObjectStatus == PolyObjectStatus::OnDead) return false;
+    // A brick in a hand hangs under its throw point with its collider off.
+    if (brick->transform()->parent() || !brick->Collider2D || !brick->Collider2D->enabled()) return false;
+    return true;
 }
 
 void KovPlayer::ChangeSkin(int index) {

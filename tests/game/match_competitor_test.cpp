@@ -178,7 +178,7 @@ TEST_F(MatchCompetitorTest, SeatsAreTakenFromTheCamera) {
     for (int i = 0; i < 4; ++i) {
         float h = std::tan(cam->fieldOfView * 0.5f * engine::Mathf::Deg2Rad) * 20;
         float w = h * cam->aspect();
-        Vector3 expected = cam->transform()->TransformPoint({w * 0.7f * i - w, h * 0.5f, 0});
+        Vector3 expected = cam->transform()->TransformPoint({w * KovPlayBase::SeatOffset(i), h * 0.5f, 0});
         expected.z = 15;
         KovPlayBase* c = Seat(i);
         c->TurnOff(i);

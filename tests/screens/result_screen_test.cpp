@@ -85,6 +85,8 @@ class ResultScreenTest : public testsupport::RuntimeTest {
         // A win first recolours the pile, then decides.
         for (int i = 0; i < 600 && gm->GameStatus != Status::OverLoading; ++i) Frames(1);
         EXPECT_EQ(gm->GameStatus, Status::OverLoading);
+        // A knock-out of the player first shows on the HUD for a moment.
+        for (int i = 0; i < 600 && !Over(); ++i) Frames(1);
         UIOver* over = Over();
         EXPECT_TRUE(over) << "the root opens the result window when the match is decided";
         Frames(1);  // its start step
