@@ -254,6 +254,7 @@ void GameMain::EnterOverLoading() {
     const int match = ++resultMatch_;
     // The player's own knock-out gets a moment on the HUD that says so before the result.
     if (GameLogic && GameLogicComponent && GameLogic->PlayerOut() && playwindow) {
+        resultPending_ = true;
         StartCoroutine(ResultAfterPlayerOut(match));
         return;
     }
@@ -262,6 +263,7 @@ void GameMain::EnterOverLoading() {
 
 engine::Routine GameMain::ResultAfterPlayerOut(int match) {
     co_await engine::Wait(kPlayerOutSeconds);
+    if (match == resultMatch_) resultPending_ = false;
     // Left before the moment ended (the result skipped, a new match): nothing to open.
     if (match != resultMatch_ || GameStatus != Status::OverLoading) co_return;
     OpenResult();
@@ -275,6 +277,7 @@ void GameMain::OpenResult() {
 
 void GameMain::EnterOver() {
     ++resultMatch_;
+    resultPending_ = false;
     ICMgr->SendKeyEvent("gameOver");
     ICMgr->OnMatchLeft();
     if (GameLogic && GameLogicComponent) GameLogic->OnExit();
