@@ -14,6 +14,7 @@
 #include "engine/Time.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/physics/Physics3D.h"
+#include "engine/ui/EventSystem.h"
 #include "game/FactoryMgr.h"
 #include "game/GameLogic.h"
 #include "game/GameMain.h"
@@ -199,6 +200,8 @@ void KovPlayer::Update() {
         if (now >= timer && ShowTipEvent) ShowTipEvent(true, false);
     }
     if (!isDes || engine::Input::touchCount() != 1) return;
+    // A touch on the HUD (delete mode's banner, a button) is for the HUD, not the brick behind it.
+    if (!engine::UIRaycast(engine::Input::GetTouch(0).position).empty()) return;
     engine::GameObject* hit = PickBrick();
     if (engine::Input::GetTouch(0).phase != engine::TouchPhase::Ended || !hit) return;
     engine::Debug::Log(hit->name());

@@ -14,6 +14,7 @@
 #include "engine/Assets.h"
 #include "engine/Camera.h"
 #include "engine/GameObject.h"
+#include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
 #include "engine/Random.h"
@@ -522,6 +523,58 @@ TEST_F(PlayHudStatesTest, DeleteModeShowsItsBannerAndMarksAndLeavesByCancelOrThe
         Run(kFrame);
         EXPECT_FALSE(hud->deleteBanner->activeInHierarchy());
         EXPECT_TRUE(Shown(hud->deleteMarks.get()).empty());
+    }
+}
+
+// A tap on delete mode's banner is for the banner: the brick behind it stays.
+TEST_F(PlayHudStatesTest, ATapOnTheBannerDeletesNothingBehindIt) {
+    StartWithThePlayerFirst(1);
+    DropOnThePile();
+    PolyObjectRes* brick = nullptr;
+    for (auto& b : GameLogic::Current()->FactoryMgr->PolyResFactory.ActiveList)
+        if (KovPlayer::Deletable(b.get())) brick = b.get();
+    ASSERT_TRUE(brick);
+    brick->m_rigidbody2D->set_isKinematic(true);
+    engine::Camera* cam = engine::Camera::main();
+    // Puts the brick on the arena's plane under a screen point.
+    auto putUnder = [&](engine::Vector2 screen) {
+        engine::Ray ray = cam->ScreenPointToRay({screen.x, screen.y, 0});
+        float t = -ray.origin.z / ray.direction.z;
+        engine::Vector3 at = ray.origin + ray.direction * t;
+        brick->transform()->set_position({at.x, at.y, 0});
+        brick->m_rigidbody2D->set_position({at.x, at.y});
+        Run(kFrame);
+    };
+    auto tap = [&](engine::Vector2 screen) {
+        engine::Input::QueuePointer(0, engine::TouchPhase::Began, screen);
+        Run(kFrame);
+        engine::Input::QueuePointer(0, engine::TouchPhase::Ended, screen);
+        Run(kFrame);
+        Run(kFrame);
+    };
+    struct Case {
+        const char* where;
+        bool overTheBanner;
+    };
+    for (const Case& c : {Case{"on the banner's text", true}, Case{"on the free arena", false}}) {
+        SCOPED_TRACE(c.where);
+        gm->deleNum = 1;
+        SetStock(GameInfo::deleBrick, 2);
+        hud->DeleteBoxRequest();
+        Run(kFrame);
+        ASSERT_TRUE(Player()->isDes);
+        engine::Rect banner =
+            engine::RectTransformUtility::ScreenRect(engine::RectTransform::Of(hud->deleteBanner.get()));
+        engine::Vector2 at = c.overTheBanner
+                                 ? engine::Vector2{banner.x + banner.width * 0.3f, banner.center().y}
+                                 : engine::Vector2{banner.center().x, banner.yMax() + 120};
+        putUnder(at);
+        ASSERT_EQ(KovPlayer::BrickUnderScreenPoint(at), brick->gameObject()) << "the brick is under the tap";
+        Ref<GameObject> kept(brick->gameObject());
+        tap(at);
+        EXPECT_EQ(Player()->isDes, c.overTheBanner) << "the mode lasts only without a delete";
+        EXPECT_EQ(UserData::Instance().Get(GameInfo::deleBrick), c.overTheBanner ? 2 : 1);
+        EXPECT_EQ(kept && kept->activeInHierarchy(), c.overTheBanner);
     }
 }
 
