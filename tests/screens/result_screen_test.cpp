@@ -256,6 +256,29 @@ TEST_F(ResultScreenTest, ContinueByATapGoesBackToTheHallWithAFreshMatch) {
     EXPECT_EQ(Stored(GameInfo::NumGames), 1);
 }
 
+// The runner (headless matches, autoplay) gets to the result after the player's
+// knock-out moment: it neither skips the window nor the gold it pays.
+TEST_F(ResultScreenTest, TheRunnerWaitsForTheResultAfterThePlayersKnockOut) {
+    gm->SwitchToGameStatus(Status::Play);
+    Frames(2);
+    const int gold = Stored(GameInfo::Gold);
+    GameLogic::Current()->LivePlayer()->OnBeDestory();
+    ASSERT_EQ(gm->GameStatus, Status::OverLoading);
+    ASSERT_TRUE(gm->ResultPending()) << "the moment on the HUD comes first";
+    MatchRunner runner(*gm, {});
+    int frames = 0;
+    bool sawResult = false;
+    while (!runner.PressBack() && frames < 60 * 10) {
+        Frames(1);
+        sawResult |= Over() != nullptr;
+        ++frames;
+    }
+    EXPECT_TRUE(sawResult) << "the result window was shown";
+    EXPECT_GE(frames, static_cast<int>(GameMain::kPlayerOutSeconds * 60) - 2) << "pressed after the moment";
+    EXPECT_EQ(gm->GameStatus, Status::Hall);
+    EXPECT_GT(Stored(GameInfo::Gold), gold) << "the loss's gold was paid";
+}
+
 TEST_F(ResultScreenTest, ItHidesThePlatformBannerAndCarriesTheNativeAd) {
     engine::GameObject* holder = engine::GameObject::Create("Banner");
     auto* banner = holder->AddComponent<Oppo_Banner>();
