@@ -332,6 +332,10 @@ void UIPlay::LockWhenDecided() {
     isControl = false;
     if (tip) tip->SetActive(false);
     if (engine::GameObject* panel = HintPanel()) panel->SetActive(false);
+    // Nobody's turn counts any more.
+    if (lunLiu)
+        if (engine::Transform* pill = lunLiu->transform()->parent())
+            if (pill->gameObject() != gameObject()) pill->gameObject()->SetActive(false);
     if (hudGroup_) {
         hudGroup_->interactable = false;
         hudGroup_->blocksRaycasts = false;
