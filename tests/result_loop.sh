@@ -32,6 +32,11 @@ for _ in range(2000):
             game.release((cx + 250, cy))
     game.frames(10)
 game.check("the match is decided and the result is up", s["status"] == "OverLoading", s["status"])
+# A player knocked out first sees it on the HUD for a moment; then the result window opens.
+for _ in range(120):
+    if "UIOver" in str(game.find("Info/BackBtn").get("path")) and game.find("Info/BackBtn")["active"]:
+        break
+    game.frames(10)
 game.seconds(0.6)
 texts = game.texts()
 game.check("the result shows the continue and video buttons", "继续" in texts and "10倍领取" in texts, texts)

@@ -212,6 +212,10 @@ engine::Routine GameLogic::IEOver() {
     victoryDone = true;
 }
 
+bool GameLogic::Decided() const {
+    return PlayerOut() || !LivePlayer() || Competitors().size() <= 1;
+}
+
 bool GameLogic::PlayerOut() const {
     KovPlayer* p = Player.get();
     return !p || p->eliminated;

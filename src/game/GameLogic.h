@@ -7,6 +7,7 @@
 
 #include "data/GameConfigs.h"
 #include "engine/Component.h"
+#include "engine/Delegate.h"
 #include "engine/Routine.h"
 #include "game/GameServices.h"
 
@@ -33,6 +34,8 @@ class GameLogic : public engine::Component, public IMatchLogic {
     // to its end (both for the headless runner and the automation).
     int releasedCount = 0;
     bool victoryDone = false;
+    // A competitor is out (called once, while its object still stands).
+    engine::Delegate<void(KovPlayBase*)> competitorOutEvent;
 
     GameLogic();
     ~GameLogic() override;
@@ -59,6 +62,8 @@ class GameLogic : public engine::Component, public IMatchLogic {
     KovPlayer* LivePlayer() const;
     // Competitors left in the match, in seat order.
     std::vector<KovPlayBase*> Competitors() const;
+    // The player is out or a single competitor is left: nothing the player does counts any more.
+    bool Decided() const;
 
   private:
     // Index of the brick-skin row a bot of this match offers, or -1.

@@ -262,12 +262,33 @@ void GameMain::EnterOverLoading() {
         int rank = static_cast<int>(GameLogic->CompetitorTransforms().size());
         ICMgr->OnMatchDecided(rank < 1 ? 1 : rank, GameLogic->PlayerOut());
     }
+    const int match = ++resultMatch_;
+    // The player's own knock-out gets a moment on the HUD that says so before the result.
+    if (GameLogic && GameLogicComponent && GameLogic->PlayerOut() && playwindow) {
+        resultPending_ = true;
+        StartCoroutine(ResultAfterPlayerOut(match));
+        return;
+    }
+    OpenResult();
+}
+
+engine::Routine GameMain::ResultAfterPlayerOut(int match) {
+    co_await engine::Wait(kPlayerOutSeconds);
+    if (match == resultMatch_) resultPending_ = false;
+    // Left before the moment ended (the result skipped, a new match): nothing to open.
+    if (match != resultMatch_ || GameStatus != Status::OverLoading) co_return;
+    OpenResult();
+}
+
+void GameMain::OpenResult() {
     UIMgr->OpenUI(" Assets/Resources/Game/UI/UIOver.prefab", true);
     if (playwindow) UIMgr->CloseUI(playwindow.get());
     playwindow.reset();
 }
 
 void GameMain::EnterOver() {
+    ++resultMatch_;
+    resultPending_ = false;
     ICMgr->SendKeyEvent("gameOver");
     ICMgr->OnMatchLeft();
     if (GameLogic && GameLogicComponent) GameLogic->OnExit();

@@ -111,6 +111,11 @@ class GameMain : public engine::Component {
     std::shared_ptr<PlayerSkinCfg> playerSkinCfg;
     float ScreenSclaeRate = 1;
 
+    // The moment between the player's own knock-out and the result window.
+    static constexpr float kPlayerOutSeconds = 1.5f;
+    // Decided, and the result window waits for that moment to end.
+    bool ResultPending() const { return resultPending_; }
+
     void Awake() override;
     void Update() override;
     void OnDestroy() override;
@@ -155,6 +160,11 @@ class GameMain : public engine::Component {
     void EnterHall();
     void EnterPlay();
     void EnterOverLoading();
+    // Opens the result window in place of the HUD.
+    void OpenResult();
+    engine::Routine ResultAfterPlayerOut(int match);
+    int resultMatch_ = 0;
+    bool resultPending_ = false;  // counts decided matches, so a late result opens for its own match only
     void EnterOver();
     void TweenCameraHome();
     // Loads and uploads in the hall what starting a match would otherwise do

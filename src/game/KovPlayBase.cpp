@@ -166,6 +166,13 @@ float KovPlayBase::CentreHeight() {
     return 4;
 }
 
+float KovPlayBase::SeatOffset(int index) {
+    static constexpr float kSeats[] = {-1.15f, -0.62f, 0.62f, 1.15f};
+    if (index >= 0 && index < 4) return kSeats[index];
+    // More seats than the row was laid out for: on along the right.
+    return 1.15f + 0.53f * static_cast<float>(index - 3);
+}
+
 void KovPlayBase::TurnOn() {
     if (lunLiuEvent) lunLiuEvent(true);
     FactoryMgr* f = Factory();
@@ -201,7 +208,7 @@ void KovPlayBase::TurnOff(int index) {
     if (cam->fieldOfView <= 200) WidenView(cam);
     float h = std::tan(cam->fieldOfView * 0.5f * engine::Mathf::Deg2Rad) * 20.0f;
     float w = h * cam->aspect();
-    Vector3 seat = cam->transform()->TransformPoint({w * 0.7f * static_cast<float>(index) - w, h * 0.5f, 0});
+    Vector3 seat = cam->transform()->TransformPoint({w * SeatOffset(index), h * 0.5f, 0});
     seat.z = 15;
     targetPos = seat;
     if (!bodyRig) return;
@@ -221,6 +228,8 @@ void KovPlayBase::OnTurnOffCompelet() {
 void KovPlayBase::OnBeDestory() {
     if (eliminated) return;
     eliminated = true;
+    GameLogic* match = GameLogic::Current();
+    if (match && match->competitorOutEvent) match->competitorOutEvent(this);
     GameMain* gm = GameMain::Ins;
     if (IsPlayer()) {
         engine::PlayerPrefs::Transaction together;  // the result and the streak land together

@@ -68,6 +68,9 @@ class KovPlayBase : public engine::Component {
 
     // The height of the centre position for the next turn-on.
     static float CentreHeight();
+    // A seat's sideways place, in half-widths of the view 20 units ahead: two seats each
+    // side of a free middle, where the competitor with the turn hangs.
+    static float SeatOffset(int index);
     // Set once the elimination has started, so a second fallen brick in the
     // same frame does not eliminate it again.
     bool eliminated = false;

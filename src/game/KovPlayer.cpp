@@ -14,6 +14,7 @@
 #include "engine/Time.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/physics/Physics3D.h"
+#include "engine/ui/EventSystem.h"
 #include "game/FactoryMgr.h"
 #include "game/GameLogic.h"
 #include "game/GameMain.h"
@@ -66,8 +67,24 @@ void KovPlayer::OnDisable() {
 }
 
 engine::Routine KovPlayer::enumerator() {
+    controlUnlockAt = engine::Time::time + kControlLockSeconds;
     co_await engine::Wait(kControlLockSeconds);
     isContral = true;
+}
+
+void KovPlayer::CancelDelete() {
+    isDes = false;
+    if (engine::GameObject* old = oldObj.get())
+        if (auto* p = old->GetComponent<PolyObjectRes>()) p->SetMaterials(oldMateriaNum);
+    oldObj.reset();
+}
+
+bool KovPlayer::Deletable(const PolyObjectRes* brick) {
+    if (!brick || !brick->gameObject()->activeInHierarchy()) return false;
+    if (brick->polyObjectStatus == PolyObjectStatus::OnDead) return false;
+    // A brick in a hand hangs under its throw point with its collider off.
+    if (brick->transform()->parent() || !brick->Collider2D || !brick->Collider2D->enabled()) return false;
+    return true;
 }
 
 void KovPlayer::ChangeSkin(int index) {
@@ -183,6 +200,8 @@ void KovPlayer::Update() {
         if (now >= timer && ShowTipEvent) ShowTipEvent(true, false);
     }
     if (!isDes || engine::Input::touchCount() != 1) return;
+    // A touch on the HUD (delete mode's banner, a button) is for the HUD, not the brick behind it.
+    if (!engine::UIRaycast(engine::Input::GetTouch(0).position).empty()) return;
     engine::GameObject* hit = PickBrick();
     if (engine::Input::GetTouch(0).phase != engine::TouchPhase::Ended || !hit) return;
     engine::Debug::Log(hit->name());

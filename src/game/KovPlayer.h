@@ -31,6 +31,8 @@ class KovPlayer : public KovPlayBase {
     int oldMateriaNum = 0;
     int randomIndex = -1;
     int aaa = 0;
+    // Game time at which the first match's control lock ends (0: no lock ran).
+    double controlUnlockAt = 0;
 
     void Start() override;
     void OnEnable() override;
@@ -38,6 +40,11 @@ class KovPlayer : public KovPlayBase {
     void Update() override;
     void OnTurnOnCompelet() override;
 
+    // Leaves delete mode without deleting: the prop is not used and the
+    // highlighted brick gets its colour back.
+    void CancelDelete();
+    // A brick a tap in delete mode may remove: dropped, still in the arena.
+    static bool Deletable(const PolyObjectRes* brick);
     void ChangeSkin(int index);
     void ChooseBox(int index);
     void ChangeBox();

@@ -113,6 +113,8 @@ bool MatchRunner::PressBack() {
         back_ = {};
         return true;
     }
+    // The player's knock-out is still on the HUD: the result comes next.
+    if (gm_.ResultPending()) return false;
     if (back_.down) {
         engine::Input::QueuePointer(0, engine::TouchPhase::Ended, {back_.x, back_.y});
         back_.down = false;

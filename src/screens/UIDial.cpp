@@ -42,11 +42,29 @@ void UIDial::Start() {
     ShowCount();
 }
 
+engine::Image* UIDial::TurnButtonImage() const {
+    engine::GameObject* free = showFree.get();
+    engine::Transform* button = free ? free->transform()->parent() : nullptr;
+    return button ? button->gameObject()->GetComponent<engine::Image>() : nullptr;
+}
+
 void UIDial::ShowCount() {
     const int used = SpinsToday();
+    // A count past the limit (a store edited by hand) is spent as well.
+    const bool spent = used >= Progression::kDialSpinsPerDay;
     if (turnNum) turnNum->text = std::to_string(used) + "/3";
-    if (showFree) showFree->SetActive(used == 0);
-    if (showAD) showAD->SetActive(used != 0);
+    if (showFree) showFree->SetActive(used <= 0);
+    if (showAD) showAD->SetActive(used > 0 && !spent);
+    if (showSpent) showSpent->SetActive(spent);
+    if (engine::Image* face = TurnButtonImage()) {
+        if (!turnColourKept_) {
+            turnColour_ = face->color;
+            turnColourKept_ = true;
+        }
+        // The disabled look: a plain mid grey.
+        static const engine::Color kGrey{0.66f, 0.66f, 0.66f, 1};
+        face->color = spent ? kGrey : turnColour_;
+    }
 }
 
 void UIDial::OnButtonClickCallBack(const std::string& buttonName, engine::Button*) {
@@ -88,6 +106,7 @@ void UIDial::Spin(int startSpeed) {
     UserData& ud = UserData::Instance();
     // The spin counts from its start.
     ud.SeveInfo(GameInfo::todayTurnPanNum, ud.Get(GameInfo::todayTurnPanNum) + 1);
+    ShowCount();
     if (showTransform) showTransform->gameObject()->SetActive(false);
     shownSector = -1;
     isTurn = true;

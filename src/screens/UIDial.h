@@ -30,6 +30,7 @@ class UIDial : public KovUIBase {
     engine::Ref<engine::Text> turnNum;
     engine::Ref<engine::GameObject> showAD;
     engine::Ref<engine::GameObject> showFree;
+    engine::Ref<engine::GameObject> showSpent;  // today's spins used up
     engine::Ref<engine::GameObject> anniuEffect;
     engine::Ref<engine::GameObject> zhuanPanEffect;  // its first child has the particle system
     // Installed by the hall.
@@ -70,6 +71,7 @@ class UIDial : public KovUIBase {
         f.Field("turnNum", &UIDial::turnNum);
         f.Field("showAD", &UIDial::showAD);
         f.Field("showFree", &UIDial::showFree);
+        f.Field("showSpent", &UIDial::showSpent);
         f.Field("anniuEffect", &UIDial::anniuEffect);
         f.Field("zhuanPanEffect", &UIDial::zhuanPanEffect);
     }
@@ -80,5 +82,8 @@ class UIDial : public KovUIBase {
     void Grant();
     void SetButtonsInteractable(bool on);
     void ShowCount();
-    float effectTurn_ = 0;  // the visible spin of the effect, driven by its multiplier
+    engine::Image* TurnButtonImage() const;
+    float effectTurn_ = 0;
+    engine::Color turnColour_{};
+    bool turnColourKept_ = false;  // the visible spin of the effect, driven by its multiplier
 };

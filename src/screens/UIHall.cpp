@@ -344,11 +344,33 @@ void UIHall::PlayUpgradeEffect() {
     fx->SetActive(false);
     fx->SetActive(true);
     for (engine::Image* img : fx->GetComponentsInChildren<engine::Image>(true)) {
+        engine::Tweens::Kill(img);
         engine::Color c = img->color;
         c.a = 1;
         img->color = c;
-        engine::DOFade(img, 0.0f, 1.2f).SetDelay(0.3f).SetEase(engine::Ease::InQuad);
+        engine::DOFade(img, 0.0f, kUpgradeFadeSeconds)
+            .SetDelay(kUpgradeFadeDelay)
+            .SetEase(engine::Ease::InQuad);
     }
+    // The label is a text, not a picture: it fades on its own, a little later so it can be read.
+    for (engine::Text* label : fx->GetComponentsInChildren<engine::Text>(true)) {
+        engine::Tweens::Kill(label);
+        engine::Color c = label->color;
+        c.a = 1;
+        label->color = c;
+        engine::DOFade(label, 0.0f, kUpgradeLabelFadeSeconds)
+            .SetDelay(kUpgradeLabelDelay)
+            .SetEase(engine::Ease::OutQuad);
+    }
+    // Nothing of the burst stays over the experience bar once it has faded.
+    // A second burst before the first has ended keeps its own time.
+    engine::Ref<engine::GameObject> burst(fx);
+    const int burstNumber = ++upgradeBursts_;
+    const float end =
+        std::max(kUpgradeFadeDelay + kUpgradeFadeSeconds, kUpgradeLabelDelay + kUpgradeLabelFadeSeconds);
+    MonoBehavierExRoutines::Wait(this, end, [this, burst, burstNumber] {
+        if (burst && burstNumber == upgradeBursts_) burst->SetActive(false);
+    });
 }
 
 // ---- the next box ----------------------------------------------------------------

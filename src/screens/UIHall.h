@@ -34,6 +34,11 @@ class UIHall : public KovUIBase {
     static constexpr int kVideoProps = 3;
     static constexpr float kCoinDelay = 0.7f;
     static constexpr float kPropFlightSeconds = 1.5f;
+    // The grade-up burst and its label: read for a moment, then faded and put away.
+    static constexpr float kUpgradeFadeDelay = 0.3f;
+    static constexpr float kUpgradeFadeSeconds = 1.2f;
+    static constexpr float kUpgradeLabelDelay = 1.0f;
+    static constexpr float kUpgradeLabelFadeSeconds = 0.5f;
 
     engine::Ref<engine::Text> grade;
     engine::Ref<engine::Slider> progress;
@@ -112,4 +117,5 @@ class UIHall : public KovUIBase {
     void StartPlay();
     void PropVideo(int kind, const char* log);
     engine::GameObject* OpenWindow(const char* path);
+    int upgradeBursts_ = 0;
 };

@@ -1,17 +1,25 @@
 #include "screens/UIPlay.h"
 
+#include <cmath>
 #include <string>
 
 #include "core/EventDispatch.h"
 #include "core/JoysticksPanel.h"
+#include "core/MonoBehavierExRoutines.h"
 #include "data/UserData.h"
 #include "engine/Assets.h"
+#include "engine/Camera.h"
+#include "engine/Time.h"
+#include "engine/TweenShortcuts.h"
 #include "engine/render/LineRenderer.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransformUtility.h"
 #include "game/FactoryMgr.h"
 #include "game/GameLogic.h"
 #include "game/GameMain.h"
 #include "game/KovPlayer.h"
 #include "game/PlayerMovingRange.h"
+#include "game/PolyObjectRes.h"
 #include "platform/GameJumpIcon.h"
 #include "screens/CrossPromotionIcon.h"
 #include "screens/UIPause.h"
@@ -20,6 +28,18 @@
 namespace {
 int Stock(GameInfo info) {
     return UserData::Instance().Get(info);
+}
+
+engine::Vector3 BodyOf(KovPlayBase* c) {
+    return c->bodyRig ? c->bodyRig->position() : c->transform()->position();
+}
+
+void SetAlpha(engine::GameObject* g, float alpha) {
+    for (engine::Graphic* graphic : g->GetComponentsInChildren<engine::Graphic>(true)) {
+        engine::Color c = graphic->color;
+        c.a = alpha;
+        graphic->color = c;
+    }
 }
 }  // namespace
 
@@ -41,6 +61,15 @@ void UIPlay::Tip(const char* text) {
     UI_Tip::Create(text, kTipSeconds);
 }
 
+bool UIPlay::ToLocal(engine::Vector3 world, engine::Vector2& local) const {
+    engine::Camera* cam = engine::Camera::main();
+    if (!cam) return false;
+    engine::Vector3 screen = cam->WorldToScreenPoint(world);
+    if (screen.z <= 0) return false;
+    return engine::RectTransformUtility::ScreenPointToLocalPointInRectangle(
+        engine::RectTransform::Of(gameObject()), {screen.x, screen.y}, nullptr, local);
+}
+
 void UIPlay::Awake() {
     KovUIBase::Awake();
     games = CrossPromotionIcon::Collect(moregame.get());
@@ -50,6 +79,17 @@ void UIPlay::Awake() {
         PlayClick();
         UIPause::Open();
     });
+    hudGroup_ = gameObject()->AddComponent<engine::CanvasGroup>();
+    if (JoysticksPanel* joy = joysticksPanel.get())
+        if (engine::Transform* area = joy->transform()->parent())
+            joystickGroup_ = area->gameObject()->AddComponent<engine::CanvasGroup>();
+    for (engine::GameObject* g :
+         {deleteBanner.get(), playerOutBanner.get(), turnMarker ? turnMarker->gameObject() : nullptr,
+          countdown ? countdown->gameObject() : nullptr})
+        if (g) g->SetActive(false);
+    // The marks' first children are templates.
+    for (engine::RectTransform* marks : {deleteMarks.get(), outMarks.get()})
+        if (marks && marks->childCount() > 0) marks->GetChild(0)->gameObject()->SetActive(false);
 }
 
 void UIPlay::Start() {
@@ -58,6 +98,14 @@ void UIPlay::Start() {
         joy->BeginJoysticks = engine::Delegate<void(bool)>::Bind(this, &UIPlay::OnJoystickBegin);
     }
     isControl = true;
+    if (engine::Button* cancel = cancelDeleteBtn.get())
+        cancel->onClick.Add(this, [this] {
+            PlayClick();
+            CancelDelete();
+        });
+    if (GameLogic* match = Match())
+        match->competitorOutEvent =
+            engine::Delegate<void(KovPlayBase*)>::Bind(this, &UIPlay::OnCompetitorOut);
     if (GameMain::Ins) GameMain::Ins->CloseView.Add(static_cast<KwBasic::UI::UIBase*>(this), &UIBase::Close);
     if (KovPlayer* player = Player()) {
         player->deleBoxEndEvent.Add(this, &UIPlay::regain);
@@ -77,23 +125,43 @@ void UIPlay::OnClose() {
     KovUIBase::OnClose();
     if (GameMain::Ins)
         GameMain::Ins->CloseView.Remove(static_cast<KwBasic::UI::UIBase*>(this), &UIBase::Close);
-    if (GameLogic* match = Match())
+    if (GameLogic* match = Match()) {
+        match->competitorOutEvent.Clear();
         if (KovPlayer* player = match->Player.get()) {
             player->deleBoxEndEvent.Remove(this, &UIPlay::regain);
             player->userPropEvent.Remove(this, &UIPlay::Refresh);
         }
+    }
     if (JoysticksPanel* joy = joysticksPanel.get()) {
         joy->UpdateHorizontal.Clear();
         joy->BeginJoysticks.Clear();
     }
 }
 
+bool UIPlay::TakesInput() const {
+    if (decided_ || !GameMain::Ins || GameMain::Ins->GameStatus != SBGameStatus::GameStatus::Play)
+        return false;
+    GameLogic* match = Match();
+    return match && !match->Decided();
+}
+
+void UIPlay::CancelDelete() {
+    KovPlayer* player = Player();
+    if (!player || !player->isDes) return;
+    player->CancelDelete();
+    isControl = true;
+    if (deleteBanner) deleteBanner->SetActive(false);
+}
+
 void UIPlay::OnJoystickHorizontal(float value) {
-    if (isControl) EventDispatch::Dispatch<float>(EventConst::UpdateJoySticksHorizontal, value);
+    if (isControl && TakesInput())
+        EventDispatch::Dispatch<float>(EventConst::UpdateJoySticksHorizontal, value);
 }
 
 void UIPlay::OnJoystickBegin(bool pressed) {
-    if (isControl) EventDispatch::Dispatch<bool>(EventConst::UpdateJoySticksBegin, pressed);
+    // A press on the joystick leaves delete mode and aims at once.
+    if (pressed && TakesInput()) CancelDelete();
+    if (isControl && TakesInput()) EventDispatch::Dispatch<bool>(EventConst::UpdateJoySticksBegin, pressed);
 }
 
 void UIPlay::Refresh() {
@@ -103,6 +171,7 @@ void UIPlay::Refresh() {
 }
 
 void UIPlay::OnButtonClickCallBack(const std::string& buttonName, engine::Button*) {
+    if (!TakesInput()) return;
     PlayClick();
     if (buttonName == "deleBoxBtn")
         DeleteBoxRequest();
@@ -113,6 +182,7 @@ void UIPlay::OnButtonClickCallBack(const std::string& buttonName, engine::Button
 }
 
 void UIPlay::DeleteBoxRequest() {
+    if (!TakesInput()) return;
     GameLogic* match = Match();
     // The bricks in the competitors' hands count too.
     int active = match && match->FactoryMgr ? match->FactoryMgr->PolyResFactory.LiveCount() : 0;
@@ -122,13 +192,14 @@ void UIPlay::DeleteBoxRequest() {
     if (player->isDes) return Tip("道具正在使用");
     if (!GameMain::Ins || GameMain::Ins->deleNum == 0) return Tip("本局已达道具使用上限");
     if (Stock(GameInfo::deleBrick) <= 0) return Tip("道具用完了");
-    Tip("点击砖块即可消除");
     player->isDes = true;
-    // Control comes back with the player's deleBoxEndEvent.
+    // Control comes back with the player's deleBoxEndEvent, or with "取消" or a joystick press.
     isControl = false;
+    ShowDeleteMode(player);
 }
 
 void UIPlay::ChooseBoxRequest() {
+    if (!TakesInput()) return;
     KovPlayer* player = Player();
     if (!player || player->status != PlayCtrStatus::TurnOn) return Tip("当前不是你的回合");
     if (!GameMain::Ins || GameMain::Ins->chooseNum == 0) return Tip("本回合已达道具使用上限");
@@ -138,6 +209,7 @@ void UIPlay::ChooseBoxRequest() {
 }
 
 void UIPlay::ChangeBoxRequest() {
+    if (!TakesInput()) return;
     KovPlayer* player = Player();
     if (!player || player->status != PlayCtrStatus::TurnOn) return Tip("当前不是你的回合");
     if (!GameMain::Ins || GameMain::Ins->changeNum == 0) return Tip("本回合已达道具使用上限");
@@ -168,11 +240,118 @@ void UIPlay::OnShowTips(bool isShow) {
 
 void UIPlay::OnShowLunLiu(bool isMe) {
     if (!lunLiu) return;
-    // Seasoned players lose the label for the rest of the match.
-    if (Stock(GameInfo::NumGames) > 3) lunLiu->gameObject()->SetActive(false);
+    // Seasoned players lose the label for the rest of the match, its pill with it: the turn
+    // marker over the seats still says whose turn it is.
+    if (Stock(GameInfo::NumGames) > 3) {
+        lunLiu->gameObject()->SetActive(false);
+        if (engine::Transform* pill = lunLiu->transform()->parent())
+            if (pill->gameObject() != gameObject()) pill->gameObject()->SetActive(false);
+    }
     lunLiu->text = isMe ? "轮到你操作" : "轮到其他玩家操作";
 }
 
+void UIPlay::OnCompetitorOut(KovPlayBase* competitor) {
+    if (!competitor) return;
+    if (GameMain::Ins) GameMain::Ins->PlaySoundByName("knockOut");
+    if (competitor->IsPlayer()) {
+        CancelDelete();
+        if (playerOutBanner) playerOutBanner->SetActive(true);
+    }
+    engine::RectTransform* marks = outMarks.get();
+    engine::Vector2 at;
+    if (!marks || marks->childCount() == 0 || !ToLocal(BodyOf(competitor), at)) return;
+    engine::GameObject* label = engine::Instantiate(marks->GetChild(0)->gameObject(), marks);
+    label->SetActive(true);
+    engine::RectTransform::Of(label)->set_anchoredPosition(at);
+    // It stays a moment over the empty seat, then fades out.
+    engine::Ref<engine::GameObject> shown(label);
+    for (engine::Graphic* g : label->GetComponentsInChildren<engine::Graphic>(true))
+        engine::DOFade(g, 0.0f, 0.4f).SetDelay(kOutSeconds);
+    MonoBehavierExRoutines::Wait(this, kOutSeconds + 0.45f, [shown] {
+        if (shown) engine::Destroy(shown.get());
+    });
+}
+
+void UIPlay::ShowDeleteMode(KovPlayer* player) {
+    const bool on = player && player->isDes && !decided_;
+    if (deleteBanner && deleteBanner->activeSelf() != on) deleteBanner->SetActive(on);
+    engine::RectTransform* marks = deleteMarks.get();
+    if (!marks || marks->childCount() == 0) return;
+    size_t used = 0;
+    GameLogic* match = Match();
+    if (on && match && match->FactoryMgr) {
+        engine::GameObject* mark = marks->GetChild(0)->gameObject();
+        // A slow pulse, so the marks read as "tap one" and not as part of the pile.
+        const float alpha = 0.6f + 0.35f * std::sin(static_cast<float>(engine::Time::time) * 5.0f);
+        for (auto& entry : match->FactoryMgr->PolyResFactory.ActiveList) {
+            PolyObjectRes* brick = entry.get();
+            engine::Vector2 at;
+            if (!KovPlayer::Deletable(brick) || !ToLocal(brick->transform()->position(), at)) continue;
+            if (used == marks_.size())
+                marks_.emplace_back(engine::RectTransform::Of(engine::Instantiate(mark, marks)));
+            engine::RectTransform* r = marks_[used++].get();
+            if (!r) continue;
+            r->gameObject()->SetActive(true);
+            r->set_anchoredPosition(at);
+            SetAlpha(r->gameObject(), alpha);
+        }
+    }
+    for (size_t i = used; i < marks_.size(); ++i)
+        if (marks_[i]) marks_[i]->gameObject()->SetActive(false);
+}
+
+void UIPlay::ShowControlLock(KovPlayer* player) {
+    const double now = engine::Time::time;
+    const bool locked = player && !player->isContral && player->controlUnlockAt > now;
+    if (engine::Text* count = countdown.get()) {
+        if (count->gameObject()->activeSelf() != locked) count->gameObject()->SetActive(locked);
+        if (locked)
+            count->text = std::to_string(static_cast<int>(std::ceil(player->controlUnlockAt - now - 1e-6)));
+    }
+    if (joystickGroup_) joystickGroup_->alpha = locked || decided_ ? kLockedJoystickAlpha : 1.0f;
+}
+
+void UIPlay::ShowTurnMarker() {
+    engine::RectTransform* marker = turnMarker.get();
+    if (!marker) return;
+    KovPlayBase* active = nullptr;
+    if (GameLogic* match = Match(); match && !decided_)
+        for (KovPlayBase* c : match->Competitors())
+            if (c->HasTheTurn() && !c->eliminated) active = c;
+    engine::Vector2 at;
+    const bool shown = active && ToLocal(BodyOf(active) + engine::Vector3(0, kMarkerRise, 0), at);
+    if (marker->gameObject()->activeSelf() != shown) marker->gameObject()->SetActive(shown);
+    if (!shown) return;
+    // A small bob over the head.
+    at.y += 8.0f * std::sin(static_cast<float>(engine::Time::time) * 4.0f);
+    marker->set_anchoredPosition(at);
+}
+
+void UIPlay::LockWhenDecided() {
+    if (decided_) return;
+    GameLogic* match = Match();
+    const bool playing = GameMain::Ins && GameMain::Ins->GameStatus == SBGameStatus::GameStatus::Play;
+    if (match && !match->Decided() && playing) return;
+    decided_ = true;
+    CancelDelete();
+    isControl = false;
+    if (tip) tip->SetActive(false);
+    if (engine::GameObject* panel = HintPanel()) panel->SetActive(false);
+    // Nobody's turn counts any more.
+    if (lunLiu)
+        if (engine::Transform* pill = lunLiu->transform()->parent())
+            if (pill->gameObject() != gameObject()) pill->gameObject()->SetActive(false);
+    if (hudGroup_) {
+        hudGroup_->interactable = false;
+        hudGroup_->blocksRaycasts = false;
+    }
+}
+
 void UIPlay::Update() {
+    LockWhenDecided();
+    KovPlayer* player = Player();
+    ShowDeleteMode(player);
+    ShowControlLock(player);
+    ShowTurnMarker();
     CrossPromotionIcon::Update(games, showOtherGame.get(), iconTimer);
 }

@@ -9,6 +9,9 @@
 
 #include "engine/GameObject.h"
 #include "engine/Object.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
 #include "screens/CrossPromotionIcon.h"
 #include "ui/KovUIBase.h"
@@ -16,6 +19,7 @@
 class JoysticksPanel;
 class GameJumpIcon;
 class KovPlayer;
+class KovPlayBase;
 class GameLogic;
 
 class UIPlay : public KovUIBase {
@@ -24,6 +28,9 @@ class UIPlay : public KovUIBase {
     static constexpr const char* ChooseBoxPath = "Assets/Resources/Game/UI/UIChooseBox.prefab";
     static constexpr float kTipSeconds = 2;
     static constexpr float kIconSeconds = CrossPromotionIcon::kIconSeconds;
+    static constexpr float kOutSeconds = 1.5f;  // "出局" stays over the seat, then fades
+    static constexpr float kLockedJoystickAlpha = 0.35f;
+    static constexpr float kMarkerRise = 0.9f;  // world units over a competitor's body
 
     engine::Ref<JoysticksPanel> joysticksPanel;
     // Remaining delete, change and choose props, in that order.
@@ -33,6 +40,17 @@ class UIPlay : public KovUIBase {
     engine::Ref<engine::GameObject> showOtherGame;
     engine::Ref<engine::Text> textTips;  // its parent is the hint panel
     engine::Ref<engine::Text> lunLiu;
+    // Delete mode: the banner that stays while it lasts, its way out and the marks on the bricks.
+    engine::Ref<engine::GameObject> deleteBanner;
+    engine::Ref<engine::Button> cancelDeleteBtn;
+    engine::Ref<engine::RectTransform> deleteMarks;  // child 0 the mark copied per brick
+    // The first match's lock: 3-2-1 over the arena.
+    engine::Ref<engine::Text> countdown;
+    // Over the competitor with the turn.
+    engine::Ref<engine::RectTransform> turnMarker;
+    // "出局" over a competitor's seat (child 0 the label copied per knock-out) and the player's own.
+    engine::Ref<engine::RectTransform> outMarks;
+    engine::Ref<engine::GameObject> playerOutBanner;
     std::vector<engine::Ref<GameJumpIcon>> games;
     bool isControl = false;
     float iconTimer = 0;
@@ -49,6 +67,11 @@ class UIPlay : public KovUIBase {
     void OnContralerHandShow(bool isShow, bool isMove);
     void OnShowTips(bool isShow);
     void OnShowLunLiu(bool isMe);
+    void OnCompetitorOut(KovPlayBase* competitor);
+    // Leaves delete mode with the prop unused.
+    void CancelDelete();
+    // Whether the HUD takes input: not once the match is decided.
+    bool TakesInput() const;
 
     // The prop requests behind the three buttons.
     void DeleteBoxRequest();
@@ -69,6 +92,13 @@ class UIPlay : public KovUIBase {
         f.Field("showOtherGame", &UIPlay::showOtherGame);
         f.Field("textTips", &UIPlay::textTips);
         f.Field("lunLiu", &UIPlay::lunLiu);
+        f.Field("deleteBanner", &UIPlay::deleteBanner);
+        f.Field("cancelDeleteBtn", &UIPlay::cancelDeleteBtn);
+        f.Field("deleteMarks", &UIPlay::deleteMarks);
+        f.Field("countdown", &UIPlay::countdown);
+        f.Field("turnMarker", &UIPlay::turnMarker);
+        f.Field("outMarks", &UIPlay::outMarks);
+        f.Field("playerOutBanner", &UIPlay::playerOutBanner);
     }
 
   private:
@@ -77,4 +107,14 @@ class UIPlay : public KovUIBase {
     static KovPlayer* Player();
     engine::GameObject* HintPanel() const;
     void Tip(const char* text);
+    // A world point as a point of this window's rectangle; false when behind the camera.
+    bool ToLocal(engine::Vector3 world, engine::Vector2& local) const;
+    void ShowDeleteMode(KovPlayer* player);
+    void ShowControlLock(KovPlayer* player);
+    void ShowTurnMarker();
+    void LockWhenDecided();
+    engine::Ref<engine::CanvasGroup> joystickGroup_;
+    engine::Ref<engine::CanvasGroup> hudGroup_;
+    std::vector<engine::Ref<engine::RectTransform>> marks_;
+    bool decided_ = false;
 };

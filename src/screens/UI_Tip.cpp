@@ -2,10 +2,15 @@
 
 #include "core/MonoBehavierExRoutines.h"
 #include "engine/GameObject.h"
+#include "engine/Screen.h"
 #include "engine/Tween.h"
 #include "engine/TweenShortcuts.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransformUtility.h"
+#include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
 #include "game/GameMain.h"
+#include "ui/UIMgr.h"
 
 UI_Tip* UI_Tip::Create(const std::string& str, float time) {
     if (!GameMain::Ins || !GameMain::Ins->UIMgr) return nullptr;
@@ -18,8 +23,79 @@ UI_Tip* UI_Tip::Create(const std::string& str, float time) {
     return tip;
 }
 
+namespace {
+bool Overlap(const engine::Rect& a, const engine::Rect& b) {
+    return a.x < b.xMax() && b.x < a.xMax() && a.y < b.yMax() && b.y < a.yMax();
+}
+
+// The window on top of the others (below the tips' own layer): the one the player looks at.
+const engine::GameObject* TopWindow() {
+    auto* mgr = GameMain::Ins ? dynamic_cast<KwBasic::UI::UIMgr*>(GameMain::Ins->UIMgr.get()) : nullptr;
+    if (!mgr) return nullptr;
+    const KwBasic::UI::UIBase* top = nullptr;
+    auto order = [](const KwBasic::UI::UIBase* w) {
+        return std::make_pair(static_cast<int>(w->UIType()), w->transform()->GetSiblingIndex());
+    };
+    for (auto& [id, ref] : mgr->m_UIOpening) {
+        const KwBasic::UI::UIBase* w = ref.get();
+        if (!w || !w->gameObject()->activeInHierarchy() || w->UIType() >= KwBasic::UI::UIType::TopUI)
+            continue;
+        if (!top || order(w) > order(top)) top = w;
+    }
+    return top ? top->gameObject() : nullptr;
+}
+
+// What a tip must leave visible on that window: buttons, titles and the result's medal.
+std::vector<engine::Rect> Guarded() {
+    std::vector<engine::Rect> out;
+    const engine::GameObject* window = TopWindow();
+    if (!window) return out;
+    auto keep = [&](engine::GameObject* g) {
+        engine::Rect r = engine::RectTransformUtility::ScreenRect(engine::RectTransform::Of(g));
+        if (r.width > 1 && r.height > 1) out.push_back(r);
+    };
+    for (engine::Selectable* s : window->GetComponentsInChildren<engine::Selectable>(false))
+        if (s->enabled()) keep(s->gameObject());
+    for (engine::Text* t : window->GetComponentsInChildren<engine::Text>(false))
+        if (t->enabled() && t->fontSize >= UI_Tip::kTitleFontSize && !t->text.empty() && t->color.a > 0.05f)
+            keep(t->gameObject());
+    for (engine::Graphic* g : window->GetComponentsInChildren<engine::Graphic>(false))
+        if (g->enabled() && g->gameObject()->name() == "Medal") keep(g->gameObject());
+    return out;
+}
+}  // namespace
+
+float UI_Tip::ClearBand() {
+    engine::RectTransform* bubble = moveTarget.get();
+    engine::Transform* laneT = bubble ? bubble->transform()->parent() : nullptr;
+    engine::RectTransform* lane = laneT ? engine::RectTransform::Of(laneT->gameObject()) : nullptr;
+    if (!lane) return 0;
+    const std::vector<engine::Rect> guarded = Guarded();
+    const engine::Vector2 home = lane->anchoredPosition();
+    const float bottom = static_cast<float>(engine::Screen::height());
+    // The bubble's whole way: from the lane up to its risen place.
+    auto way = [&] {
+        engine::Rect at = engine::RectTransformUtility::ScreenRect(lane);
+        float risePixels = at.height * kRise / std::max(lane->sizeDelta().y, 1.0f);
+        return engine::Rect(at.x, at.y - risePixels, at.width, at.height + risePixels);
+    };
+    for (float drop = 0;; drop += kLaneStep) {
+        lane->set_anchoredPosition({home.x, home.y - drop});
+        engine::Rect r = way();
+        if (r.yMax() > bottom) break;
+        bool clear = true;
+        for (const engine::Rect& g : guarded)
+            if (Overlap(r, g)) clear = false;
+        if (clear) return drop;
+    }
+    // Nowhere clear on this screen: the template's place.
+    lane->set_anchoredPosition(home);
+    return 0;
+}
+
 void UI_Tip::Start() {
     if (auto* label = gameObject()->GetComponentInChildren<engine::Text>(true)) label->text = TipContent;
+    ClearBand();
     engine::RectTransform* target = moveTarget.get();
     if (!target) {
         // Nothing to animate: keep the timing all the same.

@@ -11,6 +11,9 @@
 class UI_Tip : public KovUIBase {
   public:
     static constexpr const char* Path = " Assets/Resources/Game/UI/UI_Tip.prefab";
+    static constexpr float kRise = 100;        // canvas units the bubble rises over its lane
+    static constexpr float kLaneStep = 20;     // how far the lane moves down to clear what is under it
+    static constexpr int kTitleFontSize = 60;  // texts this big are titles
 
     std::string TipContent;
     float keepTime = 2;
@@ -24,6 +27,9 @@ class UI_Tip : public KovUIBase {
     ::KwBasic::UI::UIType UIType() const override { return ::KwBasic::UI::UIType::TopUI; }
     void Start() override;
     void OnButtonClickCallBack(const std::string&, engine::Button*) override {}
+    // Moves the lane down, from where the template puts it, until the bubble's way up covers
+    // no button, title or medal of the windows on screen. Returns the lane's move.
+    float ClearBand();
 
     template <class F>
     static void Reflect(F& f) {

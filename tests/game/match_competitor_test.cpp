@@ -2,6 +2,8 @@
 // seats, the colours and releasing.
 #include <cmath>
 
+#include "engine/render/MeshRenderer.h"
+#include "engine/ui/RectTransform.h"
 #include "match_fixture.h"
 
 namespace match_test {
@@ -178,7 +180,7 @@ TEST_F(MatchCompetitorTest, SeatsAreTakenFromTheCamera) {
     for (int i = 0; i < 4; ++i) {
         float h = std::tan(cam->fieldOfView * 0.5f * engine::Mathf::Deg2Rad) * 20;
         float w = h * cam->aspect();
-        Vector3 expected = cam->transform()->TransformPoint({w * 0.7f * i - w, h * 0.5f, 0});
+        Vector3 expected = cam->transform()->TransformPoint({w * KovPlayBase::SeatOffset(i), h * 0.5f, 0});
         expected.z = 15;
         KovPlayBase* c = Seat(i);
         c->TurnOff(i);
@@ -282,6 +284,69 @@ TEST_F(MatchCompetitorTest, HallPlacesThePlayerAndItsModel) {
     EXPECT_EQ(p->playerSkin->transform()->parent(), p->playerPos.get());
     EXPECT_EQ(Seats().size(), 1u) << "no bots before play";
     EXPECT_EQ(ActiveBricks(), 0) << "no brick in the hall";
+}
+
+}  // namespace
+}  // namespace match_test
+
+namespace match_test {
+namespace {
+
+// The screen rectangle of a competitor's figure (its body and what it wears, not the rope
+// or the brick in hand), from its meshes' bounds.
+engine::Rect FigureOnScreen(KovPlayBase* c) {
+    engine::Camera* cam = engine::Camera::main();
+    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+    engine::GameObject* body = c->bodyRig->gameObject();
+    for (auto* r : body->GetComponentsInChildren<engine::MeshRenderer>(false)) {
+        if (c->ropeRig && r->transform()->IsChildOf(c->ropeRig->transform())) continue;
+        auto* filter = r->gameObject()->GetComponent<engine::MeshFilter>();
+        if (!filter || !filter->sharedMesh()) continue;
+        const engine::Bounds& b = filter->sharedMesh()->bounds();
+        for (int k = 0; k < 8; ++k) {
+            Vector3 corner =
+                b.center + Vector3((k & 1 ? 0.5f : -0.5f) * b.size.x, (k & 2 ? 0.5f : -0.5f) * b.size.y,
+                                   (k & 4 ? 0.5f : -0.5f) * b.size.z);
+            Vector3 s = cam->WorldToScreenPoint(r->transform()->TransformPoint(corner));
+            x0 = std::min(x0, s.x), x1 = std::max(x1, s.x), y0 = std::min(y0, s.y), y1 = std::max(y1, s.y);
+        }
+    }
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+bool Overlap(const engine::Rect& a, const engine::Rect& b) {
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+// Whoever has the turn hangs in the middle, in front of the seats: it must not hide one.
+TEST_F(MatchCompetitorTest, TheCompetitorWithTheTurnHidesNoSeat) {
+    for (int active = 0; active < 4; ++active) {
+        SCOPED_TRACE("seat " + std::to_string(active) + " has the turn");
+        FreshRuntime();
+        Start(2);
+        Play();
+        Seconds(1.5f);
+        Freeze();
+        for (KovPlayBase* c : Seats()) c->TurnOff(c->Index());
+        Seconds(1.1f);
+        Freeze();
+        KovPlayBase* turn = Seat(active);
+        ASSERT_TRUE(turn);
+        turn->TurnOn();
+        ASSERT_TRUE(Until([&] { return turn->status == PlayCtrStatus::TurnOn; }, 2))
+            << "waited for it to arrive";
+        const engine::Rect front = FigureOnScreen(turn);
+        ASSERT_GT(front.width, 10) << "the figure is on screen";
+        for (KovPlayBase* c : Seats()) {
+            if (c == turn) continue;
+            const engine::Rect seat = FigureOnScreen(c);
+            ASSERT_GT(seat.width, 5);
+            EXPECT_FALSE(Overlap(front, seat))
+                << "seat " << c->Index() << " at x " << seat.x << ".." << seat.x + seat.width
+                << ", the middle at " << front.x << ".." << front.x + front.width;
+        }
+        TearDown();
+    }
 }
 
 }  // namespace

@@ -125,6 +125,45 @@ TEST_F(DialTest, LaterSpinsCostAVideoAndTheFourthIsRefused) {
     EXPECT_EQ(Record().Get(GameInfo::todayTurnPanNum), 3);
 }
 
+// What the button offers is what a press does: the spent state before the
+// press, and the count moving as soon as a spin is counted.
+TEST_F(DialTest, TheButtonShowsTodaysStateBeforeThePressAndTheCountFollowsEachSpin) {
+    struct Case {
+        int used;
+        const char* shown;  // the one mark on the button
+    };
+    for (const Case& c :
+         {Case{0, "Free"}, Case{1, "AD"}, Case{2, "AD"}, Case{3, "Spent"}, Case{7, "Spent"}}) {
+        SCOPED_TRACE(std::to_string(c.used) + " used");
+        FreshRuntime();
+        HallFixture::SetUp();
+        Progression::Now = [] { return Day(2026, 3, 7); };
+        Record().SeveInfoStr(GameInfoStr::todayData, "2026/3/7");
+        Set(GameInfo::todayTurnPanNum, c.used);
+        UIDial* dial = Open();
+        ASSERT_TRUE(dial->showSpent);
+        EXPECT_EQ(dial->showFree->activeSelf(), std::string(c.shown) == "Free");
+        EXPECT_EQ(dial->showAD->activeSelf(), std::string(c.shown) == "AD");
+        EXPECT_EQ(dial->showSpent->activeSelf(), std::string(c.shown) == "Spent");
+        auto* face = dial->showFree->transform()->parent()->gameObject()->GetComponent<engine::Image>();
+        ASSERT_TRUE(face);
+        const bool grey = std::abs(face->color.r - face->color.g) < 0.05f;
+        EXPECT_EQ(grey, std::string(c.shown) == "Spent") << "greyed exactly when spent";
+        if (std::string(c.shown) == "Spent") {
+            auto* label = dial->showSpent->GetComponentInChildren<engine::Text>(true);
+            ASSERT_TRUE(label);
+            EXPECT_EQ(label->text, "次数达到上限，明天再来");
+            continue;
+        }
+        Turn(dial);
+        ASSERT_TRUE(dial->isTurn);
+        const std::string counted = std::to_string(c.used + 1) + "/3";
+        EXPECT_EQ(dial->turnNum->text, counted) << "the count moves with the spin, not after it";
+        Run(2);
+        EXPECT_EQ(dial->turnNum->text, counted) << "and stays through the spin";
+    }
+}
+
 TEST_F(DialTest, AFailedVideoShowsItsReasonAndDoesNotSpin) {
     Record().SeveInfoStr(GameInfoStr::todayData, "2026/3/7");
     Set(GameInfo::todayTurnPanNum, 2);

@@ -149,6 +149,29 @@ TEST_F(HallTest, AfterAGradeUpTheBarFillsTheOldGradeThenTheTextBouncesAndTheBarR
     EXPECT_NEAR(Hall()->nextUnLockBrick->transform()->localScale().x, 1, 1e-3);
 }
 
+// The burst's label is a text: it has to go with the pictures, not stay over
+// the experience bar until the next start.
+TEST_F(HallTest, TheGradeUpLabelIsReadThenFadesAndTheBurstGoes) {
+    Set(GameInfo::Grade, 2);
+    Set(GameInfo::Experience, 30);
+    gm->lastGrade = 1;
+    gm->lastExperience = 60;
+    Frames(1);
+    engine::GameObject* burst = Hall()->showUpgrade.get();
+    ASSERT_TRUE(burst->activeSelf());
+    engine::Text* label = nullptr;
+    for (engine::Text* t : burst->GetComponentsInChildren<engine::Text>(true))
+        if (t->text == "等级提升！") label = t;
+    ASSERT_TRUE(label) << "the burst carries the label";
+    Run(0.5f);
+    EXPECT_TRUE(label->gameObject()->activeInHierarchy());
+    EXPECT_GT(label->color.a, 0.9f) << "readable at first";
+    Run(2.0f);
+    EXPECT_FALSE(burst->activeSelf()) << "the burst is put away once faded";
+    EXPECT_FALSE(label->gameObject()->activeInHierarchy());
+    EXPECT_LT(label->color.a, 0.05f);
+}
+
 TEST_F(HallTest, GradeUpFromLeftoverBeyondTheOldNeedRefillsInFiftyFrames) {
     // 60 left over at grade 1 (need 40), then an award of 10: grade 2 with 30.
     Set(GameInfo::Grade, 2);

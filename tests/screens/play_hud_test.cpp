@@ -1,5 +1,6 @@
 // The play HUD on a real match: the prop refusals in their order, the
 // joystick forwarding, the hints, the turn label and the wiring on start and close.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -11,7 +12,9 @@
 #include "core/JoysticksPanel.h"
 #include "data/UserData.h"
 #include "engine/Assets.h"
+#include "engine/Camera.h"
 #include "engine/GameObject.h"
+#include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
 #include "engine/Random.h"
@@ -19,6 +22,8 @@
 #include "engine/Time.h"
 #include "engine/Tween.h"
 #include "engine/render/LineRenderer.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransformUtility.h"
 #include "engine/ui/Selectable.h"
 #include "game/FactoryMgr.h"
 #include "game/GameLogic.h"
@@ -146,9 +151,10 @@ TEST_F(PlayHudTest, AnAcceptedDeleteEntersDeleteModeUntilThePlayerGivesControlBa
     gm->deleNum = 1;
     SetStock(GameInfo::deleBrick, 2);
     player->status = PlayCtrStatus::TurnOff;  // no turn needed to delete
-    EXPECT_EQ(TipOf(&UIPlay::DeleteBoxRequest), std::optional<std::string>("点击砖块即可消除"));
+    EXPECT_EQ(TipOf(&UIPlay::DeleteBoxRequest), std::nullopt) << "the mode's banner says it, not a tip";
     EXPECT_TRUE(player->isDes);
     EXPECT_FALSE(hud->isControl);
+    EXPECT_TRUE(hud->deleteBanner->activeSelf());
     EXPECT_EQ(TipOf(&UIPlay::DeleteBoxRequest), std::optional<std::string>("道具正在使用"))
         << "the second press, before any count check";
 
@@ -161,7 +167,6 @@ TEST_F(PlayHudTest, AnAcceptedDeleteEntersDeleteModeUntilThePlayerGivesControlBa
                                           [&](bool b) { presses.push_back(b); });
     JoysticksPanel* joy = hud->joysticksPanel.get();
     ASSERT_TRUE(joy);
-    joy->BeginJoysticks(true);
     joy->UpdateHorizontal(0.5f);
     EXPECT_TRUE(moves.empty());
     EXPECT_TRUE(presses.empty());
@@ -308,6 +313,13 @@ TEST_F(PlayHudTest, TurnLabelStaysForNewPlayersAndGoesForSeasonedOnes) {
         Player()->lunLiuEvent(false);
         EXPECT_EQ(hud->lunLiu->text, "轮到其他玩家操作");
         EXPECT_EQ(hud->lunLiu->gameObject()->activeSelf(), c.staysVisible) << c.numGames;
+        EXPECT_EQ(hud->lunLiu->transform()->parent()->gameObject()->activeSelf(), c.staysVisible)
+            << "its pill goes with the text";
+        Run(kFrame);
+        const auto seats = GameLogic::Current()->Competitors();
+        EXPECT_EQ(hud->turnMarker->gameObject()->activeInHierarchy(),
+                  std::any_of(seats.begin(), seats.end(), [](KovPlayBase* k) { return k->HasTheTurn(); }))
+            << "the seat with the turn is marked";
         Player()->lunLiuEvent(true);
         EXPECT_EQ(hud->lunLiu->text, "轮到你操作");
         EXPECT_EQ(hud->lunLiu->gameObject()->activeSelf(), c.staysVisible) << "for the rest of the match";
@@ -406,6 +418,269 @@ TEST_F(PlayHudTest, TheResultStatusClosesTheHud) {
     EXPECT_EQ(Mgr()->GetUIByPath(UIPlay::Path), nullptr);
     Run(kFrame);
     EXPECT_FALSE(window);
+}
+
+}  // namespace
+
+namespace {
+
+// The HUD's states a player has to see: delete mode, the first match's lock,
+// whose turn it is, knock-outs and the end of input once the match is decided.
+class PlayHudStatesTest : public PlayHudTest {
+  protected:
+    // Starts a match where the player has the turn at once and no lock (or the
+    // first match's lock when numGames is 0), and runs it to the player's aim.
+    void StartWithThePlayerFirst(int numGames) {
+        for (unsigned seed = 1; seed <= 40; ++seed) {
+            TearDown();
+            FreshRuntime();
+            PlayHudTest::SetUp();
+            SetStock(GameInfo::NumGames, numGames);
+            engine::Random::InitState(seed);
+            ASSERT_TRUE(StartPlay());
+            if (Player()->HasTheTurn()) break;
+        }
+        ASSERT_TRUE(Player()->HasTheTurn()) << "no seed gave the player the first turn";
+    }
+    // The player drops its brick straight down and it lands on the pile.
+    void DropOnThePile() {
+        ASSERT_TRUE(
+            Until([&] { return Player()->status == PlayCtrStatus::TurnOn && Player()->isContral; }, 10))
+            << "waited for the player to aim";
+        JoysticksPanel* joy = hud->joysticksPanel.get();
+        joy->BeginJoysticks(true);
+        joy->BeginJoysticks(false);
+        ASSERT_TRUE(Until(
+            [&] {
+                for (auto& b : GameLogic::Current()->FactoryMgr->PolyResFactory.ActiveList)
+                    if (KovPlayer::Deletable(b.get())) return true;
+                return false;
+            },
+            10))
+            << "waited for a brick on the pile";
+        // Back in its seat with a new brick in hand.
+        Run(1.2f);
+    }
+    static std::vector<GameObject*> Shown(engine::RectTransform* marks) {
+        std::vector<GameObject*> out;
+        for (int i = 1; i < marks->childCount(); ++i)
+            if (GameObject* g = marks->GetChild(i)->gameObject(); g->activeSelf()) out.push_back(g);
+        return out;
+    }
+    int Deletable() const {
+        int n = 0;
+        for (auto& b : GameLogic::Current()->FactoryMgr->PolyResFactory.ActiveList)
+            n += KovPlayer::Deletable(b.get());
+        return n;
+    }
+    std::optional<std::string> TipAfterPressing(const char* name) {
+        if (auto* open = dynamic_cast<UI_Tip*>(Mgr()->GetUIByPath(UI_Tip::Path))) open->TipContent.clear();
+        ButtonNamed(name)->Press();
+        auto* tip = dynamic_cast<UI_Tip*>(Mgr()->GetUIByPath(UI_Tip::Path));
+        if (!tip || tip->TipContent.empty()) return std::nullopt;
+        return tip->TipContent;
+    }
+};
+
+TEST_F(PlayHudStatesTest, DeleteModeShowsItsBannerAndMarksAndLeavesByCancelOrTheJoystick) {
+    StartWithThePlayerFirst(1);
+    DropOnThePile();
+    std::vector<bool> presses;
+    EventDispatch::RegisterReceiver<bool>(EventConst::UpdateJoySticksBegin, this,
+                                          [&](bool b) { presses.push_back(b); });
+    enum class Way { Cancel, Joystick };
+    for (Way way : {Way::Cancel, Way::Joystick}) {
+        SCOPED_TRACE(way == Way::Cancel ? "by 取消" : "by the joystick");
+        gm->deleNum = 1;
+        SetStock(GameInfo::deleBrick, 2);
+        hud->DeleteBoxRequest();
+        ASSERT_TRUE(Player()->isDes);
+        Run(kFrame);
+        ASSERT_TRUE(hud->deleteBanner->activeInHierarchy()) << "the banner shows the mode";
+        Run(3);
+        EXPECT_TRUE(hud->deleteBanner->activeInHierarchy()) << "and stays while it lasts";
+        auto* say = hud->deleteBanner->GetComponentInChildren<engine::Text>(true);
+        EXPECT_EQ(say->text, "点击砖块即可消除");
+        ASSERT_GE(Deletable(), 1);
+        EXPECT_EQ(Shown(hud->deleteMarks.get()).size(), static_cast<size_t>(Deletable()))
+            << "every brick a tap may delete is marked";
+        EXPECT_EQ(hud->cancelDeleteBtn->gameObject()->GetComponentInChildren<engine::Text>(true)->text,
+                  "取消");
+
+        presses.clear();
+        if (way == Way::Cancel)
+            hud->cancelDeleteBtn->Press();
+        else
+            hud->joysticksPanel->BeginJoysticks(true);
+        EXPECT_FALSE(Player()->isDes) << "the mode is left";
+        EXPECT_TRUE(hud->isControl) << "the player aims again";
+        EXPECT_EQ(UserData::Instance().Get(GameInfo::deleBrick), 2) << "the prop is given back unused";
+        EXPECT_EQ(gm->deleNum, 1);
+        if (way == Way::Joystick) {
+            EXPECT_EQ(presses, std::vector<bool>{true}) << "the press that left the mode aims";
+            hud->joysticksPanel->UpdateHorizontal(0.2f);
+        }
+        Run(kFrame);
+        EXPECT_FALSE(hud->deleteBanner->activeInHierarchy());
+        EXPECT_TRUE(Shown(hud->deleteMarks.get()).empty());
+    }
+}
+
+// A tap on delete mode's banner is for the banner: the brick behind it stays.
+TEST_F(PlayHudStatesTest, ATapOnTheBannerDeletesNothingBehindIt) {
+    StartWithThePlayerFirst(1);
+    DropOnThePile();
+    PolyObjectRes* brick = nullptr;
+    for (auto& b : GameLogic::Current()->FactoryMgr->PolyResFactory.ActiveList)
+        if (KovPlayer::Deletable(b.get())) brick = b.get();
+    ASSERT_TRUE(brick);
+    brick->m_rigidbody2D->set_isKinematic(true);
+    engine::Camera* cam = engine::Camera::main();
+    // Puts the brick on the arena's plane under a screen point.
+    auto putUnder = [&](engine::Vector2 screen) {
+        engine::Ray ray = cam->ScreenPointToRay({screen.x, screen.y, 0});
+        float t = -ray.origin.z / ray.direction.z;
+        engine::Vector3 at = ray.origin + ray.direction * t;
+        brick->transform()->set_position({at.x, at.y, 0});
+        brick->m_rigidbody2D->set_position({at.x, at.y});
+        Run(kFrame);
+    };
+    auto tap = [&](engine::Vector2 screen) {
+        engine::Input::QueuePointer(0, engine::TouchPhase::Began, screen);
+        Run(kFrame);
+        engine::Input::QueuePointer(0, engine::TouchPhase::Ended, screen);
+        Run(kFrame);
+        Run(kFrame);
+    };
+    struct Case {
+        const char* where;
+        bool overTheBanner;
+    };
+    for (const Case& c : {Case{"on the banner's text", true}, Case{"on the free arena", false}}) {
+        SCOPED_TRACE(c.where);
+        gm->deleNum = 1;
+        SetStock(GameInfo::deleBrick, 2);
+        hud->DeleteBoxRequest();
+        Run(kFrame);
+        ASSERT_TRUE(Player()->isDes);
+        engine::Rect banner =
+            engine::RectTransformUtility::ScreenRect(engine::RectTransform::Of(hud->deleteBanner.get()));
+        engine::Vector2 at = c.overTheBanner
+                                 ? engine::Vector2{banner.x + banner.width * 0.3f, banner.center().y}
+                                 : engine::Vector2{banner.center().x, banner.yMax() + 120};
+        putUnder(at);
+        ASSERT_EQ(KovPlayer::BrickUnderScreenPoint(at), brick->gameObject()) << "the brick is under the tap";
+        Ref<GameObject> kept(brick->gameObject());
+        tap(at);
+        EXPECT_EQ(Player()->isDes, c.overTheBanner) << "the mode lasts only without a delete";
+        EXPECT_EQ(UserData::Instance().Get(GameInfo::deleBrick), c.overTheBanner ? 2 : 1);
+        EXPECT_EQ(kept && kept->activeInHierarchy(), c.overTheBanner);
+    }
+}
+
+TEST_F(PlayHudStatesTest, TheFirstMatchsLockCountsDownOverADimmedJoystick) {
+    StartWithThePlayerFirst(0);
+    auto* group = hud->joysticksPanel->transform()->parent()->GetComponent<engine::CanvasGroup>();
+    ASSERT_TRUE(group);
+    std::vector<std::string> counts;
+    for (int i = 0; i < 60 * 4; ++i) {
+        Run(kFrame);
+        const bool locked = !Player()->isContral;
+        ASSERT_EQ(hud->countdown->gameObject()->activeInHierarchy(), locked) << "frame " << i;
+        EXPECT_EQ(group->alpha < 1, locked) << "dimmed exactly while locked, frame " << i;
+        if (locked && (counts.empty() || counts.back() != hud->countdown->text))
+            counts.push_back(hud->countdown->text);
+    }
+    EXPECT_EQ(counts, (std::vector<std::string>{"3", "2", "1"}));
+    EXPECT_TRUE(Player()->isContral);
+
+    // Later matches have no lock and no count.
+    StartWithThePlayerFirst(1);
+    Run(kFrame);
+    EXPECT_FALSE(hud->countdown->gameObject()->activeInHierarchy());
+    EXPECT_FLOAT_EQ(hud->joysticksPanel->transform()->parent()->GetComponent<engine::CanvasGroup>()->alpha,
+                    1);
+}
+
+TEST_F(PlayHudStatesTest, ADecidedMatchTakesNoInputFromTheHud) {
+    enum class End { Won, Out };
+    for (End end : {End::Won, End::Out}) {
+        SCOPED_TRACE(end == End::Won ? "the player is last" : "the player is out");
+        StartWithThePlayerFirst(1);
+        DropOnThePile();
+        SetStock(GameInfo::deleBrick, 3);
+        SetStock(GameInfo::changeBrick, 3);
+        gm->deleNum = 1;
+        ASSERT_EQ(TipAfterPressing("deleBoxBtn"), std::nullopt) << "a live HUD enters delete mode";
+        hud->CancelDelete();
+        std::vector<bool> presses;
+        EventDispatch::RegisterReceiver<bool>(EventConst::UpdateJoySticksBegin, this,
+                                              [&](bool b) { presses.push_back(b); });
+        if (end == End::Won) {
+            for (KovPlayBase* c : GameLogic::Current()->Competitors())
+                if (!c->IsPlayer()) c->OnBeDestory();
+        } else {
+            Player()->OnBeDestory();
+        }
+        Run(kFrame);
+        ASSERT_TRUE(hud) << "the HUD is still up between the decision and the result";
+        for (const char* name : {"deleBoxBtn", "changeBoxBtn", "chooseBoxBtn"})
+            EXPECT_EQ(TipAfterPressing(name), std::nullopt) << name << " does nothing";
+        hud->DeleteBoxRequest();
+        EXPECT_FALSE(GameLogic::Current()->Player && GameLogic::Current()->Player->isDes);
+        hud->joysticksPanel->BeginJoysticks(true);
+        hud->joysticksPanel->BeginJoysticks(false);
+        EXPECT_TRUE(presses.empty()) << "the joystick reaches nobody";
+        auto* group = hud->GetComponent<engine::CanvasGroup>();
+        ASSERT_TRUE(group);
+        EXPECT_FALSE(group->interactable);
+        EXPECT_FALSE(group->blocksRaycasts);
+        EventDispatch::UnRegisterReceiver<bool>(EventConst::UpdateJoySticksBegin, this);
+    }
+}
+
+TEST_F(PlayHudStatesTest, AKnockOutIsShownOverItsSeatAndThePlayersOwnBeforeTheResult) {
+    StartWithThePlayerFirst(1);
+    std::vector<std::string> played;
+    gm->SoundPlayer = [&](const std::string& path) { played.push_back(path); };
+    Run(1.5f);
+    KovPlayBase* bot = nullptr;
+    for (KovPlayBase* c : GameLogic::Current()->Competitors())
+        if (!c->IsPlayer()) bot = c;
+    ASSERT_TRUE(bot);
+    engine::Vector3 seat = engine::Camera::main()->WorldToScreenPoint(bot->bodyRig->position());
+    bot->OnBeDestory();
+    Run(kFrame);
+    auto labels = Shown(hud->outMarks.get());
+    ASSERT_EQ(labels.size(), 1u) << "one label for one knock-out";
+    EXPECT_EQ(labels[0]->GetComponentInChildren<engine::Text>(true)->text, "出局");
+    engine::Rect r = engine::RectTransformUtility::ScreenRect(engine::RectTransform::Of(labels[0]));
+    EXPECT_NEAR(r.center().x, seat.x, 2) << "over its seat";
+    EXPECT_NEAR(r.center().y, seat.y, 2);
+    EXPECT_NE(
+        std::find(played.begin(), played.end(), fmt::format(fmt::runtime(GameMain::AudioPath), "knockOut")),
+        played.end())
+        << "with a sound";
+    Ref<GameObject> label(labels[0]);
+    Run(UIPlay::kOutSeconds + 1);
+    EXPECT_FALSE(label) << "it fades and goes";
+
+    Player()->OnBeDestory();
+    EXPECT_EQ(gm->GameStatus, Status::OverLoading) << "decided at once";
+    Ref<GameObject> window(hud->gameObject());
+    Run(kFrame);
+    EXPECT_TRUE(hud->playerOutBanner->activeInHierarchy());
+    EXPECT_EQ(hud->playerOutBanner->GetComponentInChildren<engine::Text>(true)->text, "你出局了");
+    EXPECT_EQ(Shown(hud->outMarks.get()).size(), 1u) << "出局 over the player's seat too";
+    EXPECT_EQ(Mgr()->GetUIByPath(" Assets/Resources/Game/UI/UIOver.prefab"), nullptr)
+        << "the moment comes first";
+    Run(GameMain::kPlayerOutSeconds - 0.2f);
+    EXPECT_TRUE(window);
+    EXPECT_TRUE(
+        Until([&] { return Mgr()->GetUIByPath(" Assets/Resources/Game/UI/UIOver.prefab") != nullptr; }, 2))
+        << "waited for the result window after the moment";
+    Run(kFrame);
+    EXPECT_FALSE(window) << "the HUD gives way to the result";
 }
 
 }  // namespace

@@ -85,6 +85,8 @@ class ResultScreenTest : public testsupport::RuntimeTest {
         // A win first recolours the pile, then decides.
         for (int i = 0; i < 600 && gm->GameStatus != Status::OverLoading; ++i) Frames(1);
         EXPECT_EQ(gm->GameStatus, Status::OverLoading);
+        // A knock-out of the player first shows on the HUD for a moment.
+        for (int i = 0; i < 600 && !Over(); ++i) Frames(1);
         UIOver* over = Over();
         EXPECT_TRUE(over) << "the root opens the result window when the match is decided";
         Frames(1);  // its start step
@@ -252,6 +254,29 @@ TEST_F(ResultScreenTest, ContinueByATapGoesBackToTheHallWithAFreshMatch) {
     EXPECT_NE(GameLogic::Current(), finished);
     EXPECT_EQ(GameLogic::Current()->Competitors().size(), 1u) << "the player waits alone in the hall";
     EXPECT_EQ(Stored(GameInfo::NumGames), 1);
+}
+
+// The runner (headless matches, autoplay) gets to the result after the player's
+// knock-out moment: it neither skips the window nor the gold it pays.
+TEST_F(ResultScreenTest, TheRunnerWaitsForTheResultAfterThePlayersKnockOut) {
+    gm->SwitchToGameStatus(Status::Play);
+    Frames(2);
+    const int gold = Stored(GameInfo::Gold);
+    GameLogic::Current()->LivePlayer()->OnBeDestory();
+    ASSERT_EQ(gm->GameStatus, Status::OverLoading);
+    ASSERT_TRUE(gm->ResultPending()) << "the moment on the HUD comes first";
+    MatchRunner runner(*gm, {});
+    int frames = 0;
+    bool sawResult = false;
+    while (!runner.PressBack() && frames < 60 * 10) {
+        Frames(1);
+        sawResult |= Over() != nullptr;
+        ++frames;
+    }
+    EXPECT_TRUE(sawResult) << "the result window was shown";
+    EXPECT_GE(frames, static_cast<int>(GameMain::kPlayerOutSeconds * 60) - 2) << "pressed after the moment";
+    EXPECT_EQ(gm->GameStatus, Status::Hall);
+    EXPECT_GT(Stored(GameInfo::Gold), gold) << "the loss's gold was paid";
 }
 
 TEST_F(ResultScreenTest, ItHidesThePlatformBannerAndCarriesTheNativeAd) {

@@ -5,19 +5,27 @@
 #include <string>
 
 #include "app/StartScene.h"
+#include "data/UserData.h"
 #include "engine/Assets.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
+#include "engine/Screen.h"
 #include "engine/Time.h"
 #include "engine/Tween.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/RectTransformUtility.h"
+#include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
 #include "game/GameMain.h"
+#include "screens/UIDial.h"
+#include "screens/UIHall.h"
+#include "screens/UIPlay.h"
 #include "screens/UISimpleMsg.h"
 #include "screens/UI_Tip.h"
 #include "support/runtime_test.h"
+#include "support/start_scene.h"
 #include "ui/UIMgr.h"
 
 using engine::GameObject;
@@ -253,6 +261,84 @@ TEST_F(SimpleMsgTest, StylesSetTheirColoursAndPlaces) {
     EXPECT_EQ(other->GetComponentInChildren<engine::Text>(true)->color, tint);
     Run(0.6f);
     EXPECT_NEAR(other->transform()->localPosition().y, 150, 1e-3);
+}
+
+}  // namespace
+
+namespace {
+
+// Tips on the game's real screens: each rises in a band that leaves the screen's
+// buttons, titles and medal in sight.
+class TipBandTest : public testsupport::RuntimeTest {
+  protected:
+    void Run(float seconds) { Frames(static_cast<int>(seconds * 60 + 0.5f)); }
+    KwBasic::UI::UIMgr* Mgr() const { return dynamic_cast<KwBasic::UI::UIMgr*>(GameMain::Ins->UIMgr.get()); }
+    static engine::Rect On(engine::GameObject* g) {
+        return engine::RectTransformUtility::ScreenRect(engine::RectTransform::Of(g));
+    }
+    static bool Overlap(const engine::Rect& a, const engine::Rect& b) {
+        return a.x < b.xMax() && b.x < a.xMax() && a.y < b.yMax() && b.y < a.yMax();
+    }
+    // Raises a tip over `window` and checks the bubble, from its start to risen, against what
+    // the window shows.
+    void Check(const char* what, engine::GameObject* window) {
+        SCOPED_TRACE(what);
+        ASSERT_TRUE(window);
+        Ref<UI_Tip> tip(UI_Tip::Create("次数达到上限，明天再来", 2));
+        ASSERT_TRUE(tip);
+        Run(1 / 60.0f);
+        engine::Rect start = On(tip->moveTarget->gameObject());
+        Run(1.1f);
+        ASSERT_TRUE(tip);
+        engine::Rect end = On(tip->moveTarget->gameObject());
+        engine::Rect way(end.x, end.y, end.width, start.yMax() - end.y);
+        std::vector<std::pair<std::string, engine::GameObject*>> guarded;
+        for (engine::Selectable* s : window->GetComponentsInChildren<engine::Selectable>(false))
+            guarded.emplace_back("button " + s->gameObject()->name(), s->gameObject());
+        for (engine::Transform* t : window->GetComponentsInChildren<engine::Transform>(false))
+            if (t->gameObject()->name() == "Title" || t->gameObject()->name() == "Medal")
+                guarded.emplace_back(t->gameObject()->name(), t->gameObject());
+        ASSERT_FALSE(guarded.empty());
+        for (auto& [name, g] : guarded) {
+            engine::Rect r = On(g);
+            EXPECT_FALSE(Overlap(way, r)) << name << " at y " << r.y << ".." << r.yMax() << ", the tip's way "
+                                          << way.y << ".." << way.yMax();
+        }
+        EXPECT_LT(way.yMax(), static_cast<float>(engine::Screen::height())) << "still on the screen";
+        tip->Close();
+        Run(0.1f);
+    }
+};
+
+TEST_F(TipBandTest, TipsLeaveButtonsTitlesAndTheMedalInSight) {
+    GameMain* gm = FreshStartScene();
+    ASSERT_TRUE(gm);
+    Run(0.5f);
+    Check("the hall", Mgr()->GetUIByPath(UIHall::Path)->gameObject());
+
+    gm->UIMgr->OpenUI(UIDial::Path, true);
+    Run(0.8f);
+    Check("the dial", Mgr()->GetUIByPath(UIDial::Path)->gameObject());
+    Mgr()->GetUIByPath(UIDial::Path)->Close();
+    Run(0.5f);
+
+    UserData::Instance().SeveInfo(GameInfo::NumGames, 5, false);
+    UserData::Instance().SeveInfo(GameInfo::deleBrick, 2, false);
+    gm->SwitchToGameStatus(SBGameStatus::GameStatus::Play);
+    Run(1.0f);
+    auto* hud = dynamic_cast<UIPlay*>(Mgr()->GetUIByPath(UIPlay::Path));
+    ASSERT_TRUE(hud);
+    Check("the match", hud->gameObject());
+    // Delete mode's banner and its "取消" sit where tips rise.
+    hud->deleteBanner->SetActive(true);
+    Check("delete mode", hud->gameObject());
+    hud->deleteBanner->SetActive(false);
+
+    gm->SwitchToGameStatus(SBGameStatus::GameStatus::OverLoading);
+    Run(1.5f);
+    auto* over = Mgr()->GetUIByPath(" Assets/Resources/Game/UI/UIOver.prefab");
+    ASSERT_TRUE(over);
+    Check("the result", over->gameObject());
 }
 
 }  // namespace

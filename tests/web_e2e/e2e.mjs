@@ -135,6 +135,12 @@ async function main() {
   }
   check('the player played turns', turns > 0, turns);
   check('the match is decided and the result is up', s.status === 'OverLoading', s.status);
+  // A player knocked out first sees it on the HUD for a moment; then the result window opens.
+  for (let i = 0; i < 120; i++) {
+    const back = await ask({ cmd: 'find', name: 'Info/BackBtn' });
+    if (back.found && back.active && String(back.path).includes('UIOver')) break;
+    await ask({ cmd: 'frames', n: 10 });
+  }
   await ask({ cmd: 'seconds', s: 0.6 });
   const texts = (await ask({ cmd: 'texts' })).texts;
   check('the result offers to continue', texts.includes('继续'), texts);

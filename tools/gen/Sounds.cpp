@@ -244,13 +244,22 @@ std::vector<uint8_t> ShowSkin() {
     return c.Wav(0.65f);
 }
 
+// A competitor knocked out: two falling marimba notes over a soft thump.
+std::vector<uint8_t> KnockOut() {
+    Clip c(0.7f);
+    c.Tone(0, 0.22f, Note("G4"), Note("E4"), 0.7f, 0.003f, 0.08f, kMarimba);
+    c.Tone(0.16f, 0.5f, Note("C4"), Note("A3"), 0.75f, 0.003f, 0.16f, kMarimba);
+    c.Noise(0.16f, 0.12f, 0.25f, 0.001f, 0.03f, 900, 60, 13);
+    return c.Wav(0.7f);
+}
+
 }  // namespace
 
 void MakeSounds(Output& out) {
     const std::pair<const char*, std::vector<uint8_t> (*)()> sounds[] = {
-        {"ClickMusic", Click}, {"TurnDial", TurnDial}, {"buySkin", BuySkin}, {"showAward", ShowAward},
-        {"upGrade", UpGrade},  {"gameWin", GameWin},   {"useProp", UseProp}, {"getGold", GetGold},
-        {"crash", Crash},      {"showSkin", ShowSkin},
+        {"ClickMusic", Click}, {"TurnDial", TurnDial}, {"buySkin", BuySkin},   {"showAward", ShowAward},
+        {"upGrade", UpGrade},  {"gameWin", GameWin},   {"useProp", UseProp},   {"getGold", GetGold},
+        {"crash", Crash},      {"showSkin", ShowSkin}, {"knockOut", KnockOut},
     };
     for (auto& [name, make] : sounds) out.Bytes(std::string("Sound/") + name + ".wav", make());
 }

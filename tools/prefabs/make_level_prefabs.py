@@ -137,6 +137,9 @@ def dial():
                       [node("Video", rect((0, 0.5), (76, 76), (120, 0)), [image(sprite="video.png", preserveAspect=True)]),
                        node("Label", inset(170, 0, 40, 0), [text("看视频抽奖", 56, "#FFFFFF", outline="#B4410E99")])],
                       active=False),
+                 # Today's spins are used up: shown before the press, on a greyed button.
+                 node("Spent", stretch(), [],
+                      [label("次数达到上限，明天再来", 48, "#FFFFFF", outline="#5A5A5A99")], active=False),
                  node("Press", rect((0.5, 0.5), (700, 270)),
                       [image("#FFD23FCC", sprite="glow_ring.png"),
                        {"type": "DoScale", "fields": {"time": 0.35, "itsLocation": False,
@@ -161,6 +164,7 @@ def dial():
         "turnNum": "Panel/Count/Num",
         "showAD": "Panel/turn/AD",
         "showFree": "Panel/turn/Free",
+        "showSpent": "Panel/turn/Spent",
         "anniuEffect": "Panel/turn/Press",
         "zhuanPanEffect": "Panel/Wheel/SpinFx",
     }
