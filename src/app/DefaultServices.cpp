@@ -14,6 +14,7 @@
 #include "net/NetSettings.h"
 #include "platform/OppoBridge.h"
 #include "screens/BackKey.h"
+#include "screens/UIOver.h"
 #include "screens/UI_Tip.h"
 #include "ui/UIMgr.h"
 
@@ -33,6 +34,7 @@ void InstallDefaultServices(GameMain& gm) {
     }
     BackKey::Create();
     if (!gm.TimersCleared) gm.TimersCleared = [] { TimerCountDown::TimerManager::Creat()->ClearAllTimer(); };
+    if (!gm.SettleResult) gm.SettleResult = [] { UIOver::SettleMatch(); };
     NetSettings settings = NetSettings::Read(NetSettings::SettingsPath());
     if (!gm.NetMgr) {
         auto net = std::make_unique<KwGame::Base::NetMgr>(settings.MessageBaseUrl());

@@ -256,6 +256,8 @@ void GameMain::EnterOverLoading() {
     if (TimersCleared) TimersCleared();
     UserData& ud = UserData::Instance();
     ud.SeveInfo(GameInfo::NumGames, SaturatingAdd(ud.Get(GameInfo::NumGames), 1), false);
+    paidResult.reset();
+    if (SettleResult) SettleResult();
     UnfinishedMatch::End();
     if (GameLogic && GameLogicComponent) {
         // Everyone still in the match holds a place at or above the player's; a winner is alone.
@@ -287,6 +289,7 @@ void GameMain::OpenResult() {
 }
 
 void GameMain::EnterOver() {
+    paidResult.reset();
     ++resultMatch_;
     resultPending_ = false;
     ICMgr->SendKeyEvent("gameOver");

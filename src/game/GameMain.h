@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,17 @@ class GameMain : public engine::Component {
     std::function<void(const std::string& path)> SoundPlayer;
     // Cancels all countdown timers when a match is decided; installed with the timer service.
     std::function<void()> TimersCleared;
+    // Pays a decided match's result by the result screen's rule; installed with the screens. It
+    // runs inside the status switch, so the store takes the result with the match count and the
+    // streak in one transaction, even when the result window opens a moment later.
+    std::function<void()> SettleResult;
+    // What the settlement paid, for the result window; none until a match is decided.
+    struct PaidResult {
+        bool won = false;
+        int gold = 0;
+        int propPicture = -1;  // the won prop's picture on the result window, -1 for none
+    };
+    std::optional<PaidResult> paidResult;
 
     IMatchLogic* GameLogic = nullptr;
     engine::Ref<engine::Component> GameLogicComponent;  // the same object, for liveness

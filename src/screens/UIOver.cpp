@@ -57,14 +57,26 @@ void UIOver::Awake() {
     Settle();
 }
 
+void UIOver::SettleMatch() {
+    GameMain* gm = GameMain::Ins;
+    if (!gm) return;
+    GameLogic* match = GameLogic::Current();
+    const bool win = match && match->Competitors().size() == 1 && match->LivePlayer() != nullptr;
+    engine::PlayerPrefs::Transaction together;
+    const Progression::MatchReward paid = setInfo(win);
+    Progression::WinUnlockOnResult(win);
+    gm->paidResult = GameMain::PaidResult{win, paid.gold, paid.propPicture};
+}
+
 void UIOver::Settle() {
     if (settled_) return;
     settled_ = true;
-    GameLogic* match = GameLogic::Current();
-    won = match && match->Competitors().size() == 1 && match->LivePlayer() != nullptr;
-    engine::PlayerPrefs::Transaction together;
-    setInfo(won);
-    Progression::WinUnlockOnResult(won);
+    GameMain* gm = GameMain::Ins;
+    if (!gm || !gm->paidResult) SettleMatch();
+    if (!gm || !gm->paidResult) return;
+    won = gm->paidResult->won;
+    paid_.gold = gm->paidResult->gold;
+    paid_.propPicture = gm->paidResult->propPicture;
 }
 
 void UIOver::PlaceNativeAd() {
@@ -129,8 +141,8 @@ void UIOver::Start() {
     iconTimer = static_cast<float>(engine::Time::time) + CrossPromotionIcon::kIconSeconds;
 }
 
-void UIOver::setInfo(bool win) {
-    paid_ = Progression::PayMatchReward(win);
+Progression::MatchReward UIOver::setInfo(bool win) {
+    return Progression::PayMatchReward(win);
 }
 
 void UIOver::ShowReward() {

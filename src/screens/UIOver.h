@@ -81,12 +81,16 @@ class UIOver : public KovUIBase {
     }
 
   private:
-    // Decides the result and pays it (the reward, the win-unlock step) as soon as the window
-    // is made: inside the status switch, so the store takes it with the match count and the
-    // streak in one transaction.
+  public:
+    // Decides the current match's result and pays it (the reward, the win-unlock step), for the
+    // window to show: the root's settlement when a match is decided.
+    static void SettleMatch();
+
+  private:
+    // Takes what the settlement paid, or settles now (a window opened outside the status switch).
     void Settle();
     // Pays the win or loss reward.
-    void setInfo(bool win);
+    static Progression::MatchReward setInfo(bool win);
     // Shows what it paid.
     void ShowReward();
     void ShowInfo();

@@ -135,6 +135,9 @@ class ActionKill : public ::testing::Test {
             auto answer = Ask(child, r.action);
             r.length = Clock::now() - start;
             if (!answer || !answer->value("ok", false)) return std::nullopt;
+            // What the action leaves once it has played out: a part written later (the reward
+            // of a result whose window opens a moment after the decision) would show as a mix.
+            if (!Ask(child, {{"cmd", "frames"}, {"n", 300}})) return std::nullopt;
             r.after = Watched(a, ReadStore(dir / "prefs.db"));
             Ask(child, {{"cmd", "quit"}});
             child.Reap();
