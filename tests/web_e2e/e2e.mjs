@@ -17,7 +17,7 @@ if (!buildDir || !outDir) {
   process.exit(2);
 }
 const here = dirname(fileURLToPath(import.meta.url));
-const { openBrowser, sleep, waitForHall } = await import(join(here, '..', '..', 'tools', 'web', 'browser.mjs'));
+const { openBrowser, waitFor, waitForHall, PATIENCE_MS } = await import(join(here, '..', '..', 'tools', 'web', 'browser.mjs'));
 let passed = 0;
 let failed = 0;
 
@@ -26,6 +26,10 @@ function check(name, cond, detail) {
   else failed++;
   console.log((cond ? 'ok   ' : 'FAIL ') + name + (!cond && detail !== undefined ? ` (${JSON.stringify(detail)})` : ''));
 }
+
+// What the test is doing, for the message when the whole run takes too long.
+let at = 'opening the browser';
+const section = (name) => { at = name; };
 
 let browser = null;
 async function finish(message) {
@@ -55,11 +59,17 @@ async function main() {
   const player = (s) => s.competitors.find((c) => c.isPlayer);
 
   // The engine's HTTP through the browser's fetch (web/http_check.cpp), against this server.
+  section('checking the HTTP page');
+  // The page says when every request has finished; a slow machine only makes that later.
   await cdp.send('Page.navigate', { url: pageUrl.replace(/stackgame\.html$/, 'http_check.html') });
   let http = null;
-  for (let i = 0; i < 300 && !(http && http.done); i++) {
-    await sleep(50);
-    http = await cdp.eval('window.httpCheck ? JSON.parse(JSON.stringify(window.httpCheck)) : null');
+  try {
+    http = await waitFor(cdp, 'the HTTP check page to finish every request (window.httpCheck.phase "done")',
+                         'window.httpCheck ? JSON.parse(JSON.stringify(window.httpCheck)) : null',
+                         (h) => h && h.phase === 'done', { failed: (h) => h && h.phase === 'failed' });
+  } catch (e) {
+    console.log('FAIL ' + e.message);
+    failed++;
   }
   const line = (name) => ((http && http.lines) || []).find((l) => l.startsWith(name + ' ')) || '';
   check('http: every request finishes', http && http.done && http.lines.every((l) => l.includes(' done=1')), http);
@@ -76,8 +86,9 @@ async function main() {
   check('http: a refused connection is a network error', /ok=0 net=1 http=0 code=0/.test(line('refused')), line('refused'));
   check('http: an aborted request ends as aborted', /ok=0 net=1 .*error=aborted/.test(line('aborted')), line('aborted'));
 
+  section('loading the game');
   await cdp.send('Page.navigate', { url: `${pageUrl}?automation&seed=3&no-debug-overlay` });
-  await waitForHall(cdp, 60000, 'after the first load');
+  await waitForHall(cdp, PATIENCE_MS, 'after the first load');
   const gl = await cdp.eval(
     'document.getElementById("canvas").getContext("webgl2") ? "webgl2" : "none"');
   check('the page draws with WebGL 2', gl === 'webgl2', gl);
@@ -95,6 +106,7 @@ async function main() {
   check('the click starts a match with four seats', s.status === 'Play' && s.competitors.length === 4,
         [s.status, s.competitors.length]);
 
+  section('playing a match through automation');
   // The player drops every brick far off the pile until the match is decided.
   let turns = 0;
   let shot = false;
@@ -147,16 +159,16 @@ async function main() {
   check('the result paid gold', gold1 > gold0, [gold0, gold1]);
   await ask({ cmd: 'frames', n: 5 });
 
-  // The store reaches the browser's storage on its own; give the write a moment.
-  for (let i = 0; i < 50; i++) {
-    const busy = await cdp.eval('Module.stackgameStore ? Module.stackgameStore.busy : true');
-    if (!busy) break;
-    await sleep(100);
-  }
+  section('reloading the page');
+  // The store reaches the browser's storage on its own; the reload waits until that write is done.
+  await waitFor(cdp, "the store's write to the browser's storage (Module.stackgameStore.busy false)",
+                'JSON.stringify(Module.stackgameStore || null)', (t) => {
+                  const st = JSON.parse(t);
+                  return st && !st.busy && st.written + st.failed > 0;
+                });
   await cdp.eval('stackgame.phase = "reloading", true');
   await cdp.send('Page.reload', { ignoreCache: true });
-  await sleep(200);
-  await waitForHall(cdp, 60000, 'after the reload');
+  await waitForHall(cdp, PATIENCE_MS, 'after the reload');
   await ask({ cmd: 'frames', n: 30 });
   s = await ask({ cmd: 'state' });
   check('after a reload the page is in the hall again', s.status === 'Hall', s.status);
@@ -165,6 +177,7 @@ async function main() {
   const store = await cdp.eval('JSON.stringify(Module.stackgameStore)');
   check('the store was read back from the browser', JSON.parse(store).failed === 0, store);
 
+  section("driving the game with the browser's mouse and touch events");
   // The browser's own input: a mouse click on the start button, then a finger on the joystick.
   // Events reach the game on the page's next frame; time moves by command.
   const centre = (rect) => [rect[0] + rect[2] / 2, rect[1] + rect[3] / 2];
@@ -207,6 +220,7 @@ async function main() {
   await finish();
 }
 
-const guard = setTimeout(() => finish('the browser test ran over 600 s'), 600000);
+// Below run.sh's own limit, so that this message, with where the test was, comes first.
+const guard = setTimeout(() => finish(`the browser test ran over 840 s (while ${at})`), 840000);
 guard.unref();
 main().catch((e) => finish(e.message));

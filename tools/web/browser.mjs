@@ -10,6 +10,10 @@ import { fileURLToPath } from 'node:url';
 
 const here = dirname(fileURLToPath(import.meta.url));
 
+// How long a wait on the page may take before it is a failure: far above the
+// normal time (a hall in about 1 s), since a loaded machine is many times slower.
+export const PATIENCE_MS = 180000;
+
 // The first line a child prints that matches `re`, within `ms`.
 export function lineOf(stream, re, ms, what) {
   return new Promise((resolve, reject) => {
@@ -81,7 +85,7 @@ export async function openBrowser(buildDir, { width = 540, height = 960 } = {}) 
   const server = spawn('python3', [join(here, 'serve.py'), buildDir, '--port', '0'],
                        { stdio: ['ignore', 'pipe', 'inherit'] });
   children.push(server);
-  const [pageUrl] = await lineOf(server.stdout, /^http:\/\/\S+$/, 10000, 'server address');
+  const [pageUrl] = await lineOf(server.stdout, /^http:\/\/\S+$/, PATIENCE_MS, 'server address');
   const chromium = spawn(
     process.env.STACKGAME_CHROMIUM || 'chromium',
     [
@@ -91,7 +95,7 @@ export async function openBrowser(buildDir, { width = 540, height = 960 } = {}) 
     ],
     { stdio: ['ignore', 'ignore', 'pipe'] });
   children.push(chromium);
-  const [, port] = await lineOf(chromium.stderr, /DevTools listening on ws:\/\/127\.0\.0\.1:(\d+)\//, 30000,
+  const [, port] = await lineOf(chromium.stderr, /DevTools listening on ws:\/\/127\.0\.0\.1:(\d+)\//, PATIENCE_MS,
                                 'DevTools address from chromium');
   const targets = await (await fetch(`http://127.0.0.1:${port}/json/list`)).json();
   const cdp = new Cdp(targets.find((t) => t.type === 'page').webSocketDebuggerUrl);
@@ -103,13 +107,37 @@ export async function openBrowser(buildDir, { width = 540, height = 960 } = {}) 
 
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-// Waits for the page's first hall frame (stackgame.phase "hall"); throws when it fails or takes over `ms`.
-export async function waitForHall(cdp, ms, what) {
-  for (let t = 0; t < ms; t += 50) {
-    const p = await cdp.eval('window.stackgame ? stackgame.phase + " " + stackgame.detail : "none"');
-    if (p.startsWith('hall')) return;
-    if (p.startsWith('failed')) throw new Error(`the page failed to start: ${p}`);
+// Evaluation errors that only mean the page is between two documents.
+const navigating = /context was destroyed|Cannot find context|Inspected target navigated|uniqueContextId not found/i;
+
+// Polls `expression` in the page (by the wall clock, every 50 ms) until `done(value)` holds and
+// returns the value. Gives up after `ms` with an error saying what it waited for and the last
+// value seen; `failed(value)` ends the wait at once with the same kind of error.
+export async function waitFor(cdp, what, expression, done, { ms = PATIENCE_MS, failed = () => false } = {}) {
+  const start = Date.now();
+  let last;
+  for (;;) {
+    try {
+      last = await cdp.eval(expression);
+      if (done(last)) return last;
+      if (failed(last)) throw new PageFailed(`${what}: the page failed (${JSON.stringify(last)})`);
+    } catch (e) {
+      if (e instanceof PageFailed || !navigating.test(e.message)) throw e;
+      last = `(between documents: ${e.message})`;
+    }
+    if (Date.now() - start > ms) {
+      throw new Error(`waited ${(ms / 1000).toFixed(0)} s for ${what}; last seen ${JSON.stringify(last)}; ` +
+                      `the page's log: ${cdp.logs.slice(-20).join(' | ')}`);
+    }
     await sleep(50);
   }
-  throw new Error(`no hall within ${ms / 1000} s ${what}; the page's log: ${cdp.logs.slice(-20).join(' | ')}`);
+}
+
+class PageFailed extends Error {}
+
+// Waits for the page's first hall frame (stackgame.phase "hall"); throws when it fails or takes over `ms`.
+export async function waitForHall(cdp, ms, what) {
+  await waitFor(cdp, `the first hall frame ${what} (stackgame.phase "hall")`,
+                'window.stackgame ? stackgame.phase + " " + stackgame.detail : "none"', (p) => p.startsWith('hall'),
+                { ms, failed: (p) => p.startsWith('failed') });
 }
