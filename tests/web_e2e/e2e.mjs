@@ -86,9 +86,15 @@ async function main() {
   check('http: a refused connection is a network error', /ok=0 net=1 http=0 code=0/.test(line('refused')), line('refused'));
   check('http: an aborted request ends as aborted', /ok=0 net=1 .*error=aborted/.test(line('aborted')), line('aborted'));
 
-  section('loading the game');
-  await cdp.send('Page.navigate', { url: `${pageUrl}?automation&seed=3&no-debug-overlay` });
-  await waitForHall(cdp, PATIENCE_MS, 'after the first load');
+  // The first visit comes through a share link: an ad platform's parameters around the page's own.
+  section('loading the game from a share link');
+  const logsBefore = cdp.logs.length;
+  await cdp.send('Page.navigate',
+                 { url: `${pageUrl}?utm_source=wechat&automation&seed=3&fbclid=IwAR0x&no-debug-overlay&from=` });
+  await waitForHall(cdp, PATIENCE_MS, 'after the first load, from a share link');
+  const ignoredLines = cdp.logs.slice(logsBefore).filter((l) => l.includes('parameters the page does not use'));
+  check('a share link\'s own parameters are ignored with one console line naming them',
+        ignoredLines.length === 1 && /utm_source, fbclid, from$/.test(ignoredLines[0]), ignoredLines);
   const gl = await cdp.eval(
     'document.getElementById("canvas").getContext("webgl2") ? "webgl2" : "none"');
   check('the page draws with WebGL 2', gl === 'webgl2', gl);
@@ -217,7 +223,85 @@ async function main() {
   } else {
     check("the player's turn comes in the second match", false, player(s).status);
   }
+
+  await twoTabs();
   await finish();
+}
+
+// Two tabs of the page: the one opened second waits with a notice until the player asks to play
+// there; the first then stops and hands over, and what either earned is in the other.
+async function twoTabs() {
+  section('opening a second tab');
+  const { pageUrl, cdp: a } = browser;
+  const b = await browser.newTab();
+  const askIn = async (tab, cmd) => {
+    const a = JSON.parse(await tab.eval(`stackgame.command(${JSON.stringify(JSON.stringify(cmd))})`));
+    if (!a.ok) throw new Error(`${JSON.stringify(cmd)} answered ${JSON.stringify(a)}`);
+    return a;
+  };
+  const phase = (tab, want, what) =>
+    waitFor(tab, `${what} (stackgame.phase "${want}")`, 'window.stackgame ? stackgame.phase : "none"',
+            (p) => p === want, { failed: (p) => p === 'failed' });
+  const notice = (tab) => tab.eval(`(() => {
+    const e = document.getElementById('elsewhere');
+    return getComputedStyle(e).display === 'none' ? '' : e.innerText.replace(/\\s+/g, ' ');
+  })()`);
+  // A real click on the notice's button, where it is on the screen.
+  const playHere = async (tab) => {
+    await tab.send('Page.bringToFront');
+    const [x, y] = await tab.eval(`(() => {
+      const r = document.getElementById('playHere').getBoundingClientRect();
+      return [r.x + r.width / 2, r.y + r.height / 2];
+    })()`);
+    for (const type of ['mousePressed', 'mouseReleased'])
+      await tab.send('Input.dispatchMouseEvent', { type, x, y, button: 'left', clickCount: 1 });
+  };
+  const gold = async (tab) => (await askIn(tab, { cmd: 'state' })).record.Gold;
+
+  await b.send('Page.navigate', { url: `${pageUrl}?automation&no-debug-overlay` });
+  await phase(b, 'elsewhere', 'the second tab to see that the first one plays');
+  check('the second tab says the game is open in another tab', (await notice(b)).includes('游戏已在另一个标签页中打开'),
+        await notice(b));
+  const refused = JSON.parse(await b.eval('stackgame.command(\'{"cmd":"state"}\')'));
+  check('the waiting tab plays nothing', refused.ok === false, refused);
+
+  // The first tab earns while the second waits.
+  const earnedInA = (await gold(a)) + 400;
+  await askIn(a, { cmd: 'prefs', set: 'Gold', int: earnedInA });
+  check('the first tab still plays while the second waits', (await askIn(a, { cmd: 'state' })).status !== undefined);
+
+  section('the second tab taking over');
+  await playHere(b);
+  await phase(a, 'stopped', 'the first tab to stop once the second plays');
+  await waitForHall(b, PATIENCE_MS, 'in the second tab, after "play here"');
+  check('the second tab starts with what the first one earned', (await gold(b)) === earnedInA,
+        [earnedInA, await gold(b)]);
+  check('the first tab says the game is open in another tab', (await notice(a)).includes('游戏已在另一个标签页中打开'),
+        await notice(a));
+  const stopped = JSON.parse(await a.eval('stackgame.command(\'{"cmd":"state"}\')'));
+  check('the first tab plays no more', stopped.ok === false && /another tab/.test(stopped.error), stopped);
+
+  // The second tab earns too, then the first asks to play again.
+  const earnedInB = earnedInA + 150;
+  await askIn(b, { cmd: 'prefs', set: 'Gold', int: earnedInB });
+  section('the first tab taking back over');
+  await playHere(a);
+  await phase(b, 'stopped', 'the second tab to stop once the first plays again');
+  await waitForHall(a, PATIENCE_MS, 'in the first tab, after its "play here"');
+  check('the first tab plays again with what the second one earned', (await gold(a)) === earnedInB,
+        [earnedInB, await gold(a)]);
+
+  section('reloading after the hand-overs');
+  await waitFor(a, "the first tab's store write (Module.stackgameStore.busy false)",
+                'JSON.stringify(Module.stackgameStore || null)', (t) => {
+                  const st = JSON.parse(t);
+                  return st && !st.busy;
+                });
+  await a.eval('stackgame.phase = "reloading", true');
+  await a.send('Page.reload', { ignoreCache: true });
+  await waitForHall(a, PATIENCE_MS, 'after reloading the first tab');
+  check('after a reload the gold of both tabs is kept', (await gold(a)) === earnedInB, [earnedInB, await gold(a)]);
+  b.ws.close();
 }
 
 // Below run.sh's own limit, so that this message, with where the test was, comes first.

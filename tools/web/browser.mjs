@@ -65,7 +65,7 @@ export class Cdp {
 }
 
 // Serves `buildDir` and opens a fresh headless Chromium on about:blank.
-// Returns { pageUrl, cdp, close }.
+// Returns { pageUrl, cdp, newTab, close }.
 export async function openBrowser(buildDir, { width = 540, height = 960 } = {}) {
   const children = [];
   const profile = mkdtempSync(join(tmpdir(), 'stackgame-chromium-'));
@@ -98,11 +98,18 @@ export async function openBrowser(buildDir, { width = 540, height = 960 } = {}) 
   const [, port] = await lineOf(chromium.stderr, /DevTools listening on ws:\/\/127\.0\.0\.1:(\d+)\//, PATIENCE_MS,
                                 'DevTools address from chromium');
   const targets = await (await fetch(`http://127.0.0.1:${port}/json/list`)).json();
-  const cdp = new Cdp(targets.find((t) => t.type === 'page').webSocketDebuggerUrl);
-  await cdp.open();
-  await cdp.send('Page.enable');
-  await cdp.send('Runtime.enable');
-  return { pageUrl, cdp, close };
+  const attach = async (target) => {
+    const c = new Cdp(target.webSocketDebuggerUrl);
+    await c.open();
+    await c.send('Page.enable');
+    await c.send('Runtime.enable');
+    return c;
+  };
+  const cdp = await attach(targets.find((t) => t.type === 'page'));
+  // Another tab of the same browser (same profile, same storage), on about:blank.
+  const newTab = async () => attach(await (await fetch(`http://127.0.0.1:${port}/json/new?about:blank`,
+                                                         { method: 'PUT' })).json());
+  return { pageUrl, cdp, newTab, close };
 }
 
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
