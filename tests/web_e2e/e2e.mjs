@@ -7,8 +7,9 @@
 //
 // node --experimental-websocket e2e.mjs WEB_BUILD_DIR OUT_DIR
 // Prints "ok   ..." / "FAIL ..." per check and "N passed, N failed" last.
-import { writeFileSync } from 'node:fs';
-import { dirname, join } from 'node:path';
+import { existsSync, mkdtempSync, rmSync, symlinkSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 const [buildDir, outDir] = process.argv.slice(2);
@@ -42,8 +43,16 @@ async function finish(message) {
   process.exit(failed ? 1 : 0);
 }
 
+// The page is served from a folder of links to the build, so that the test may change it
+// without touching the real one.
+const served = mkdtempSync(join(tmpdir(), 'stackgame-served-'));
+const pageFiles = ['stackgame.html', 'stackgame.js', 'stackgame.wasm', 'stackgame.data', 'http_check.html',
+                   'http_check.js', 'http_check.wasm', 'generated'];
+for (const f of pageFiles) if (existsSync(join(buildDir, f))) symlinkSync(resolve(buildDir, f), join(served, f));
+process.on('exit', () => rmSync(served, { recursive: true, force: true }));
+
 async function main() {
-  browser = await openBrowser(buildDir);
+  browser = await openBrowser(served);
   const { pageUrl, cdp } = browser;
 
   const ask = async (cmd) => {
@@ -85,6 +94,24 @@ async function main() {
         line('smuggled'));
   check('http: a refused connection is a network error', /ok=0 net=1 http=0 code=0/.test(line('refused')), line('refused'));
   check('http: an aborted request ends as aborted', /ok=0 net=1 .*error=aborted/.test(line('aborted')), line('aborted'));
+
+  // The server tags each file with its content hash: asked again with the tag, it sends no body.
+  section("checking the server's ETag");
+  const seen = browser.requests().length;
+  const statuses = await cdp.eval(`(async () => {
+    const out = [];
+    for (let i = 0; i < 2; i++) {
+      const r = await fetch('stackgame.wasm', { cache: 'no-cache' });
+      out.push([r.status, r.headers.get('ETag'), (await r.arrayBuffer()).byteLength]);
+    }
+    return out;
+  })()`);
+  const wasmAsked = browser.requests().slice(seen).filter((l) => l.startsWith('GET /stackgame.wasm '))
+    .map((l) => l.split(' ').slice(2).join(' '));
+  check('a file comes with an ETag, and the browser gets it whole both times',
+        statuses.every(([code, tag, n]) => code === 200 && /^"[0-9a-f]{32}-gzip"$/.test(tag) && n > 1e6), statuses);
+  check('asked again, the unchanged file is answered 304 (not sent again)',
+        wasmAsked.length === 2 && wasmAsked[0] === '200 -' && wasmAsked[1] === `304 ${statuses[0][1]}`, wasmAsked);
 
   // The first visit comes through a share link: an ad platform's parameters around the page's own.
   section('loading the game from a share link');
@@ -226,82 +253,6 @@ async function main() {
 
   await twoTabs();
   await finish();
-}
-
-// Two tabs of the page: the one opened second waits with a notice until the player asks to play
-// there; the first then stops and hands over, and what either earned is in the other.
-async function twoTabs() {
-  section('opening a second tab');
-  const { pageUrl, cdp: a } = browser;
-  const b = await browser.newTab();
-  const askIn = async (tab, cmd) => {
-    const a = JSON.parse(await tab.eval(`stackgame.command(${JSON.stringify(JSON.stringify(cmd))})`));
-    if (!a.ok) throw new Error(`${JSON.stringify(cmd)} answered ${JSON.stringify(a)}`);
-    return a;
-  };
-  const phase = (tab, want, what) =>
-    waitFor(tab, `${what} (stackgame.phase "${want}")`, 'window.stackgame ? stackgame.phase : "none"',
-            (p) => p === want, { failed: (p) => p === 'failed' });
-  const notice = (tab) => tab.eval(`(() => {
-    const e = document.getElementById('elsewhere');
-    return getComputedStyle(e).display === 'none' ? '' : e.innerText.replace(/\\s+/g, ' ');
-  })()`);
-  // A real click on the notice's button, where it is on the screen.
-  const playHere = async (tab) => {
-    await tab.send('Page.bringToFront');
-    const [x, y] = await tab.eval(`(() => {
-      const r = document.getElementById('playHere').getBoundingClientRect();
-      return [r.x + r.width / 2, r.y + r.height / 2];
-    })()`);
-    for (const type of ['mousePressed', 'mouseReleased'])
-      await tab.send('Input.dispatchMouseEvent', { type, x, y, button: 'left', clickCount: 1 });
-  };
-  const gold = async (tab) => (await askIn(tab, { cmd: 'state' })).record.Gold;
-
-  await b.send('Page.navigate', { url: `${pageUrl}?automation&no-debug-overlay` });
-  await phase(b, 'elsewhere', 'the second tab to see that the first one plays');
-  check('the second tab says the game is open in another tab', (await notice(b)).includes('游戏已在另一个标签页中打开'),
-        await notice(b));
-  const refused = JSON.parse(await b.eval('stackgame.command(\'{"cmd":"state"}\')'));
-  check('the waiting tab plays nothing', refused.ok === false, refused);
-
-  // The first tab earns while the second waits.
-  const earnedInA = (await gold(a)) + 400;
-  await askIn(a, { cmd: 'prefs', set: 'Gold', int: earnedInA });
-  check('the first tab still plays while the second waits', (await askIn(a, { cmd: 'state' })).status !== undefined);
-
-  section('the second tab taking over');
-  await playHere(b);
-  await phase(a, 'stopped', 'the first tab to stop once the second plays');
-  await waitForHall(b, PATIENCE_MS, 'in the second tab, after "play here"');
-  check('the second tab starts with what the first one earned', (await gold(b)) === earnedInA,
-        [earnedInA, await gold(b)]);
-  check('the first tab says the game is open in another tab', (await notice(a)).includes('游戏已在另一个标签页中打开'),
-        await notice(a));
-  const stopped = JSON.parse(await a.eval('stackgame.command(\'{"cmd":"state"}\')'));
-  check('the first tab plays no more', stopped.ok === false && /another tab/.test(stopped.error), stopped);
-
-  // The second tab earns too, then the first asks to play again.
-  const earnedInB = earnedInA + 150;
-  await askIn(b, { cmd: 'prefs', set: 'Gold', int: earnedInB });
-  section('the first tab taking back over');
-  await playHere(a);
-  await phase(b, 'stopped', 'the second tab to stop once the first plays again');
-  await waitForHall(a, PATIENCE_MS, 'in the first tab, after its "play here"');
-  check('the first tab plays again with what the second one earned', (await gold(a)) === earnedInB,
-        [earnedInB, await gold(a)]);
-
-  section('reloading after the hand-overs');
-  await waitFor(a, "the first tab's store write (Module.stackgameStore.busy false)",
-                'JSON.stringify(Module.stackgameStore || null)', (t) => {
-                  const st = JSON.parse(t);
-                  return st && !st.busy;
-                });
-  await a.eval('stackgame.phase = "reloading", true');
-  await a.send('Page.reload', { ignoreCache: true });
-  await waitForHall(a, PATIENCE_MS, 'after reloading the first tab');
-  check('after a reload the gold of both tabs is kept', (await gold(a)) === earnedInB, [earnedInB, await gold(a)]);
-  b.ws.close();
 }
 
 // Below run.sh's own limit, so that this message, with where the test was, comes first.

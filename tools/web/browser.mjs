@@ -2,7 +2,7 @@
 // tools/web/serve.py: shared by the browser test (tests/web_e2e) and the page
 // load benchmark (bench/web_page_load.mjs). Node 20 needs --experimental-websocket.
 import { spawn } from 'node:child_process';
-import { mkdtempSync, rmSync } from 'node:fs';
+import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { createInterface } from 'node:readline';
@@ -65,7 +65,7 @@ export class Cdp {
 }
 
 // Serves `buildDir` and opens a fresh headless Chromium on about:blank.
-// Returns { pageUrl, cdp, newTab, close }.
+// Returns { pageUrl, cdp, newTab, close, stopServer, restartServer, requests }.
 export async function openBrowser(buildDir, { width = 540, height = 960 } = {}) {
   const children = [];
   const profile = mkdtempSync(join(tmpdir(), 'stackgame-chromium-'));
@@ -82,10 +82,27 @@ export async function openBrowser(buildDir, { width = 540, height = 960 } = {}) 
   process.on('exit', () => {
     for (const c of children) if (c.exitCode === null) c.kill('SIGKILL');
   });
-  const server = spawn('python3', [join(here, 'serve.py'), buildDir, '--port', '0'],
-                       { stdio: ['ignore', 'pipe', 'inherit'] });
-  children.push(server);
-  const [pageUrl] = await lineOf(server.stdout, /^http:\/\/\S+$/, PATIENCE_MS, 'server address');
+  // The server's request log: one "GET /path status" line per request.
+  const requestLog = join(profile, 'requests.log');
+  let server = null;
+  const startServer = async (port = 0) => {
+    server = spawn('python3', [join(here, 'serve.py'), buildDir, '--port', String(port), '--log', requestLog],
+                   { stdio: ['ignore', 'pipe', 'inherit'] });
+    children.push(server);
+    return (await lineOf(server.stdout, /^http:\/\/\S+$/, PATIENCE_MS, 'server address'))[0];
+  };
+  const pageUrl = await startServer();
+  // The server goes away (as when the player is offline) and comes back on the same address.
+  const stopServer = () => new Promise((resolve) => {
+    if (server.exitCode !== null || server.signalCode !== null) return resolve();
+    server.once('exit', resolve);
+    server.kill('SIGKILL');
+  });
+  const restartServer = async () => {
+    await stopServer();
+    await startServer(new URL(pageUrl).port);
+  };
+  const requests = () => (existsSync(requestLog) ? readFileSync(requestLog, 'utf8').split('\n').filter(Boolean) : []);
   const chromium = spawn(
     process.env.STACKGAME_CHROMIUM || 'chromium',
     [
@@ -109,7 +126,7 @@ export async function openBrowser(buildDir, { width = 540, height = 960 } = {}) 
   // Another tab of the same browser (same profile, same storage), on about:blank.
   const newTab = async () => attach(await (await fetch(`http://127.0.0.1:${port}/json/new?about:blank`,
                                                          { method: 'PUT' })).json());
-  return { pageUrl, cdp, newTab, close };
+  return { pageUrl, cdp, newTab, close, stopServer, restartServer, requests };
 }
 
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
