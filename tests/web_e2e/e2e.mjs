@@ -7,7 +7,8 @@
 //
 // node --experimental-websocket e2e.mjs WEB_BUILD_DIR OUT_DIR
 // Prints "ok   ..." / "FAIL ..." per check and "N passed, N failed" last.
-import { existsSync, mkdtempSync, rmSync, symlinkSync, writeFileSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
+import { existsSync, mkdtempSync, readFileSync, rmSync, symlinkSync, unlinkSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -43,11 +44,11 @@ async function finish(message) {
   process.exit(failed ? 1 : 0);
 }
 
-// The page is served from a folder of links to the build, so that the test may change it
-// without touching the real one.
+// The page is served from a folder of links to the build, so that the test can make a new build
+// of it (a changed page, its worker written again) without touching the real one.
 const served = mkdtempSync(join(tmpdir(), 'stackgame-served-'));
-const pageFiles = ['stackgame.html', 'stackgame.js', 'stackgame.wasm', 'stackgame.data', 'http_check.html',
-                   'http_check.js', 'http_check.wasm', 'generated'];
+const pageFiles = ['stackgame.html', 'stackgame.js', 'stackgame.wasm', 'stackgame.data', 'sw.js',
+                   'manifest.webmanifest', 'icons', 'http_check.html', 'http_check.js', 'http_check.wasm', 'generated'];
 for (const f of pageFiles) if (existsSync(join(buildDir, f))) symlinkSync(resolve(buildDir, f), join(served, f));
 process.on('exit', () => rmSync(served, { recursive: true, force: true }));
 
@@ -252,7 +253,170 @@ async function main() {
   }
 
   await twoTabs();
+  await offline();
   await finish();
+}
+
+// The build named by the worker in a folder (cmake/web_offline.cmake writes it).
+const buildOf = (dir) => readFileSync(join(dir, 'sw.js'), 'utf8').match(/const BUILD = '([0-9a-f]+)'/)[1];
+const fileNames = ['stackgame.html', 'stackgame.js', 'stackgame.wasm', 'stackgame.data', 'manifest.webmanifest',
+                   'icons/icon-192.png', 'icons/icon-512.png'];
+// The page's files the server sent with a body since `from` (its request log).
+const downloads = (from) => browser.requests().slice(from).map((l) => l.split(' ')).filter((w) => w[2] === '200')
+  .map((w) => w[1].replace(/^\/|\?.*$/g, '')).filter((f) => fileNames.includes(f));
+
+// Installable and offline: the manifest, and a service worker that keeps the page's files.
+async function offline() {
+  const { cdp } = browser;
+  section('checking the manifest');
+  const manifest = await cdp.send('Page.getAppManifest');
+  const m = JSON.parse(manifest.data || '{}');
+  check('the page has a web app manifest with no errors', manifest.errors.length === 0 && m.name === '叠叠乐大作战',
+        [manifest.url, manifest.errors, m.name]);
+  check('the manifest asks for a portrait, full-screen app', m.display === 'fullscreen' && m.orientation === 'portrait',
+        [m.display, m.orientation]);
+  const icons = await cdp.eval(`Promise.all(${JSON.stringify((m.icons || []).map((i) => [i.src, i.sizes]))}
+    .map(([src, sizes]) => new Promise((done) => {
+      const img = new Image();
+      img.onload = () => done([src, sizes, img.naturalWidth + 'x' + img.naturalHeight]);
+      img.onerror = () => done([src, sizes, 'none']);
+      img.src = src;
+    })))`);
+  check('the manifest\'s icons (192 and 512) are pictures of their stated sizes',
+        icons.length === 2 && icons.every(([, sizes, got]) => sizes === got) &&
+          icons.map(([, sizes]) => sizes).join() === '192x192,512x512', icons);
+
+  section('waiting for the service worker to keep the page');
+  const build1 = buildOf(served);
+  await waitFor(cdp, `the service worker to keep build ${build1} (stackgame.offline "ready")`,
+                'stackgame.offline + " " + stackgame.offlineBuild', (v) => v === `ready ${build1}`);
+  section('a second visit');
+  let from = browser.requests().length;
+  await cdp.eval('stackgame.phase = "reloading", true');
+  await cdp.send('Page.reload');
+  await waitForHall(cdp, PATIENCE_MS, 'on a second visit');
+  check('a second visit downloads none of the page\'s files', downloads(from).length === 0, downloads(from));
+  check('a second visit is served by the service worker',
+        await cdp.eval('!!navigator.serviceWorker.controller'), 'no controller');
+
+  section('a visit with the server gone');
+  await browser.stopServer();
+  const goldBefore = JSON.parse(await cdp.eval(`stackgame.command('{"cmd":"state"}')`)).record.Gold;
+  await cdp.eval('stackgame.phase = "reloading", true');
+  await cdp.send('Page.reload');
+  await waitForHall(cdp, PATIENCE_MS, 'with the server stopped');
+  const s = JSON.parse(await cdp.eval(`stackgame.command('{"cmd":"state"}')`));
+  check('with the server gone the page starts and plays with its record', s.status === 'Hall' &&
+        s.record.Gold === goldBefore, [s.status, goldBefore, s.record.Gold]);
+
+  // A new build: the page changes, the rest does not; its worker is written again by the build's own step.
+  section('a new build');
+  const page = join(served, 'stackgame.html');
+  const text = readFileSync(page, 'utf8').replace('<title>', '<meta name="stackgame-build" content="2"><title>');
+  unlinkSync(page);
+  writeFileSync(page, text);
+  const swLink = join(served, 'sw.js');
+  unlinkSync(swLink);
+  execFileSync('cmake', [`-DDIR=${served}`, `-DTEMPLATE=${join(here, '..', '..', 'web', 'sw.js')}`, '-P',
+                         join(here, '..', '..', 'cmake', 'web_offline.cmake')]);
+  const build2 = buildOf(served);
+  await browser.restartServer();
+  from = browser.requests().length;
+  await cdp.eval('stackgame.phase = "reloading", true');
+  await cdp.send('Page.reload');
+  await waitForHall(cdp, PATIENCE_MS, 'on the visit that finds a new build');
+  await waitFor(cdp, `the new build ${build2} to take over from ${build1} (stackgame.offlineBuild)`,
+                'stackgame.offline + " " + stackgame.offlineBuild', (v) => v === `ready ${build2}`);
+  check('the new build downloads only the file that changed, once', downloads(from).join() === 'stackgame.html',
+        downloads(from));
+  const kept = await cdp.eval(`caches.open('stackgame-files').then((c) => c.keys()).then((k) => k.map((r) => r.url))`);
+  const wanted = readFileSync(join(served, 'sw.js'), 'utf8').match(/url: '[^']+', hash: '[0-9a-f]+'/g)
+    .map((e) => e.replace(/url: '([^']+)', hash: '([0-9a-f]+)'/, '$1?sha256=$2'));
+  check('the old build\'s files are removed, the new one\'s kept',
+        kept.length === wanted.length && wanted.every((w) => kept.some((k) => k.endsWith('/' + w))), kept);
+  from = browser.requests().length;
+  await cdp.eval('stackgame.phase = "reloading", true');
+  await cdp.send('Page.reload');
+  await waitForHall(cdp, PATIENCE_MS, 'on the visit after the new build took over');
+  check('the next visit runs the new build', await cdp.eval(
+    '!!document.querySelector(\'meta[name="stackgame-build"]\')'), 'the old page');
+  check('and downloads nothing', downloads(from).length === 0, downloads(from));
+}
+
+// Two tabs of the page: the one opened second waits with a notice until the player asks to play
+// there; the first then stops and hands over, and what either earned is in the other.
+async function twoTabs() {
+  section('opening a second tab');
+  const { pageUrl, cdp: a } = browser;
+  const b = await browser.newTab();
+  const askIn = async (tab, cmd) => {
+    const a = JSON.parse(await tab.eval(`stackgame.command(${JSON.stringify(JSON.stringify(cmd))})`));
+    if (!a.ok) throw new Error(`${JSON.stringify(cmd)} answered ${JSON.stringify(a)}`);
+    return a;
+  };
+  const phase = (tab, want, what) =>
+    waitFor(tab, `${what} (stackgame.phase "${want}")`, 'window.stackgame ? stackgame.phase : "none"',
+            (p) => p === want, { failed: (p) => p === 'failed' });
+  const notice = (tab) => tab.eval(`(() => {
+    const e = document.getElementById('elsewhere');
+    return getComputedStyle(e).display === 'none' ? '' : e.innerText.replace(/\\s+/g, ' ');
+  })()`);
+  // A real click on the notice's button, where it is on the screen.
+  const playHere = async (tab) => {
+    await tab.send('Page.bringToFront');
+    const [x, y] = await tab.eval(`(() => {
+      const r = document.getElementById('playHere').getBoundingClientRect();
+      return [r.x + r.width / 2, r.y + r.height / 2];
+    })()`);
+    for (const type of ['mousePressed', 'mouseReleased'])
+      await tab.send('Input.dispatchMouseEvent', { type, x, y, button: 'left', clickCount: 1 });
+  };
+  const gold = async (tab) => (await askIn(tab, { cmd: 'state' })).record.Gold;
+
+  await b.send('Page.navigate', { url: `${pageUrl}?automation&no-debug-overlay` });
+  await phase(b, 'elsewhere', 'the second tab to see that the first one plays');
+  check('the second tab says the game is open in another tab', (await notice(b)).includes('游戏已在另一个标签页中打开'),
+        await notice(b));
+  const refused = JSON.parse(await b.eval('stackgame.command(\'{"cmd":"state"}\')'));
+  check('the waiting tab plays nothing', refused.ok === false, refused);
+
+  // The first tab earns while the second waits.
+  const earnedInA = (await gold(a)) + 400;
+  await askIn(a, { cmd: 'prefs', set: 'Gold', int: earnedInA });
+  check('the first tab still plays while the second waits', (await askIn(a, { cmd: 'state' })).status !== undefined);
+
+  section('the second tab taking over');
+  await playHere(b);
+  await phase(a, 'stopped', 'the first tab to stop once the second plays');
+  await waitForHall(b, PATIENCE_MS, 'in the second tab, after "play here"');
+  check('the second tab starts with what the first one earned', (await gold(b)) === earnedInA,
+        [earnedInA, await gold(b)]);
+  check('the first tab says the game is open in another tab', (await notice(a)).includes('游戏已在另一个标签页中打开'),
+        await notice(a));
+  const stopped = JSON.parse(await a.eval('stackgame.command(\'{"cmd":"state"}\')'));
+  check('the first tab plays no more', stopped.ok === false && /another tab/.test(stopped.error), stopped);
+
+  // The second tab earns too, then the first asks to play again.
+  const earnedInB = earnedInA + 150;
+  await askIn(b, { cmd: 'prefs', set: 'Gold', int: earnedInB });
+  section('the first tab taking back over');
+  await playHere(a);
+  await phase(b, 'stopped', 'the second tab to stop once the first plays again');
+  await waitForHall(a, PATIENCE_MS, 'in the first tab, after its "play here"');
+  check('the first tab plays again with what the second one earned', (await gold(a)) === earnedInB,
+        [earnedInB, await gold(a)]);
+
+  section('reloading after the hand-overs');
+  await waitFor(a, "the first tab's store write (Module.stackgameStore.busy false)",
+                'JSON.stringify(Module.stackgameStore || null)', (t) => {
+                  const st = JSON.parse(t);
+                  return st && !st.busy;
+                });
+  await a.eval('stackgame.phase = "reloading", true');
+  await a.send('Page.reload', { ignoreCache: true });
+  await waitForHall(a, PATIENCE_MS, 'after reloading the first tab');
+  check('after a reload the gold of both tabs is kept', (await gold(a)) === earnedInB, [earnedInB, await gold(a)]);
+  b.ws.close();
 }
 
 // Below run.sh's own limit, so that this message, with where the test was, comes first.

@@ -55,5 +55,6 @@ void MakeUISprites(Output& out);
 void MakeSkinShopSprites(Output& out);
 void MakeSounds(Output& out);
 void MakeSeatPatterns(Output& out);
+void MakeAppIcons(Output& out);
 
 }  // namespace gen

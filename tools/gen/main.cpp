@@ -123,6 +123,7 @@ int main(int argc, char** argv) {
         {"player skins", gen::MakePlayerSkins},   {"shape icons", gen::MakeShapeIcons},
         {"UI sprites", gen::MakeUISprites},       {"sounds", gen::MakeSounds},
         {"seat patterns", gen::MakeSeatPatterns}, {"skin shop sprites", gen::MakeSkinShopSprites},
+        {"app icons", gen::MakeAppIcons},
     };
     std::vector<std::string> errors(std::size(parts));
     std::vector<double> took(std::size(parts));
