@@ -71,6 +71,16 @@ async function main() {
   // The engine's HTTP through the browser's fetch (web/http_check.cpp), against this server.
   section('checking the HTTP page');
   // The page says when every request has finished; a slow machine only makes that later.
+  // The browser's own account of each transfer, to see that an aborted one really stops.
+  const transfers = new Map();
+  const watch = ({ method, params }) => {
+    if (method === 'Network.requestWillBeSent') transfers.set(params.requestId, { url: params.request.url });
+    const t = transfers.get(params && params.requestId);
+    if (t && method === 'Network.loadingFinished') t.end = 'finished';
+    if (t && method === 'Network.loadingFailed') t.end = params.canceled ? 'canceled' : `failed: ${params.errorText}`;
+  };
+  cdp.listeners.push(watch);
+  await cdp.send('Network.enable');
   await cdp.send('Page.navigate', { url: pageUrl.replace(/stackgame\.html$/, 'http_check.html') });
   let http = null;
   try {
@@ -95,6 +105,14 @@ async function main() {
         line('smuggled'));
   check('http: a refused connection is a network error', /ok=0 net=1 http=0 code=0/.test(line('refused')), line('refused'));
   check('http: an aborted request ends as aborted', /ok=0 net=1 .*error=aborted/.test(line('aborted')), line('aborted'));
+  // Left running, the transfer's callbacks would write into the request's freed memory.
+  const wasm = () => [...transfers.values()].filter((t) => t.url.endsWith('/stackgame.wasm'));
+  for (const start = Date.now(); wasm().some((t) => !t.end) && Date.now() - start < PATIENCE_MS;)
+    await new Promise((r) => setTimeout(r, 50));
+  check('http: the browser stops the aborted transfer', wasm().length === 1 && wasm()[0].end === 'canceled',
+        [...transfers.values()]);
+  cdp.listeners.splice(cdp.listeners.indexOf(watch), 1);
+  await cdp.send('Network.disable');
 
   // The server tags each file with its content hash: asked again with the tag, it sends no body.
   section("checking the server's ETag");

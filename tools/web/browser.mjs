@@ -35,8 +35,10 @@ export class Cdp {
     this.next = 1;
     this.waiting = new Map();
     this.logs = [];
+    this.listeners = [];  // each gets every event the browser sends: { method, params }
     this.ws.onmessage = (e) => {
       const msg = JSON.parse(e.data);
+      if (msg.method) for (const l of this.listeners) l(msg);
       if (msg.method === 'Runtime.consoleAPICalled')
         this.logs.push(msg.params.args.map((a) => a.value).join(' '));
       const w = msg.id && this.waiting.get(msg.id);
