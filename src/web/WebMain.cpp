@@ -206,6 +206,7 @@ int main() {
     if (!ignored.empty()) {
         std::string names;
         for (const std::string& n : ignored) names += (names.empty() ? "" : ", ") + n;
+        if (names.size() > 200) names = names.substr(0, 200) + "...";  // the address is anyone's text
         std::printf("stackgame: the address's parameters the page does not use are ignored: %s\n",
                     names.c_str());
     }

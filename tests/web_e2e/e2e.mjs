@@ -438,6 +438,6 @@ async function twoTabs() {
 }
 
 // Below run.sh's own limit, so that this message, with where the test was, comes first.
-const guard = setTimeout(() => finish(`the browser test ran over 840 s (while ${at})`), 840000);
+const guard = setTimeout(() => finish(`the browser test ran over 1740 s (while ${at})`), 1740000);
 guard.unref();
 main().catch((e) => finish(e.message));

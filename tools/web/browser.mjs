@@ -57,7 +57,19 @@ export class Cdp {
   send(method, params = {}) {
     const id = this.next++;
     this.ws.send(JSON.stringify({ id, method, params }));
-    return new Promise((resolve, reject) => this.waiting.set(id, { resolve, reject }));
+    return new Promise((resolve, reject) => {
+      // A browser that stops answering is a failure that says what it was asked, not a hang.
+      const timer = setTimeout(() => {
+        this.waiting.delete(id);
+        reject(new Error(`no answer from the browser to ${method} within ${PATIENCE_MS / 1000} s` +
+                         (params.expression ? ` (${params.expression.slice(0, 120)})` : '')));
+      }, PATIENCE_MS);
+      timer.unref();
+      this.waiting.set(id, {
+        resolve: (v) => { clearTimeout(timer); resolve(v); },
+        reject: (e) => { clearTimeout(timer); reject(e); },
+      });
+    });
   }
   async eval(expression) {
     const r = await this.send('Runtime.evaluate', { expression, returnByValue: true, awaitPromise: true });

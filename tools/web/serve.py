@@ -96,6 +96,14 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         pass
 
 
+class Server(http.server.ThreadingHTTPServer):
+    def handle_error(self, request, client_address):
+        # A browser that cancels a transfer cuts the connection: nothing to report.
+        if isinstance(sys.exc_info()[1], ConnectionError):
+            return
+        super().handle_error(request, client_address)
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("dir")
@@ -105,7 +113,7 @@ def main():
     if a.log:
         Handler.request_log = open(a.log, "a", encoding="utf-8")
     handler = functools.partial(Handler, directory=a.dir)
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", a.port), handler)
+    server = Server(("127.0.0.1", a.port), handler)
     print("http://127.0.0.1:%d/stackgame.html" % server.server_address[1], flush=True)
     try:
         server.serve_forever()
