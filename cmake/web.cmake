@@ -63,7 +63,9 @@ function(web_add_page)
     "-sEXPORTED_RUNTIME_METHODS=['ccall','cwrap','FS','UTF8ToString']"
     # SHELL: keeps each flag with its value (CMake folds repeated options).
     "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets/Resources@/assets/Resources"
-    "SHELL:--preload-file ${STACKGAME_GENERATED_DIR}/Resources@/generated/Resources")
+    "SHELL:--preload-file ${STACKGAME_GENERATED_DIR}/Resources@/generated/Resources"
+    # The app's icons are the manifest's, beside the page, not the game's.
+    "SHELL:--exclude-file */Textures/AppIcon/*")
   set_property(TARGET stackgame APPEND PROPERTY LINK_DEPENDS ${STACKGAME_WEB_DIR}/link.rsp)
   add_dependencies(stackgame generated_content)
   if(TARGET font_subset)
@@ -72,6 +74,23 @@ function(web_add_page)
   # The packed assets change with the files under assets/ and the generated ones.
   file(GLOB_RECURSE packed CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/Resources/*)
   set_property(TARGET stackgame APPEND PROPERTY LINK_DEPENDS ${packed} ${STACKGAME_CONTENT_MANIFEST})
+
+  # Installable and offline: the manifest, its icons (drawn by the generator) and
+  # the service worker listing every file of the page by its hash.
+  configure_file(${STACKGAME_WEB_DIR}/manifest.webmanifest ${CMAKE_BINARY_DIR}/manifest.webmanifest COPYONLY)
+  set(icons ${STACKGAME_GENERATED_DIR}/Resources/Game/Textures/AppIcon)
+  add_custom_command(
+    OUTPUT ${CMAKE_BINARY_DIR}/sw.js
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/icons
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${icons}/icon-192.png ${icons}/icon-512.png ${CMAKE_BINARY_DIR}/icons/
+    COMMAND ${CMAKE_COMMAND} -DDIR=${CMAKE_BINARY_DIR} -DTEMPLATE=${STACKGAME_WEB_DIR}/sw.js
+            -P ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/web_offline.cmake
+    DEPENDS stackgame $<TARGET_FILE:stackgame> ${STACKGAME_CONTENT_MANIFEST} ${STACKGAME_WEB_DIR}/sw.js
+            ${CMAKE_BINARY_DIR}/stackgame.html ${CMAKE_BINARY_DIR}/manifest.webmanifest
+            ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/web_offline.cmake
+    COMMENT "The page's service worker (file hashes)"
+    VERBATIM)
+  add_custom_target(web_offline ALL DEPENDS ${CMAKE_BINARY_DIR}/sw.js)
 
   # The engine's HTTP against the page's server, for tests/web_e2e.
   add_executable(http_check ${STACKGAME_WEB_DIR}/http_check.cpp)

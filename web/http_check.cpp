@@ -1,7 +1,9 @@
 // The engine's HTTP in the page, on the real engine objects: requests to the
 // page's own server go out through the browser's fetch and finish in
 // Http::Poll, frame by frame. tests/web_e2e loads http_check.html and reads
-// window.httpCheck (one line per case, then done).
+// window.httpCheck: its phase ("loading" until the program runs, "running",
+// "done" once every request has finished) and one line per case, rewritten
+// each frame so that a request that never ends is seen as such.
 #include <emscripten.h>
 
 #include <memory>
@@ -15,11 +17,13 @@
 namespace {
 
 // clang-format off
-EM_JS(void, report, (const char* line), {
-    window.httpCheck = window.httpCheck || { done: false, lines: [] };
-    window.httpCheck.lines.push(UTF8ToString(line));
+EM_JS(void, report_start, (), { window.httpCheck = { phase: "running", done: false, frames: 0, lines: [] }; });
+EM_JS(void, report, (const char* line), { window.httpCheck.lines.push(UTF8ToString(line)); });
+EM_JS(void, report_frame, (int frames, int done), {
+    window.httpCheck.frames = frames;
+    window.httpCheck.done = !!done;
+    window.httpCheck.phase = done ? "done" : "running";
 });
-EM_JS(void, report_done, (), { window.httpCheck.done = true; });
 EM_JS(void, page_base, (char* out, int size), {
     stringToUTF8(location.href.replace(/[^/]*$/, ""), out, size);
 });
@@ -51,15 +55,19 @@ std::string Describe(const Case& c) {
     return line;
 }
 
+// No frame limit of its own: how long a loaded machine takes is the test's
+// call, and it reads which request is still open from the lines.
 void Frame() {
     Check& c = *g_check;
     engine::Http::Poll();  // what each frame does at its early stage
     bool all = true;
-    for (const Case& k : c.cases) all &= k.request->isDone;
-    if (!all && ++c.frames < 600) return;
-    for (const Case& k : c.cases) report(Describe(k).c_str());
-    report_done();
-    emscripten_cancel_main_loop();
+    report_start();
+    for (const Case& k : c.cases) {
+        all &= k.request->isDone;
+        report(Describe(k).c_str());
+    }
+    report_frame(++c.frames, all);
+    if (all) emscripten_cancel_main_loop();
 }
 
 }  // namespace

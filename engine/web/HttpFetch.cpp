@@ -3,6 +3,7 @@
 // only marks the request, and Http::Poll finishes it at the frame's early
 // stage, as the desktop form does. Redirects, TLS trust and compression are
 // the browser's.
+#include <emscripten.h>
 #include <emscripten/fetch.h>
 
 #include <algorithm>
@@ -30,6 +31,19 @@ namespace {
 
 using namespace http_detail;
 
+// clang-format off
+// emscripten_fetch_close forgets a transfer under way but leaves the browser's
+// request running, and that request's callbacks then write into the freed
+// emscripten_fetch_t (and allocate the whole reply): what took its memory is
+// overwritten. So the request is stopped first, its callbacks dropped.
+EM_JS(void, web_fetch_cancel, (unsigned id), {
+    var xhr = Fetch.xhrs[id - 1];  // Fetch keeps them off by one
+    if (!xhr) return;
+    xhr.onload = xhr.onerror = xhr.onprogress = xhr.onreadystatechange = xhr.ontimeout = null;
+    xhr.abort();
+});
+// clang-format on
+
 struct Module {
     std::vector<HttpRequestPtr> inFlight;
     Http::Settings settings;
@@ -46,6 +60,7 @@ struct Module {
         emscripten_fetch_t* f = r.impl->fetch;
         r.impl->fetch = nullptr;
         r.impl->serial = 0;  // an abort calls back at once: let it find nothing
+        if (f->readyState != 4) web_fetch_cancel(f->id);
         emscripten_fetch_close(f);
     }
     ~Module() {
@@ -166,7 +181,10 @@ void Http::Send(const HttpRequestPtr& request) {
     emscripten_fetch_attr_t attr;
     emscripten_fetch_attr_init(&attr);
     std::strcpy(attr.requestMethod, MethodName(r.method));
-    attr.attributes = EMSCRIPTEN_FETCH_LOAD_TO_MEMORY;
+    // REPLACE: straight to the network. Without it the transfer first looks in
+    // Emscripten's IndexedDB file cache and starts a task later, reading the
+    // request from memory a close may have freed by then.
+    attr.attributes = EMSCRIPTEN_FETCH_LOAD_TO_MEMORY | EMSCRIPTEN_FETCH_REPLACE;
     attr.onsuccess = OnFetchDone;
     attr.onerror = OnFetchDone;
     t.serial = m.nextSerial++;

@@ -25,7 +25,9 @@ namespace {
 EM_JS(int, web_mount_persistent, (const char* dir), {
     var path = UTF8ToString(dir);
     var done = function() { _stackgame_store_loaded(); };
-    Module.stackgameStore = { path: path, busy: false, again: false, written: 0, failed: 0 };
+    // whenIdle(fn): fn runs once no write is under way (at once when none is).
+    Module.stackgameStore = { path: path, busy: false, again: false, written: 0, failed: 0, idle: [],
+        whenIdle: function(fn) { if (this.busy) this.idle.push(fn); else fn(); } };
     try {
         FS.mkdirTree(path);
         FS.mount(IDBFS, {}, path);
@@ -51,7 +53,9 @@ EM_JS(void, web_persist, (), {
         FS.syncfs(false, function(err) {
             if (err) { s.failed++; console.warn('persistent storage could not be written: ' + err); }
             else s.written++;
-            if (s.again) run(); else s.busy = false;
+            if (s.again) { run(); return; }
+            s.busy = false;
+            s.idle.splice(0).forEach(function(fn) { fn(); });
         });
     };
     run();

@@ -7,13 +7,16 @@
 //   ?automation        time moves only by command (the page's stackgame.command)
 //   ?seed=N            the random seed
 //   ?no-debug-overlay  no version label
+// (also ?debug-overlay, ?quiet, ?verbose); any other parameter is ignored.
 // stackgame_command (stackgame.command in the page) takes one automation line
 // and returns its one-line answer, in either mode; stackgame_back is the
 // browser's back gesture, which the page turns into the game's back key.
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,6 +52,7 @@ struct Page {
     std::string failure;  // why the game did not start, for the page and the automation
     bool started = false;
     bool hallShown = false;
+    bool stopped = false;  // another tab plays now: no frames, no writes
 };
 
 Page& ThePage() {
@@ -62,6 +66,11 @@ EM_JS(void, page_status, (const char* phase, const char* detail), {
 });
 EM_JS(void, page_query, (char* out, int size), {
     stringToUTF8(location.search || "", out, size);
+});
+// The page makes this tab the one that plays (one tab at a time), then calls back.
+EM_JS(void, page_claim, (), {
+    var go = function() { _stackgame_claimed(); };
+    if (Module.stackgameClaim) Module.stackgameClaim(go); else go();
 });
 // clang-format on
 
@@ -81,6 +90,7 @@ void AfterFrame() {
 
 void Start(void*) {
     Page& p = ThePage();
+    if (p.stopped) return;
     const Options& o = p.options;
     engine::Debug::SetConsoleEnabled(!o.quiet);
     engine::Debug::SetConsoleVerbose(o.verbose);
@@ -128,8 +138,12 @@ void Start(void*) {
 }
 
 // The page's query string as command-line words: "?automation&seed=3" is
-// --automation --seed 3.
-std::vector<std::string> PageArguments(const std::string& query) {
+// --automation --seed 3. Share links and ad platforms add parameters of their
+// own (utm_source, fbclid...): only the ones the page knows are taken, the
+// names of the rest go to `ignored`.
+std::vector<std::string> PageArguments(const std::string& query, std::vector<std::string>& ignored) {
+    static const char* const kKnown[] = {"automation",    "seed",  "no-debug-overlay",
+                                         "debug-overlay", "quiet", "verbose"};
     std::vector<std::string> args;
     size_t pos = query.empty() || query[0] != '?' ? 0 : 1;
     while (pos < query.size()) {
@@ -138,7 +152,12 @@ std::vector<std::string> PageArguments(const std::string& query) {
         pos = end == std::string::npos ? query.size() : end + 1;
         if (part.empty()) continue;
         size_t eq = part.find('=');
-        args.push_back("--" + part.substr(0, eq));
+        const std::string name = part.substr(0, eq);
+        if (std::find(std::begin(kKnown), std::end(kKnown), name) == std::end(kKnown)) {
+            ignored.push_back(name);
+            continue;
+        }
+        args.push_back("--" + name);
         if (eq != std::string::npos) args.push_back(part.substr(eq + 1));
     }
     return args;
@@ -148,11 +167,33 @@ std::vector<std::string> PageArguments(const std::string& query) {
 
 extern "C" {
 
+// This tab may play: the saved files are read now, after any other tab has written its own.
+EMSCRIPTEN_KEEPALIVE void stackgame_claimed() {
+    page_status("loading", "saved games");
+    engine::web::MountPersistent(kDataDir, Start, nullptr);
+}
+
+// Another tab takes over: the frames stop and what is pending is written; the
+// page hands over once the browser's storage has it (Module.stackgameStore.whenIdle).
+EMSCRIPTEN_KEEPALIVE void stackgame_stop() {
+    Page& p = ThePage();
+    if (p.stopped) return;
+    p.stopped = true;
+    if (p.started) {
+        emscripten_cancel_main_loop();
+        engine::AudioDevice::Shutdown();
+    }
+    engine::PlayerPrefs::Close();
+    page_status("stopped", "");
+}
+
 // One automation line in, its one-line answer out (valid until the next call).
 EMSCRIPTEN_KEEPALIVE const char* stackgame_command(const char* line) {
     static std::string answer;
     Page& p = ThePage();
-    if (p.automation) {
+    if (p.stopped) {
+        answer = Automation::Json{{"ok", false}, {"error", "the game plays in another tab"}}.dump();
+    } else if (p.automation) {
         answer = p.automation->HandleLine(line ? line : "");
     } else {
         const std::string why = p.failure.empty() ? "the game is still loading" : p.failure;
@@ -171,7 +212,15 @@ EMSCRIPTEN_KEEPALIVE void stackgame_back() {
 int main() {
     static char query[4096];
     page_query(query, sizeof query);
-    ParsedOptions parsed = ParseOptions(PageArguments(query));
+    std::vector<std::string> ignored;
+    ParsedOptions parsed = ParseOptions(PageArguments(query, ignored));
+    if (!ignored.empty()) {
+        std::string names;
+        for (const std::string& n : ignored) names += (names.empty() ? "" : ", ") + n;
+        if (names.size() > 200) names = names.substr(0, 200) + "...";  // the address is anyone's text
+        std::printf("stackgame: the address's parameters the page does not use are ignored: %s\n",
+                    names.c_str());
+    }
     if (!parsed.ok()) {
         Fail(parsed.error);
         return 0;
@@ -182,7 +231,6 @@ int main() {
         return 0;
     }
     ThePage().options = parsed.options;
-    page_status("loading", "saved games");
-    engine::web::MountPersistent(kDataDir, Start, nullptr);
+    page_claim();
     return 0;
 }

@@ -338,3 +338,31 @@ TEST_F(GeneratedAssetsTest, UISpritesLoadAndSliceBordersFitThem) {
 }
 
 }  // namespace
+
+// The page's manifest icons: a launcher cuts its own mask (circle, squircle) out
+// of them, so they must be opaque with the picture inside the middle 80%.
+TEST_F(GeneratedAssetsTest, AppIconsAreOpaqueWithTheStackInsideTheMaskSafeZone) {
+    for (int size : {192, 512}) {
+        const std::string name =
+            "Assets/Resources/Game/Textures/AppIcon/icon-" + std::to_string(size) + ".png";
+        auto t = Generated(name);
+        if (!t) continue;
+        EXPECT_EQ(t->width, size) << name;
+        EXPECT_EQ(t->height, size) << name;
+        int translucent = 0, brickOutside = 0, brickInside = 0;
+        const int margin = size / 10;
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x) {
+                const uint8_t* p = &t->pixels[(static_cast<size_t>(y) * size + x) * 4];
+                translucent += p[3] != 255;
+                // The sky is blue; the bricks are red, yellow and green.
+                const bool brick = p[0] > p[2] + 20 || p[1] > p[2] + 20;
+                const bool ring = x < margin || y < margin || x >= size - margin || y >= size - margin;
+                (ring ? brickOutside : brickInside) += brick;
+            }
+        EXPECT_EQ(translucent, 0) << name;
+        EXPECT_EQ(brickOutside, 0) << name << ": the stack reaches into the part a mask may cut";
+        EXPECT_GT(brickInside, size * size / 10) << name << ": the stack is there";
+    }
+    EXPECT_TRUE(errors_.empty());
+}

@@ -152,9 +152,9 @@ class Game:
     def quit(self):
         self.ask({"cmd": "quit"})
         try:
-            rc = self.proc.wait(timeout=10)
+            rc = self.proc.wait(timeout=ANSWER_SECONDS)
         except subprocess.TimeoutExpired:
-            rc = "still running"
+            rc = "still running %d s after quit" % ANSWER_SECONDS
         self.check("the game quits with 0", rc == 0, rc)
 
     def finish(self):
@@ -176,14 +176,18 @@ class Game:
     # The X server's own mouse, on the game's window.
 
     def x_window(self):
-        """The game's X window, or None when none shows up within 5 s."""
-        for _ in range(0 if self._window else 50):
+        """The game's X window; the checks end when none shows up within ANSWER_SECONDS."""
+        deadline = time.monotonic() + ANSWER_SECONDS
+        while self._window is None:
             found = subprocess.run(["xdotool", "search", "--pid", str(self.proc.pid)], capture_output=True,
                                    text=True).stdout.split()
             if found:
                 self._window = found[-1]
-                break
-            time.sleep(0.1)
+            elif time.monotonic() > deadline or self.proc.poll() is not None:
+                sys.exit("FAIL waited %d s for the game's X window (xdotool search --pid %d); the game's log: %s"
+                         % (ANSWER_SECONDS, self.proc.pid, self.log_text()[-2000:]))
+            else:
+                time.sleep(0.1)
         return self._window
 
     def xdo(self, *args):
@@ -191,8 +195,6 @@ class Game:
 
     def x_move(self, x, y):
         window = self.x_window()
-        if window is None:
-            sys.exit("FAIL the game has no X window")
         self.xdo("mousemove", "--window", window, int(x), int(y))
 
     def x_click(self, x, y, settle=1):

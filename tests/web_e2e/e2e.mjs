@@ -8,8 +8,10 @@
 //
 // node --experimental-websocket e2e.mjs WEB_BUILD_DIR OUT_DIR
 // Prints "ok   ..." / "FAIL ..." per check and "N passed, N failed" last.
-import { writeFileSync } from 'node:fs';
-import { dirname, join } from 'node:path';
+import { execFileSync } from 'node:child_process';
+import { existsSync, mkdtempSync, readFileSync, rmSync, symlinkSync, unlinkSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 const [buildDir, outDir] = process.argv.slice(2);
@@ -18,7 +20,7 @@ if (!buildDir || !outDir) {
   process.exit(2);
 }
 const here = dirname(fileURLToPath(import.meta.url));
-const { openBrowser, sleep, waitForHall } = await import(join(here, '..', '..', 'tools', 'web', 'browser.mjs'));
+const { openBrowser, waitFor, waitForHall, PATIENCE_MS } = await import(join(here, '..', '..', 'tools', 'web', 'browser.mjs'));
 let passed = 0;
 let failed = 0;
 
@@ -27,6 +29,10 @@ function check(name, cond, detail) {
   else failed++;
   console.log((cond ? 'ok   ' : 'FAIL ') + name + (!cond && detail !== undefined ? ` (${JSON.stringify(detail)})` : ''));
 }
+
+// What the test is doing, for the message when the whole run takes too long.
+let at = 'opening the browser';
+const section = (name) => { at = name; };
 
 let browser = null;
 async function finish(message) {
@@ -39,8 +45,16 @@ async function finish(message) {
   process.exit(failed ? 1 : 0);
 }
 
+// The page is served from a folder of links to the build, so that the test can make a new build
+// of it (a changed page, its worker written again) without touching the real one.
+const served = mkdtempSync(join(tmpdir(), 'stackgame-served-'));
+const pageFiles = ['stackgame.html', 'stackgame.js', 'stackgame.wasm', 'stackgame.data', 'sw.js',
+                   'manifest.webmanifest', 'icons', 'http_check.html', 'http_check.js', 'http_check.wasm', 'generated'];
+for (const f of pageFiles) if (existsSync(join(buildDir, f))) symlinkSync(resolve(buildDir, f), join(served, f));
+process.on('exit', () => rmSync(served, { recursive: true, force: true }));
+
 async function main() {
-  browser = await openBrowser(buildDir);
+  browser = await openBrowser(served);
   const { pageUrl, cdp } = browser;
 
   const ask = async (cmd) => {
@@ -56,11 +70,27 @@ async function main() {
   const player = (s) => s.competitors.find((c) => c.isPlayer);
 
   // The engine's HTTP through the browser's fetch (web/http_check.cpp), against this server.
+  section('checking the HTTP page');
+  // The page says when every request has finished; a slow machine only makes that later.
+  // The browser's own account of each transfer, to see that an aborted one really stops.
+  const transfers = new Map();
+  const watch = ({ method, params }) => {
+    if (method === 'Network.requestWillBeSent') transfers.set(params.requestId, { url: params.request.url });
+    const t = transfers.get(params && params.requestId);
+    if (t && method === 'Network.loadingFinished') t.end = 'finished';
+    if (t && method === 'Network.loadingFailed') t.end = params.canceled ? 'canceled' : `failed: ${params.errorText}`;
+  };
+  cdp.listeners.push(watch);
+  await cdp.send('Network.enable');
   await cdp.send('Page.navigate', { url: pageUrl.replace(/stackgame\.html$/, 'http_check.html') });
   let http = null;
-  for (let i = 0; i < 300 && !(http && http.done); i++) {
-    await sleep(50);
-    http = await cdp.eval('window.httpCheck ? JSON.parse(JSON.stringify(window.httpCheck)) : null');
+  try {
+    http = await waitFor(cdp, 'the HTTP check page to finish every request (window.httpCheck.phase "done")',
+                         'window.httpCheck ? JSON.parse(JSON.stringify(window.httpCheck)) : null',
+                         (h) => h && h.phase === 'done', { failed: (h) => h && h.phase === 'failed' });
+  } catch (e) {
+    console.log('FAIL ' + e.message);
+    failed++;
   }
   const line = (name) => ((http && http.lines) || []).find((l) => l.startsWith(name + ' ')) || '';
   check('http: every request finishes', http && http.done && http.lines.every((l) => l.includes(' done=1')), http);
@@ -76,9 +106,42 @@ async function main() {
         line('smuggled'));
   check('http: a refused connection is a network error', /ok=0 net=1 http=0 code=0/.test(line('refused')), line('refused'));
   check('http: an aborted request ends as aborted', /ok=0 net=1 .*error=aborted/.test(line('aborted')), line('aborted'));
+  // Left running, the transfer's callbacks would write into the request's freed memory.
+  const wasm = () => [...transfers.values()].filter((t) => t.url.endsWith('/stackgame.wasm'));
+  for (const start = Date.now(); wasm().some((t) => !t.end) && Date.now() - start < PATIENCE_MS;)
+    await new Promise((r) => setTimeout(r, 50));
+  check('http: the browser stops the aborted transfer', wasm().length === 1 && wasm()[0].end === 'canceled',
+        [...transfers.values()]);
+  cdp.listeners.splice(cdp.listeners.indexOf(watch), 1);
+  await cdp.send('Network.disable');
 
-  await cdp.send('Page.navigate', { url: `${pageUrl}?automation&seed=3&no-debug-overlay` });
-  await waitForHall(cdp, 60000, 'after the first load');
+  // The server tags each file with its content hash: asked again with the tag, it sends no body.
+  section("checking the server's ETag");
+  const seen = browser.requests().length;
+  const statuses = await cdp.eval(`(async () => {
+    const out = [];
+    for (let i = 0; i < 2; i++) {
+      const r = await fetch('stackgame.wasm', { cache: 'no-cache' });
+      out.push([r.status, r.headers.get('ETag'), (await r.arrayBuffer()).byteLength]);
+    }
+    return out;
+  })()`);
+  const wasmAsked = browser.requests().slice(seen).filter((l) => l.startsWith('GET /stackgame.wasm '))
+    .map((l) => l.split(' ').slice(2).join(' '));
+  check('a file comes with an ETag, and the browser gets it whole both times',
+        statuses.every(([code, tag, n]) => code === 200 && /^"[0-9a-f]{32}-gzip"$/.test(tag) && n > 1e6), statuses);
+  check('asked again, the unchanged file is answered 304 (not sent again)',
+        wasmAsked.length === 2 && wasmAsked[0] === '200 -' && wasmAsked[1] === `304 ${statuses[0][1]}`, wasmAsked);
+
+  // The first visit comes through a share link: an ad platform's parameters around the page's own.
+  section('loading the game from a share link');
+  const logsBefore = cdp.logs.length;
+  await cdp.send('Page.navigate',
+                 { url: `${pageUrl}?utm_source=wechat&automation&seed=3&fbclid=IwAR0x&no-debug-overlay&from=` });
+  await waitForHall(cdp, PATIENCE_MS, 'after the first load, from a share link');
+  const ignoredLines = cdp.logs.slice(logsBefore).filter((l) => l.includes('parameters the page does not use'));
+  check('a share link\'s own parameters are ignored with one console line naming them',
+        ignoredLines.length === 1 && /utm_source, fbclid, from$/.test(ignoredLines[0]), ignoredLines);
   const gl = await cdp.eval(
     'document.getElementById("canvas").getContext("webgl2") ? "webgl2" : "none"');
   check('the page draws with WebGL 2', gl === 'webgl2', gl);
@@ -96,6 +159,7 @@ async function main() {
   check('the click starts a match with four seats', s.status === 'Play' && s.competitors.length === 4,
         [s.status, s.competitors.length]);
 
+  section('playing a match through automation');
   // The player drops every brick far off the pile until the match is decided.
   let turns = 0;
   let shot = false;
@@ -154,16 +218,16 @@ async function main() {
   check('the result paid gold', gold1 > gold0, [gold0, gold1]);
   await ask({ cmd: 'frames', n: 5 });
 
-  // The store reaches the browser's storage on its own; give the write a moment.
-  for (let i = 0; i < 50; i++) {
-    const busy = await cdp.eval('Module.stackgameStore ? Module.stackgameStore.busy : true');
-    if (!busy) break;
-    await sleep(100);
-  }
+  section('reloading the page');
+  // The store reaches the browser's storage on its own; the reload waits until that write is done.
+  await waitFor(cdp, "the store's write to the browser's storage (Module.stackgameStore.busy false)",
+                'JSON.stringify(Module.stackgameStore || null)', (t) => {
+                  const st = JSON.parse(t);
+                  return st && !st.busy && st.written + st.failed > 0;
+                });
   await cdp.eval('stackgame.phase = "reloading", true');
   await cdp.send('Page.reload', { ignoreCache: true });
-  await sleep(200);
-  await waitForHall(cdp, 60000, 'after the reload');
+  await waitForHall(cdp, PATIENCE_MS, 'after the reload');
   await ask({ cmd: 'frames', n: 30 });
   s = await ask({ cmd: 'state' });
   check('after a reload the page is in the hall again', s.status === 'Hall', s.status);
@@ -172,6 +236,7 @@ async function main() {
   const store = await cdp.eval('JSON.stringify(Module.stackgameStore)');
   check('the store was read back from the browser', JSON.parse(store).failed === 0, store);
 
+  section("driving the game with the browser's mouse and touch events");
   // The browser's own input: a mouse click on the start button, then a finger on the joystick.
   // Events reach the game on the page's next frame; time moves by command.
   const centre = (rect) => [rect[0] + rect[2] / 2, rect[1] + rect[3] / 2];
@@ -224,9 +289,174 @@ async function main() {
   await stepBack();
   check('a second one closes it again', !(await ask({ cmd: 'texts' })).texts.includes('返回大厅'));
   check('and the page stays', (await cdp.eval('location.href')) === address && (await cdp.eval('stackgame.phase')) === 'hall');
+  await twoTabs();
+  await offline();
   await finish();
 }
 
-const guard = setTimeout(() => finish('the browser test ran over 600 s'), 600000);
+// The build named by the worker in a folder (cmake/web_offline.cmake writes it).
+const buildOf = (dir) => readFileSync(join(dir, 'sw.js'), 'utf8').match(/const BUILD = '([0-9a-f]+)'/)[1];
+const fileNames = ['stackgame.html', 'stackgame.js', 'stackgame.wasm', 'stackgame.data', 'manifest.webmanifest',
+                   'icons/icon-192.png', 'icons/icon-512.png'];
+// The page's files the server sent with a body since `from` (its request log).
+const downloads = (from) => browser.requests().slice(from).map((l) => l.split(' ')).filter((w) => w[2] === '200')
+  .map((w) => w[1].replace(/^\/|\?.*$/g, '')).filter((f) => fileNames.includes(f));
+
+// Installable and offline: the manifest, and a service worker that keeps the page's files.
+async function offline() {
+  const { cdp } = browser;
+  section('checking the manifest');
+  const manifest = await cdp.send('Page.getAppManifest');
+  const m = JSON.parse(manifest.data || '{}');
+  check('the page has a web app manifest with no errors', manifest.errors.length === 0 && m.name === '叠叠乐大作战',
+        [manifest.url, manifest.errors, m.name]);
+  check('the manifest asks for a portrait, full-screen app', m.display === 'fullscreen' && m.orientation === 'portrait',
+        [m.display, m.orientation]);
+  const icons = await cdp.eval(`Promise.all(${JSON.stringify((m.icons || []).map((i) => [i.src, i.sizes]))}
+    .map(([src, sizes]) => new Promise((done) => {
+      const img = new Image();
+      img.onload = () => done([src, sizes, img.naturalWidth + 'x' + img.naturalHeight]);
+      img.onerror = () => done([src, sizes, 'none']);
+      img.src = src;
+    })))`);
+  check('the manifest\'s icons (192 and 512) are pictures of their stated sizes',
+        icons.length === 2 && icons.every(([, sizes, got]) => sizes === got) &&
+          icons.map(([, sizes]) => sizes).join() === '192x192,512x512', icons);
+
+  section('waiting for the service worker to keep the page');
+  const build1 = buildOf(served);
+  await waitFor(cdp, `the service worker to keep build ${build1} (stackgame.offline "ready")`,
+                'stackgame.offline + " " + stackgame.offlineBuild', (v) => v === `ready ${build1}`);
+  section('a second visit');
+  let from = browser.requests().length;
+  await cdp.eval('stackgame.phase = "reloading", true');
+  await cdp.send('Page.reload');
+  await waitForHall(cdp, PATIENCE_MS, 'on a second visit');
+  check('a second visit downloads none of the page\'s files', downloads(from).length === 0, downloads(from));
+  check('a second visit is served by the service worker',
+        await cdp.eval('!!navigator.serviceWorker.controller'), 'no controller');
+
+  section('a visit with the server gone');
+  await browser.stopServer();
+  const goldBefore = JSON.parse(await cdp.eval(`stackgame.command('{"cmd":"state"}')`)).record.Gold;
+  await cdp.eval('stackgame.phase = "reloading", true');
+  await cdp.send('Page.reload');
+  await waitForHall(cdp, PATIENCE_MS, 'with the server stopped');
+  const s = JSON.parse(await cdp.eval(`stackgame.command('{"cmd":"state"}')`));
+  check('with the server gone the page starts and plays with its record', s.status === 'Hall' &&
+        s.record.Gold === goldBefore, [s.status, goldBefore, s.record.Gold]);
+
+  // A new build: the page changes, the rest does not; its worker is written again by the build's own step.
+  section('a new build');
+  const page = join(served, 'stackgame.html');
+  const text = readFileSync(page, 'utf8').replace('<title>', '<meta name="stackgame-build" content="2"><title>');
+  unlinkSync(page);
+  writeFileSync(page, text);
+  const swLink = join(served, 'sw.js');
+  unlinkSync(swLink);
+  execFileSync('cmake', [`-DDIR=${served}`, `-DTEMPLATE=${join(here, '..', '..', 'web', 'sw.js')}`, '-P',
+                         join(here, '..', '..', 'cmake', 'web_offline.cmake')]);
+  const build2 = buildOf(served);
+  await browser.restartServer();
+  from = browser.requests().length;
+  await cdp.eval('stackgame.phase = "reloading", true');
+  await cdp.send('Page.reload');
+  await waitForHall(cdp, PATIENCE_MS, 'on the visit that finds a new build');
+  await waitFor(cdp, `the new build ${build2} to take over from ${build1} (stackgame.offlineBuild)`,
+                'stackgame.offline + " " + stackgame.offlineBuild', (v) => v === `ready ${build2}`);
+  check('the new build downloads only the file that changed, once', downloads(from).join() === 'stackgame.html',
+        downloads(from));
+  const kept = await cdp.eval(`caches.open('stackgame-files').then((c) => c.keys()).then((k) => k.map((r) => r.url))`);
+  const wanted = readFileSync(join(served, 'sw.js'), 'utf8').match(/url: '[^']+', hash: '[0-9a-f]+'/g)
+    .map((e) => e.replace(/url: '([^']+)', hash: '([0-9a-f]+)'/, '$1?sha256=$2'));
+  check('the old build\'s files are removed, the new one\'s kept',
+        kept.length === wanted.length && wanted.every((w) => kept.some((k) => k.endsWith('/' + w))), kept);
+  from = browser.requests().length;
+  await cdp.eval('stackgame.phase = "reloading", true');
+  await cdp.send('Page.reload');
+  await waitForHall(cdp, PATIENCE_MS, 'on the visit after the new build took over');
+  check('the next visit runs the new build', await cdp.eval(
+    '!!document.querySelector(\'meta[name="stackgame-build"]\')'), 'the old page');
+  check('and downloads nothing', downloads(from).length === 0, downloads(from));
+}
+
+// Two tabs of the page: the one opened second waits with a notice until the player asks to play
+// there; the first then stops and hands over, and what either earned is in the other.
+async function twoTabs() {
+  section('opening a second tab');
+  const { pageUrl, cdp: a } = browser;
+  const b = await browser.newTab();
+  const askIn = async (tab, cmd) => {
+    const a = JSON.parse(await tab.eval(`stackgame.command(${JSON.stringify(JSON.stringify(cmd))})`));
+    if (!a.ok) throw new Error(`${JSON.stringify(cmd)} answered ${JSON.stringify(a)}`);
+    return a;
+  };
+  const phase = (tab, want, what) =>
+    waitFor(tab, `${what} (stackgame.phase "${want}")`, 'window.stackgame ? stackgame.phase : "none"',
+            (p) => p === want, { failed: (p) => p === 'failed' });
+  const notice = (tab) => tab.eval(`(() => {
+    const e = document.getElementById('elsewhere');
+    return getComputedStyle(e).display === 'none' ? '' : e.innerText.replace(/\\s+/g, ' ');
+  })()`);
+  // A real click on the notice's button, where it is on the screen.
+  const playHere = async (tab) => {
+    await tab.send('Page.bringToFront');
+    const [x, y] = await tab.eval(`(() => {
+      const r = document.getElementById('playHere').getBoundingClientRect();
+      return [r.x + r.width / 2, r.y + r.height / 2];
+    })()`);
+    for (const type of ['mousePressed', 'mouseReleased'])
+      await tab.send('Input.dispatchMouseEvent', { type, x, y, button: 'left', clickCount: 1 });
+  };
+  const gold = async (tab) => (await askIn(tab, { cmd: 'state' })).record.Gold;
+
+  await b.send('Page.navigate', { url: `${pageUrl}?automation&no-debug-overlay` });
+  await phase(b, 'elsewhere', 'the second tab to see that the first one plays');
+  check('the second tab says the game is open in another tab', (await notice(b)).includes('游戏已在另一个标签页中打开'),
+        await notice(b));
+  const refused = JSON.parse(await b.eval('stackgame.command(\'{"cmd":"state"}\')'));
+  check('the waiting tab plays nothing', refused.ok === false, refused);
+
+  // The first tab earns while the second waits.
+  const earnedInA = (await gold(a)) + 400;
+  await askIn(a, { cmd: 'prefs', set: 'Gold', int: earnedInA });
+  check('the first tab still plays while the second waits', (await askIn(a, { cmd: 'state' })).status !== undefined);
+
+  section('the second tab taking over');
+  await playHere(b);
+  await phase(a, 'stopped', 'the first tab to stop once the second plays');
+  await waitForHall(b, PATIENCE_MS, 'in the second tab, after "play here"');
+  check('the second tab starts with what the first one earned', (await gold(b)) === earnedInA,
+        [earnedInA, await gold(b)]);
+  check('the first tab says the game is open in another tab', (await notice(a)).includes('游戏已在另一个标签页中打开'),
+        await notice(a));
+  const stopped = JSON.parse(await a.eval('stackgame.command(\'{"cmd":"state"}\')'));
+  check('the first tab plays no more', stopped.ok === false && /another tab/.test(stopped.error), stopped);
+
+  // The second tab earns too, then the first asks to play again.
+  const earnedInB = earnedInA + 150;
+  await askIn(b, { cmd: 'prefs', set: 'Gold', int: earnedInB });
+  section('the first tab taking back over');
+  await playHere(a);
+  await phase(b, 'stopped', 'the second tab to stop once the first plays again');
+  await waitForHall(a, PATIENCE_MS, 'in the first tab, after its "play here"');
+  check('the first tab plays again with what the second one earned', (await gold(a)) === earnedInB,
+        [earnedInB, await gold(a)]);
+
+  section('reloading after the hand-overs');
+  await waitFor(a, "the first tab's store write (Module.stackgameStore.busy false)",
+                'JSON.stringify(Module.stackgameStore || null)', (t) => {
+                  const st = JSON.parse(t);
+                  return st && !st.busy;
+                });
+  await a.eval('stackgame.phase = "reloading", true');
+  await a.send('Page.reload', { ignoreCache: true });
+  await waitForHall(a, PATIENCE_MS, 'after reloading the first tab');
+  check('after a reload the gold of both tabs is kept', (await gold(a)) === earnedInB, [earnedInB, await gold(a)]);
+  b.ws.close();
+}
+
+// Below run.sh's own limit, so that this message, with where the test was, comes first.
+const guard = setTimeout(() => finish(`the browser test ran over 1740 s (while ${at})`), 1740000);
 guard.unref();
 main().catch((e) => finish(e.message));

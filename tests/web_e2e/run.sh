@@ -16,8 +16,8 @@ if [ ! -f "$build/stackgame.html" ]; then
 fi
 out="${STACKGAME_WEB_SHOTS:-$build/e2e}"
 mkdir -p "$out"
-timeout 900 node --experimental-websocket "$here/e2e.mjs" "$build" "$out"
+timeout 1800 node --experimental-websocket "$here/e2e.mjs" "$build" "$out"
 rc=$?
-[ $rc -eq 124 ] && echo "FAIL the browser test ran over 900 s"
+[ $rc -eq 124 ] && echo "FAIL the browser test ran over 1800 s"
 [ $rc -eq 0 ] && echo "screenshots: $out/web-hall.png, $out/web-match.png"
 exit $rc

@@ -58,5 +58,6 @@ void MakeSounds(Output& out);
 void MakeMusic(Output& out);
 void MakeSeatPatterns(Output& out);
 void MakePromoIcons(Output& out);
+void MakeAppIcons(Output& out);
 
 }  // namespace gen

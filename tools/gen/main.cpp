@@ -129,6 +129,7 @@ int main(int argc, char** argv) {
         {"skin shop sprites", gen::MakeSkinShopSprites},
         {"music", gen::MakeMusic},
         {"promo icons", gen::MakePromoIcons},
+        {"app icons", gen::MakeAppIcons},
     };
     std::vector<std::string> errors(std::size(parts));
     std::vector<double> took(std::size(parts));
