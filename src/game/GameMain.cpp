@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <utility>
+
 #include "core/EventDispatch.h"
 #include "core/GameBgControl.h"
 #include "core/Saturating.h"
@@ -266,7 +268,8 @@ void GameMain::EnterOverLoading() {
     }
     const int match = ++resultMatch_;
     // The player's own knock-out gets a moment on the HUD that says so before the result.
-    if (GameLogic && GameLogicComponent && GameLogic->PlayerOut() && playwindow) {
+    const bool gaveUp = std::exchange(playerGaveUp, false);
+    if (GameLogic && GameLogicComponent && GameLogic->PlayerOut() && playwindow && !gaveUp) {
         resultPending_ = true;
         StartCoroutine(ResultAfterPlayerOut(match));
         return;

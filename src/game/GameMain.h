@@ -125,6 +125,9 @@ class GameMain : public engine::Component {
 
     // The moment between the player's own knock-out and the result window.
     static constexpr float kPlayerOutSeconds = 1.5f;
+    // Set by a player who gives the match up (the pause's "返回大厅"): the result comes at once,
+    // with no moment of the knock-out the player chose.
+    bool playerGaveUp = false;
     // Decided, and the result window waits for that moment to end.
     bool ResultPending() const { return resultPending_; }
 

@@ -66,5 +66,8 @@ void UIPause::OnButtonClickCallBack(const std::string& buttonName, engine::Butto
 
 void UIPause::LeaveMatch() {
     Close();
-    if (KovPlayer* player = LivePlayer()) player->OnBeDestory();
+    KovPlayer* player = LivePlayer();
+    if (!player) return;
+    if (GameMain::Ins) GameMain::Ins->playerGaveUp = true;
+    player->OnBeDestory();
 }
