@@ -27,6 +27,7 @@ enum : uint32_t {
     kSnapping = 1u << 8,
     kRelative = 1u << 9,
     kDelayDone = 1u << 10,
+    kHasLife = 1u << 11,  // a target whose life the tween follows
 };
 
 enum class SlotKind : uint8_t { Tweener, Sequence };
@@ -42,10 +43,13 @@ struct SeqEntry {
 
 }  // namespace
 
-struct TweenSlot {
-    // What a frame's update reads, first.
+// What a frame's update reads comes first and fits the first two cache lines
+// of a slot (the slot is aligned to them): with thousands of tweens running,
+// the update is bound by how much of each slot it touches.
+struct alignas(64) TweenSlot {
     uint32_t gen = 1;
     uint32_t flags = 0;
+    int32_t activeIndex = -1;
     SlotKind kind = SlotKind::Tweener;
     TweenValueKind valueKind = TweenValueKind::Float;
     Ease ease = Ease::OutQuad;
@@ -55,17 +59,17 @@ struct TweenSlot {
     int32_t completedLoops = 0;  // the current loop's index while playing
     float duration = 0;          // one loop
     float position = 0;          // within the current loop
-    float delay = 0;
-    float delayElapsed = 0;
     float easeParam = 0;
     float easePeriod = 0;
-    float start[4] = {};
-    float end[4] = {};
-    float change[4] = {};
-    TweenAccessor acc;
-    std::shared_ptr<ObjectControl> life;
     SharedCallback onUpdate;
+    float start[4] = {};
+    float change[4] = {};
+    TweenAccessor acc;  // its setter and the setter's captures lead
     // Then the rest.
+    float end[4] = {};
+    float delay = 0;
+    float delayElapsed = 0;
+    std::shared_ptr<ObjectControl> life;  // read only when kHasLife is set
     SharedCallback onStart, onStepComplete, onComplete, onKill;
     std::shared_ptr<const AnimationCurve> curve;
     float curveSpan = 1;
@@ -76,7 +80,6 @@ struct TweenSlot {
     float lastInsertAt = 0;
     float seqAt = -1;    // timeline position last applied; -1 before the start
     uint32_t epoch = 0;  // bumped by Restart and Complete, to stop a move in progress
-    int32_t activeIndex = -1;
     TweenSlot* nextFree = nullptr;
 };
 
@@ -127,7 +130,7 @@ void EnsureSystem() {
 }
 
 bool Alive(const TweenSlot* s) {
-    return !s->life || s->life->alive;
+    return !(s->flags & kHasLife) || s->life->alive;
 }
 bool Dead(const TweenSlot* s) {
     return (s->flags & kDead) != 0;
@@ -609,6 +612,30 @@ void Advance(TweenSlot* s, float dt) {
     if (!Alive(s)) KillSlot(s, false);
 }
 
+// The common frame of a running float tween, written out: started, past its
+// delay, inside a loop, no target life, snapping, custom curve or update
+// callback. Does what Advance would, to the bit; false leaves it to Advance.
+inline bool AdvanceMidLoop(TweenSlot* s, float dt) {
+    constexpr uint32_t kMask = kPlaying | kDead | kComplete | kStarted | kDelayDone | kHasLife | kSnapping;
+    constexpr uint32_t kWant = kPlaying | kStarted | kDelayDone;
+    if ((s->flags & kMask) != kWant || s->kind != SlotKind::Tweener ||
+        s->valueKind != TweenValueKind::Float || s->ease == Ease::Custom || s->onUpdate || !(dt > 0))
+        return false;
+    const float d = s->duration;
+    if (!(d > 0)) return false;
+    const float pos = s->position + dt;
+    if (!(pos + Slack(d) < d)) return false;
+    s->position = pos;
+    const int loop = s->completedLoops;
+    float t = pos / d;
+    if (s->loopType == LoopType::Yoyo && (loop & 1)) t = 1 - t;
+    const float e = EvaluateEase(s->ease, t, s->easeParam, s->easePeriod);
+    const float f = e + (s->loopType == LoopType::Incremental ? static_cast<float>(loop) : 0.0f);
+    const float v = s->start[0] + s->change[0] * f;
+    s->acc.set(s->acc.obj, &v);
+    return true;
+}
+
 // A live top-level tween for the handle operations that nested tweens leave
 // to their sequence.
 TweenSlot* Root(const TweenRef& r, const char* what) {
@@ -791,10 +818,13 @@ void SetTarget(const TweenRef& r, const void* address, const std::shared_ptr<Obj
     TweenSlot* s = r.live();
     if (!s) return;
     s->target = address;
-    if (life)
+    if (life && *life) {
         s->life = *life;
-    else
+        s->flags |= kHasLife;
+    } else {
         s->life.reset();
+        s->flags &= ~kHasLife;
+    }
 }
 
 void SetUnscaled(const TweenRef& r, bool unscaled) {
@@ -1134,15 +1164,18 @@ void Tweens::Update(float deltaTime, float unscaledDeltaTime) {
     for (size_t i = 0; i < n; ++i) {
         TweenSlot* s = p.active[i];
         if (!s) continue;
-        if ((s->flags & (kPlaying | kDead)) == kPlaying)
-            Advance(s, (s->flags & kUnscaled) ? unscaledDeltaTime : deltaTime);
+        if ((s->flags & (kPlaying | kDead)) == kPlaying) {
+            const float dt = (s->flags & kUnscaled) ? unscaledDeltaTime : deltaTime;
+            if (!AdvanceMidLoop(s, dt)) Advance(s, dt);
+        }
         if (s->flags & kDead) {
             Release(s);
             continue;
         }
         if (s->flags & kNested) continue;
         s->activeIndex = static_cast<int32_t>(w);
-        p.active[w++] = s;
+        if (w != i) p.active[w] = s;  // nothing left before it: already in place
+        ++w;
     }
     // Tweens started during this update go to the end, in order.
     for (size_t i = n; i < p.active.size(); ++i) {
