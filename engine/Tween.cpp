@@ -631,8 +631,7 @@ inline bool AdvanceMidLoop(TweenSlot* s, float dt) {
     if (s->loopType == LoopType::Yoyo && (loop & 1)) t = 1 - t;
     const float e = EvaluateEase(s->ease, t, s->easeParam, s->easePeriod);
     const float f = e + (s->loopType == LoopType::Incremental ? static_cast<float>(loop) : 0.0f);
-    const float v = s->start[0] + s->change[0] * f;
-    s->acc.set(s->acc.obj, &v);
+    s->acc.setFloat(s->acc.obj, s->start[0] + s->change[0] * f);
     return true;
 }
 
@@ -732,6 +731,7 @@ void TweenAccessor::Reset() {
     onHeap = false;
     get = nullptr;
     set = nullptr;
+    setFloat = nullptr;
     destroy = nullptr;
 }
 

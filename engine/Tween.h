@@ -107,9 +107,10 @@ struct TweenRef {
 struct TweenAccessor {
     static constexpr size_t kInline = 48;
     // The setter and its captures first: they are what a running tween reads.
-    void (*set)(void* obj, const float* in) = nullptr;
+    void (*setFloat)(void* obj, float in) = nullptr;  // one-float tweens: the value in a register
     void* obj = nullptr;
     alignas(void*) unsigned char storage[kInline];
+    void (*set)(void* obj, const float* in) = nullptr;
     void (*get)(void* obj, float* out) = nullptr;
     void (*destroy)(void* obj) = nullptr;
     bool onHeap = false;
@@ -185,6 +186,8 @@ void Bind(TweenAccessor& acc, G&& getter, S&& setter) {
     acc.onHeap = heap;
     acc.get = [](void* p, float* out) { Pack(static_cast<V>(static_cast<Pair*>(p)->get()), out); };
     acc.set = [](void* p, const float* in) { static_cast<Pair*>(p)->set(Unpack<V>(in)); };
+    if constexpr (std::is_same_v<V, float>)
+        acc.setFloat = [](void* p, float in) { static_cast<Pair*>(p)->set(in); };
     acc.destroy = [](void* p) { static_cast<Pair*>(p)->~Pair(); };
 }
 
