@@ -105,7 +105,7 @@ struct TweenRef {
 
 // The getter and setter of one tween, type-erased once when it is made.
 struct TweenAccessor {
-    static constexpr size_t kInline = 48;
+    static constexpr size_t kInline = 32;  // a getter and a setter capturing a pointer or two each
     // The setter and its captures first: they are what a running tween reads.
     void (*setFloat)(void* obj, float in) = nullptr;  // one-float tweens: the value in a register
     void* obj = nullptr;
