@@ -113,61 +113,91 @@ double TimeOurs(bool wholeFrames) {
 
 // ---- bare Box2D --------------------------------------------------------------
 
-// The same pile built and stepped with Box2D calls only.
-double TimeBare() {
-    // Convex pieces as our collider makes them, so both worlds hold the same fixtures.
-    static const auto pieces = [] {
-        std::vector<std::vector<std::vector<Vector2>>> out;
-        for (const Brick& b : Pile())
-            out.push_back(physics_detail::DecomposeConvex(b.outline, b2_maxPolygonVertices));
+// Our layer's world as it stands before the first step, read back in creation
+// order (Box2D keeps its lists newest first): the bare side builds exactly
+// this, so both sides simulate the same bodies to the bit and differ only by
+// what the layer does around b2World::Step. Built from the brick outlines
+// instead, the two worlds start a rounding error apart, and a settling pile
+// amplifies that into a different amount of work.
+struct FixtureSpec {
+    b2PolygonShape shape;
+    float friction, restitution, density;
+};
+struct BodySpec {
+    b2BodyDef def;
+    std::vector<FixtureSpec> fixtures;
+};
+
+const std::vector<BodySpec>& OurWorld() {
+    static const std::vector<BodySpec> specs = [] {
+        BuildOurs();
+        std::vector<BodySpec> out;
+        for (b2Body* b = Physics2D::world()->GetBodyList(); b; b = b->GetNext()) {
+            BodySpec spec;
+            spec.def.type = b->GetType();
+            spec.def.position = b->GetPosition();
+            spec.def.angle = b->GetAngle();
+            spec.def.linearDamping = b->GetLinearDamping();
+            spec.def.angularDamping = b->GetAngularDamping();
+            spec.def.gravityScale = b->GetGravityScale();
+            spec.def.fixedRotation = b->IsFixedRotation();
+            for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext())
+                spec.fixtures.push_back({*static_cast<b2PolygonShape*>(f->GetShape()), f->GetFriction(),
+                                         f->GetRestitution(), f->GetDensity()});
+            std::reverse(spec.fixtures.begin(), spec.fixtures.end());
+            out.push_back(std::move(spec));
+        }
+        std::reverse(out.begin(), out.end());
+        g_runtime.reset();
         return out;
     }();
+    return specs;
+}
+
+std::unique_ptr<b2World> BuildBare() {
     auto world = std::make_unique<b2World>(b2Vec2(0, -9.81f));
     // As our layer runs it: discrete collision, no time-of-impact pass.
     world->SetContinuousPhysics(false);
-    for (const StaticBox& b : kBin) {
-        b2BodyDef fd;
-        fd.position.Set(b.center.x, b.center.y);
-        b2Body* wall = world->CreateBody(&fd);
-        b2PolygonShape box;
-        box.SetAsBox(b.half.x, b.half.y);
-        b2FixtureDef ffd;
-        ffd.shape = &box;
-        ffd.friction = 0.4f;
-        wall->CreateFixture(&ffd);
-    }
-    const auto& pile = Pile();
-    for (size_t i = 0; i < pile.size(); ++i) {
-        b2BodyDef bd;
-        bd.type = b2_dynamicBody;
-        bd.position.Set(pile[i].pos.x, pile[i].pos.y);
-        bd.angle = pile[i].angle * Mathf::Deg2Rad;
-        bd.angularDamping = 0.05f;
-        b2Body* body = world->CreateBody(&bd);
-        std::vector<b2PolygonShape> shapes;
-        float area = 0;
-        for (auto& p : pieces[i]) {
-            b2Vec2 v[b2_maxPolygonVertices];
-            for (size_t k = 0; k < p.size(); ++k) v[k].Set(p[k].x, p[k].y);
-            b2PolygonShape sh;
-            sh.Set(v, static_cast<int>(p.size()));
-            b2MassData md;
-            sh.ComputeMass(&md, 1);
-            area += md.mass;
-            shapes.push_back(sh);
-        }
-        for (auto& sh : shapes) {
+    for (const BodySpec& spec : OurWorld()) {
+        b2Body* body = world->CreateBody(&spec.def);
+        for (const FixtureSpec& f : spec.fixtures) {
             b2FixtureDef d;
-            d.shape = &sh;
-            d.density = 1 / area;  // a mass of 1, as our bodies default to
-            d.friction = 0.4f;
+            d.shape = &f.shape;
+            d.friction = f.friction;
+            d.restitution = f.restitution;
+            d.density = f.density;
             body->CreateFixture(&d);
         }
     }
+    return world;
+}
+
+// The same world built and stepped with Box2D calls only.
+double TimeBare() {
+    auto world = BuildBare();
     auto t0 = std::chrono::steady_clock::now();
     for (int i = 0; i < kSteps; ++i) world->Step(kDt, 8, 3);
     auto t1 = std::chrono::steady_clock::now();
     return std::chrono::duration<double, std::milli>(t1 - t0).count();
+}
+
+// Bodies whose pose differs after all the steps: 0 when the two sides did the same work.
+int DifferingBodies() {
+    auto bare = BuildBare();
+    for (int i = 0; i < kSteps; ++i) bare->Step(kDt, 8, 3);
+    BuildOurs();
+    for (int i = 0; i < kSteps; ++i) Physics2D::Step(kDt);
+    std::vector<b2Body*> ours, theirs;
+    for (b2Body* b = Physics2D::world()->GetBodyList(); b; b = b->GetNext()) ours.push_back(b);
+    for (b2Body* b = bare->GetBodyList(); b; b = b->GetNext()) theirs.push_back(b);
+    int differ = static_cast<int>(ours.size() > theirs.size() ? ours.size() - theirs.size()
+                                                              : theirs.size() - ours.size());
+    for (size_t i = 0; i < std::min(ours.size(), theirs.size()); ++i)
+        if (ours[i]->GetPosition() != theirs[i]->GetPosition() ||
+            ours[i]->GetAngle() != theirs[i]->GetAngle())
+            ++differ;
+    g_runtime.reset();
+    return differ;
 }
 
 template <class F>
@@ -275,6 +305,8 @@ int main(int argc, char** argv) {
     }
     std::printf("\n%d bricks, %d steps of %.2f s, %d interleaved rounds (median / best, ms):\n", kBricks,
                 kSteps, kDt, rounds);
+    std::printf("  the same world on both sides: %d of %d bodies differ after the steps\n", DifferingBodies(),
+                static_cast<int>(OurWorld().size()));
     std::printf("  bare Box2D             %8.2f / %8.2f\n", bare.Median(), bare.Min());
     std::printf("  ours, Physics2D::Step  %8.2f / %8.2f   ratio %.3fx / %.3fx\n", ours.Median(), ours.Min(),
                 ours.Median() / bare.Median(), ours.Min() / bare.Min());

@@ -75,7 +75,19 @@ struct State {
     std::unordered_map<std::string, std::shared_ptr<Pending>> pending;
     std::deque<Request> requests;  // in request order; delivered from the front
     unsigned generation = 0;       // bumped by ClearCache; older jobs are dropped
+    bool keep = false;             // KeepLoaded: the cache holds what it caches
+    std::vector<std::shared_ptr<Asset>> kept;
+    // While kept: what each asked path (and wanted kinds) gave, so a repeated
+    // load skips resolving the path against the disk.
+    std::unordered_map<std::string, std::shared_ptr<Asset>> byAsked;
 };
+
+std::string AskedKey(const std::string& path, const detail::Want& want) {
+    std::string k = path;
+    k += '\0';
+    k += static_cast<char>('0' + (want.prefab ? 1 : 0) + (want.record ? 2 : 0) + (want.text ? 4 : 0));
+    return k;
+}
 
 // The runtime's: roots, cache and loads under way. Loads read and parse on
 // the worker and finish on the main thread, in the scene they were asked in.
@@ -451,6 +463,7 @@ std::shared_ptr<Asset> CachePut(const std::string& file, std::shared_ptr<Asset> 
     auto& slot = s.cache[file];
     if (auto live = slot.lock()) return live;
     slot = a;
+    if (s.keep) s.kept.push_back(a);
     return a;
 }
 
@@ -538,8 +551,32 @@ namespace {
 thread_local int t_loadDepth = 0;
 thread_local LoadFault t_fault;
 
+std::shared_ptr<Asset> LoadResolved(const std::string& path, const Want& want, std::string& error,
+                                    std::string& file);
+
+// With KeepLoaded on, a path asked before comes back without being resolved again.
 std::shared_ptr<Asset> LoadAssetOnce(const std::string& path, const Want& want, std::string& error,
                                      std::string& file) {
+    auto& s = S();
+    std::string asked;
+    {
+        std::lock_guard lock(s.m);
+        if (s.keep) {
+            asked = AskedKey(path, want);
+            auto it = s.byAsked.find(asked);
+            if (it != s.byAsked.end()) return it->second;
+        }
+    }
+    auto a = LoadResolved(path, want, error, file);
+    if (a && !asked.empty()) {
+        std::lock_guard lock(s.m);
+        if (s.keep) s.byAsked.emplace(std::move(asked), a);
+    }
+    return a;
+}
+
+std::shared_ptr<Asset> LoadResolved(const std::string& path, const Want& want, std::string& error,
+                                    std::string& file) {
     Resolved r;
     if (!Resolve(path, &want, r, error)) return nullptr;
     file = r.file;
@@ -637,7 +674,8 @@ void Assets::SetRoot(const std::string& assetDir) {
     std::lock_guard lock(s.m);
     if (s.root == assetDir) return;
     s.root = assetDir;
-    s.cache.clear();  // the same keys name other files now
+    s.cache.clear();    // the same keys name other files now
+    s.byAsked.clear();  // still held by kept: nothing is destroyed under the lock
 }
 
 const std::string& Assets::Root() {
@@ -651,7 +689,8 @@ void Assets::AddRoot(const std::string& assetDir) {
     for (auto& r : s.extraRoots)
         if (r == assetDir) return;
     s.extraRoots.push_back(assetDir);
-    s.cache.clear();  // keys may resolve to other files now
+    s.cache.clear();    // keys may resolve to other files now
+    s.byAsked.clear();  // still held by kept: nothing is destroyed under the lock
 }
 
 void Assets::ClearRoots() {
@@ -660,6 +699,7 @@ void Assets::ClearRoots() {
     if (s.extraRoots.empty()) return;
     s.extraRoots.clear();
     s.cache.clear();
+    s.byAsked.clear();
 }
 
 std::vector<std::string> Assets::Roots() {
@@ -699,6 +739,22 @@ void Assets::RegisterLoader(const std::string& extension, Loader loader) {
     if (loader) reg.loaders.emplace_back(ext, std::move(loader));
 }
 
+void Assets::KeepLoaded(bool keep) {
+    auto& s = S();
+    std::vector<std::shared_ptr<Asset>> released;  // let go outside the lock
+    std::lock_guard lock(s.m);
+    if (keep == s.keep) return;
+    s.keep = keep;
+    if (!keep) {
+        released.swap(s.kept);
+        for (auto& [k, a] : s.byAsked) released.push_back(std::move(a));
+        s.byAsked.clear();
+        return;
+    }
+    for (auto& [file, w] : s.cache)
+        if (auto a = w.lock()) s.kept.push_back(std::move(a));
+}
+
 void Assets::UnloadUnused() {
     auto& s = S();
     std::lock_guard lock(s.m);
@@ -710,9 +766,14 @@ void Assets::ClearCache() {
     WaitForWorker();
     auto& s = S();
     std::deque<Request> dropped;  // callbacks are destroyed outside the lock
+    std::vector<std::shared_ptr<Asset>> released;
     std::lock_guard lock(s.m);
     ++s.generation;
     s.cache.clear();
+    s.keep = false;
+    released.swap(s.kept);
+    for (auto& [k, a] : s.byAsked) released.push_back(std::move(a));
+    s.byAsked.clear();
     s.pending.clear();
     dropped.swap(s.requests);
 }

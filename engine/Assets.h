@@ -153,6 +153,13 @@ class Assets {
     template <class T>
     static void RegisterRecord(const std::string& typeName);
 
+    // While on, what the cache caches stays loaded, held by the cache itself
+    // (what is cached when it is turned on too): a run that opens and closes
+    // the same windows match after match with nobody watching reads and
+    // decodes each file once, and resolves each asked path once (the files
+    // are taken not to change meanwhile). Off (the default) lets go of them;
+    // ClearCache turns it off too.
+    static void KeepLoaded(bool keep);
     // Forgets cache entries nobody holds any more.
     static void UnloadUnused();
     // Forgets every cache entry and every pending asynchronous request (their

@@ -25,6 +25,12 @@ class Transform : public Component {
         localRotation_ = q;
         Changed();
     }
+    // Both at once, one change for whoever watches (physics writes a body's pose every step).
+    void SetLocalPositionAndRotation(Vector3 p, Quaternion q) {
+        localPosition_ = p;
+        localRotation_ = q;
+        Changed();
+    }
     Vector3 localEulerAngles() const { return localRotation_.eulerAngles(); }
     void set_localEulerAngles(Vector3 e) { set_localRotation(Quaternion::Euler(e)); }
     Vector3 localScale() const { return localScale_; }

@@ -27,6 +27,7 @@ enum : uint32_t {
     kSnapping = 1u << 8,
     kRelative = 1u << 9,
     kDelayDone = 1u << 10,
+    kHasLife = 1u << 11,  // a target whose life the tween follows
 };
 
 enum class SlotKind : uint8_t { Tweener, Sequence };
@@ -42,30 +43,14 @@ struct SeqEntry {
 
 }  // namespace
 
-struct TweenSlot {
-    // What a frame's update reads, first.
-    uint32_t gen = 1;
-    uint32_t flags = 0;
-    SlotKind kind = SlotKind::Tweener;
-    TweenValueKind valueKind = TweenValueKind::Float;
-    Ease ease = Ease::OutQuad;
-    LoopType loopType = LoopType::Restart;
-    RotateMode rotateMode = RotateMode::Fast;
-    int32_t loops = 1;
-    int32_t completedLoops = 0;  // the current loop's index while playing
-    float duration = 0;          // one loop
-    float position = 0;          // within the current loop
+struct TweenSlot;
+
+// What a frame's update leaves alone.
+struct TweenSlotCold {
+    float end[4] = {};
     float delay = 0;
     float delayElapsed = 0;
-    float easeParam = 0;
-    float easePeriod = 0;
-    float start[4] = {};
-    float end[4] = {};
-    float change[4] = {};
-    TweenAccessor acc;
-    std::shared_ptr<ObjectControl> life;
-    SharedCallback onUpdate;
-    // Then the rest.
+    std::shared_ptr<ObjectControl> life;  // read only when kHasLife is set
     SharedCallback onStart, onStepComplete, onComplete, onKill;
     std::shared_ptr<const AnimationCurve> curve;
     float curveSpan = 1;
@@ -76,7 +61,32 @@ struct TweenSlot {
     float lastInsertAt = 0;
     float seqAt = -1;    // timeline position last applied; -1 before the start
     uint32_t epoch = 0;  // bumped by Restart and Complete, to stop a move in progress
+};
+
+// What a frame's update reads, in the first two cache lines of a slot (aligned
+// to them), the rest elsewhere: with thousands of tweens running the update is
+// bound by memory, by how much of each slot it touches and how far apart the
+// slots lie.
+struct alignas(64) TweenSlot {
+    uint32_t gen = 1;
+    uint32_t flags = 0;
     int32_t activeIndex = -1;
+    SlotKind kind = SlotKind::Tweener;
+    TweenValueKind valueKind = TweenValueKind::Float;
+    Ease ease = Ease::OutQuad;
+    LoopType loopType = LoopType::Restart;
+    RotateMode rotateMode = RotateMode::Fast;
+    int32_t loops = 1;
+    int32_t completedLoops = 0;  // the current loop's index while playing
+    float duration = 0;          // one loop
+    float position = 0;          // within the current loop
+    float easeParam = 0;
+    float easePeriod = 0;
+    SharedCallback onUpdate;
+    float start[4] = {};
+    float change[4] = {};
+    TweenAccessor acc;              // its setter and the setter's captures lead
+    TweenSlotCold* cold = nullptr;  // the rest, in a chunk of its own
     TweenSlot* nextFree = nullptr;
 };
 
@@ -84,6 +94,7 @@ namespace {
 
 struct TweenPool {
     std::vector<std::unique_ptr<TweenSlot[]>> chunks;
+    std::vector<std::unique_ptr<TweenSlotCold[]>> coldChunks;
     TweenSlot* freeList = nullptr;
     std::vector<TweenSlot*> active;  // top-level tweens, in start order; null where one left
     int busy = 0;                    // inside an update or an operation that runs callbacks
@@ -99,8 +110,11 @@ struct TweenPool {
         if (!freeList) {
             constexpr size_t kChunk = 256;
             chunks.emplace_back(new TweenSlot[kChunk]);
+            coldChunks.emplace_back(new TweenSlotCold[kChunk]);
             TweenSlot* c = chunks.back().get();
+            TweenSlotCold* cold = coldChunks.back().get();
             for (size_t i = kChunk; i-- > 0;) {
+                c[i].cold = &cold[i];
                 c[i].nextFree = freeList;
                 freeList = &c[i];
             }
@@ -127,7 +141,7 @@ void EnsureSystem() {
 }
 
 bool Alive(const TweenSlot* s) {
-    return !s->life || s->life->alive;
+    return !(s->flags & kHasLife) || s->cold->life->alive;
 }
 bool Dead(const TweenSlot* s) {
     return (s->flags & kDead) != 0;
@@ -177,19 +191,19 @@ void ResetSlot(TweenSlot* s, SlotKind kind) {
     s->completedLoops = 0;
     s->duration = 0;
     s->position = 0;
-    s->delay = 0;
-    s->delayElapsed = 0;
+    s->cold->delay = 0;
+    s->cold->delayElapsed = 0;
     s->easeParam = std::numeric_limits<float>::quiet_NaN();
     s->easePeriod = 0;
     std::fill(std::begin(s->start), std::end(s->start), 0.0f);
-    std::fill(std::begin(s->end), std::end(s->end), 0.0f);
+    std::fill(std::begin(s->cold->end), std::end(s->cold->end), 0.0f);
     std::fill(std::begin(s->change), std::end(s->change), 0.0f);
-    s->curveSpan = 1;
-    s->target = nullptr;
-    s->parent = nullptr;
-    s->lastInsertAt = 0;
-    s->seqAt = -1;
-    s->epoch = 0;
+    s->cold->curveSpan = 1;
+    s->cold->target = nullptr;
+    s->cold->parent = nullptr;
+    s->cold->lastInsertAt = 0;
+    s->cold->seqAt = -1;
+    s->cold->epoch = 0;
     s->activeIndex = -1;
 }
 
@@ -201,22 +215,22 @@ void AddToActive(TweenSlot* s) {
 }
 
 void Release(TweenSlot* s) {
-    for (auto& e : s->entries)
+    for (auto& e : s->cold->entries)
         if (e.tween) Release(e.tween);
-    s->entries.clear();
+    s->cold->entries.clear();
     s->acc.Reset();
-    s->life.reset();
+    s->cold->life.reset();
     s->onUpdate.reset();
-    s->onStart.reset();
-    s->onStepComplete.reset();
-    s->onComplete.reset();
-    s->onKill.reset();
-    s->curve.reset();
-    s->id = TweenId();
+    s->cold->onStart.reset();
+    s->cold->onStepComplete.reset();
+    s->cold->onComplete.reset();
+    s->cold->onKill.reset();
+    s->cold->curve.reset();
+    s->cold->id = TweenId();
     if (!Dead(s)) ++s->gen;
     s->flags = 0;
     s->activeIndex = -1;
-    s->parent = nullptr;
+    s->cold->parent = nullptr;
     TweenPool& p = Pool();
     s->nextFree = p.freeList;
     p.freeList = s;
@@ -229,16 +243,16 @@ void KillSlot(TweenSlot* s, bool callbacks) {
     s->flags |= kDead;
     s->flags &= ~kPlaying;
     ++s->gen;
-    for (auto& e : s->entries)
+    for (auto& e : s->cold->entries)
         if (e.tween) KillSlot(e.tween, callbacks);
     // Not for a tween whose target is gone: the callback may reach for it.
-    if (callbacks && Alive(s)) Fire(s->onKill);
+    if (callbacks && Alive(s)) Fire(s->cold->onKill);
 }
 
 // ---- values ---------------------------------------------------------------
 
 float EaseAt(const TweenSlot* s, float t) {
-    if (s->ease == Ease::Custom) return s->curve ? s->curve->Evaluate(t * s->curveSpan) : t;
+    if (s->ease == Ease::Custom) return s->cold->curve ? s->cold->curve->Evaluate(t * s->cold->curveSpan) : t;
     return EvaluateEase(s->ease, t, s->easeParam, s->easePeriod);
 }
 
@@ -250,8 +264,8 @@ void CaptureStart(TweenSlot* s) {
         case TweenValueKind::Quaternion:
             std::copy(cur, cur + 4, s->start);
             if (relative) {
-                Quaternion q = Unpack<Quaternion>(cur) * Unpack<Quaternion>(s->end);
-                Pack(q, s->end);
+                Quaternion q = Unpack<Quaternion>(cur) * Unpack<Quaternion>(s->cold->end);
+                Pack(q, s->cold->end);
             }
             break;
         case TweenValueKind::EulerRotation:
@@ -260,23 +274,23 @@ void CaptureStart(TweenSlot* s) {
                 Pack(e, s->start);
                 for (int i = 0; i < 3; ++i) {
                     if (relative)
-                        s->change[i] = s->end[i];
+                        s->change[i] = s->cold->end[i];
                     else if (s->rotateMode == RotateMode::Fast)
-                        s->change[i] = Mathf::DeltaAngle(s->start[i], s->end[i]);
+                        s->change[i] = Mathf::DeltaAngle(s->start[i], s->cold->end[i]);
                     else
-                        s->change[i] = s->end[i] - s->start[i];
+                        s->change[i] = s->cold->end[i] - s->start[i];
                 }
             } else {
                 std::copy(cur, cur + 4, s->start);  // the start rotation itself
-                for (int i = 0; i < 3; ++i) s->change[i] = s->end[i];
+                for (int i = 0; i < 3; ++i) s->change[i] = s->cold->end[i];
             }
             break;
         default: {
             int n = ComponentCount(s->valueKind);
             for (int i = 0; i < n; ++i) {
                 s->start[i] = cur[i];
-                if (relative) s->end[i] += cur[i];
-                s->change[i] = s->end[i] - s->start[i];
+                if (relative) s->cold->end[i] += cur[i];
+                s->change[i] = s->cold->end[i] - s->start[i];
             }
         }
     }
@@ -305,7 +319,9 @@ void ApplyT(TweenSlot* s, int loop, float t) {
             break;
         }
         case TweenValueKind::Quaternion:
-            Pack(Quaternion::SlerpUnclamped(Unpack<Quaternion>(s->start), Unpack<Quaternion>(s->end), e), v);
+            Pack(
+                Quaternion::SlerpUnclamped(Unpack<Quaternion>(s->start), Unpack<Quaternion>(s->cold->end), e),
+                v);
             break;
         case TweenValueKind::EulerRotation: {
             Vector3 add{s->change[0] * f, s->change[1] * f, s->change[2] * f};
@@ -343,14 +359,14 @@ void ApplyStart(TweenSlot* s) {
 void Startup(TweenSlot* s) {
     s->flags |= kStarted;
     if (s->kind == SlotKind::Tweener) CaptureStart(s);
-    Fire(s->onStart);
+    Fire(s->cold->onStart);
 }
 
 // Natural end: OnComplete, then the kill unless OnComplete brought it back.
 void Finish(TweenSlot* s) {
     s->flags |= kComplete;
     s->flags &= ~kPlaying;
-    Fire(s->onComplete);
+    Fire(s->cold->onComplete);
     if ((s->flags & (kDead | kComplete)) == kComplete && (s->flags & kAutoKill) && Alive(s))
         KillSlot(s, true);
 }
@@ -361,7 +377,7 @@ int LastLoop(const TweenSlot* s) {
 
 float SpanOf(const TweenSlot* s) {
     int loops = s->loops < 0 ? 1 : s->loops;
-    return s->delay + std::max(0.0f, s->duration) * static_cast<float>(loops);
+    return s->cold->delay + std::max(0.0f, s->duration) * static_cast<float>(loops);
 }
 
 // ---- sequences ------------------------------------------------------------
@@ -377,8 +393,8 @@ bool SeqMove(TweenSlot* s, float to);
 
 // Back to the start values, last tween first, with no callbacks.
 bool Rewind(TweenSlot* s) {
-    for (size_t i = s->entries.size(); i-- > 0;) {
-        TweenSlot* c = s->entries[i].tween;
+    for (size_t i = s->cold->entries.size(); i-- > 0;) {
+        TweenSlot* c = s->cold->entries[i].tween;
         if (!c || !(c->flags & kStarted)) continue;
         if (!Alive(c)) return false;
         if (c->kind == SlotKind::Tweener)
@@ -388,7 +404,7 @@ bool Rewind(TweenSlot* s) {
         c->completedLoops = 0;
         c->flags &= ~kComplete;
     }
-    s->seqAt = -1;
+    s->cold->seqAt = -1;
     return true;
 }
 
@@ -399,7 +415,7 @@ bool GotoChild(TweenSlot* c, float local, bool forward) {
     const int loops = c->loops < 0 ? 1 : c->loops;
     const float d = c->duration;
     local = std::clamp(local, 0.0f, SpanOf(c));
-    if (local < c->delay || (!forward && local <= c->delay)) {
+    if (local < c->cold->delay || (!forward && local <= c->cold->delay)) {
         if (c->flags & kStarted) {
             if (c->kind == SlotKind::Tweener)
                 ApplyStart(c);
@@ -414,7 +430,7 @@ bool GotoChild(TweenSlot* c, float local, bool forward) {
         Startup(c);
         if (!Alive(c)) return false;
     }
-    float inLoops = local - c->delay;
+    float inLoops = local - c->cold->delay;
     int loop;
     float pos;
     bool atEnd = false;
@@ -434,7 +450,7 @@ bool GotoChild(TweenSlot* c, float local, bool forward) {
             while (c->completedLoops < loop) {
                 if (!SeqMove(c, Timeline(c, c->completedLoops, d))) return false;
                 ++c->completedLoops;
-                Fire(c->onStepComplete);
+                Fire(c->cold->onStepComplete);
                 if (!Alive(c)) return false;
                 if (c->loopType != LoopType::Yoyo && !Rewind(c)) return false;
             }
@@ -447,11 +463,11 @@ bool GotoChild(TweenSlot* c, float local, bool forward) {
         int done = atEnd ? loops : loop;
         while (c->completedLoops < done) {
             ++c->completedLoops;
-            if (c->kind == SlotKind::Tweener || c->completedLoops == done) Fire(c->onStepComplete);
+            if (c->kind == SlotKind::Tweener || c->completedLoops == done) Fire(c->cold->onStepComplete);
         }
         if (atEnd && !(c->flags & kComplete)) {
             c->flags |= kComplete;
-            Fire(c->onComplete);
+            Fire(c->cold->onComplete);
         }
     } else {
         c->completedLoops = loop;
@@ -464,14 +480,14 @@ bool GotoChild(TweenSlot* c, float local, bool forward) {
 // passed on the way: in time order going forwards, in reverse going back.
 // false when a target is gone.
 bool SeqMove(TweenSlot* s, float to) {
-    const float from = s->seqAt;
+    const float from = s->cold->seqAt;
     if (to == from) return true;
-    s->seqAt = to;
-    const uint32_t epoch = s->epoch;
-    auto stopped = [&] { return Dead(s) || s->epoch != epoch; };
+    s->cold->seqAt = to;
+    const uint32_t epoch = s->cold->epoch;
+    auto stopped = [&] { return Dead(s) || s->cold->epoch != epoch; };
     if (to > from) {
-        for (size_t i = 0; i < s->entries.size(); ++i) {
-            const SeqEntry& e = s->entries[i];
+        for (size_t i = 0; i < s->cold->entries.size(); ++i) {
+            const SeqEntry& e = s->cold->entries[i];
             if (e.at > to) break;
             if (!e.tween) {
                 if (e.callback && e.at > from) {
@@ -486,8 +502,8 @@ bool SeqMove(TweenSlot* s, float to) {
             if (stopped()) return true;
         }
     } else {
-        for (size_t i = s->entries.size(); i-- > 0;) {
-            const SeqEntry& e = s->entries[i];
+        for (size_t i = s->cold->entries.size(); i-- > 0;) {
+            const SeqEntry& e = s->cold->entries[i];
             if (e.at > from) continue;
             if (!e.tween) {
                 if (e.callback && e.at >= to && e.at < from) {
@@ -511,7 +527,7 @@ bool SeqMove(TweenSlot* s, float to) {
 void EndLastLoop(TweenSlot* s) {
     Fire(s->onUpdate);
     if (!Running(s)) return;
-    Fire(s->onStepComplete);
+    Fire(s->cold->onStepComplete);
     if (!Running(s)) return;
     Finish(s);
 }
@@ -533,7 +549,7 @@ void AdvanceTweener(TweenSlot* s, float dt) {
         return;
     }
     // Several loops in one frame: with nobody listening to loop ends, skip to the last.
-    if (!s->onStepComplete && s->position >= 2 * d) {
+    if (!s->cold->onStepComplete && s->position >= 2 * d) {
         double whole = std::floor(static_cast<double>(s->position) / d) - 1;
         int skip = static_cast<int>(std::min(whole, 1e9));
         if (s->loops >= 0) skip = std::min(skip, std::max(0, s->loops - 1 - s->completedLoops));
@@ -549,7 +565,7 @@ void AdvanceTweener(TweenSlot* s, float dt) {
         ApplyAt(s, s->completedLoops, d);
         ++s->completedLoops;
         s->position = std::max(0.0f, s->position - d);
-        Fire(s->onStepComplete);
+        Fire(s->cold->onStepComplete);
         if (!Running(s)) return;
     }
     ApplyAt(s, s->completedLoops, s->position);
@@ -576,7 +592,7 @@ void AdvanceSequence(TweenSlot* s, float dt) {
         }
         ++s->completedLoops;
         s->position = std::max(0.0f, s->position - d);
-        Fire(s->onStepComplete);
+        Fire(s->cold->onStepComplete);
         if (!Running(s)) return;
         if (s->loopType != LoopType::Yoyo && !Rewind(s)) return KillSlot(s, false);
     }
@@ -589,10 +605,10 @@ void Advance(TweenSlot* s, float dt) {
     if (!Alive(s)) return KillSlot(s, false);
     if (dt <= 0) return;
     if (!(s->flags & kDelayDone)) {
-        s->delayElapsed += dt;
-        if (s->delayElapsed + Slack(s->delay) < s->delay) return;
-        dt = std::max(0.0f, s->delayElapsed - s->delay);
-        s->delayElapsed = s->delay;
+        s->cold->delayElapsed += dt;
+        if (s->cold->delayElapsed + Slack(s->cold->delay) < s->cold->delay) return;
+        dt = std::max(0.0f, s->cold->delayElapsed - s->cold->delay);
+        s->cold->delayElapsed = s->cold->delay;
         s->flags |= kDelayDone;
     }
     if (!(s->flags & kStarted)) {
@@ -609,6 +625,29 @@ void Advance(TweenSlot* s, float dt) {
     if (!Alive(s)) KillSlot(s, false);
 }
 
+// The common frame of a running float tween, written out: started, past its
+// delay, inside a loop, no target life, snapping, custom curve or update
+// callback. Does what Advance would, to the bit; false leaves it to Advance.
+inline bool AdvanceMidLoop(TweenSlot* s, float dt) {
+    constexpr uint32_t kMask = kPlaying | kDead | kComplete | kStarted | kDelayDone | kHasLife | kSnapping;
+    constexpr uint32_t kWant = kPlaying | kStarted | kDelayDone;
+    if ((s->flags & kMask) != kWant || s->kind != SlotKind::Tweener ||
+        s->valueKind != TweenValueKind::Float || s->ease == Ease::Custom || s->onUpdate || !(dt > 0))
+        return false;
+    const float d = s->duration;
+    if (!(d > 0)) return false;
+    const float pos = s->position + dt;
+    if (!(pos + Slack(d) < d)) return false;
+    s->position = pos;
+    const int loop = s->completedLoops;
+    float t = pos / d;
+    if (s->loopType == LoopType::Yoyo && (loop & 1)) t = 1 - t;
+    const float e = EvaluateEase(s->ease, t, s->easeParam, s->easePeriod);
+    const float f = e + (s->loopType == LoopType::Incremental ? static_cast<float>(loop) : 0.0f);
+    s->acc.setFloat(s->acc.obj, s->start[0] + s->change[0] * f);
+    return true;
+}
+
 // A live top-level tween for the handle operations that nested tweens leave
 // to their sequence.
 TweenSlot* Root(const TweenRef& r, const char* what) {
@@ -623,11 +662,11 @@ TweenSlot* Root(const TweenRef& r, const char* what) {
 
 void CompleteSlot(TweenSlot* s) {
     if (Dead(s) || (s->flags & kComplete)) return;
-    ++s->epoch;
+    ++s->cold->epoch;
     if (!Alive(s)) return KillSlot(s, false);
     if (!(s->flags & kStarted)) {
         s->flags |= kDelayDone;
-        s->delayElapsed = s->delay;
+        s->cold->delayElapsed = s->cold->delay;
         Startup(s);
         if (Dead(s)) return;
         if (!Alive(s)) return KillSlot(s, false);
@@ -638,15 +677,15 @@ void CompleteSlot(TweenSlot* s) {
         s->position = s->duration;
         ApplyAt(s, last, s->duration);
     } else {
-        const uint32_t epoch = s->epoch;
+        const uint32_t epoch = s->cold->epoch;
         while (s->completedLoops < last) {
             if (!SeqMove(s, Timeline(s, s->completedLoops, s->duration))) return KillSlot(s, false);
-            if (Dead(s) || s->epoch != epoch) return;
+            if (Dead(s) || s->cold->epoch != epoch) return;
             ++s->completedLoops;
             if (s->loopType != LoopType::Yoyo && !Rewind(s)) return KillSlot(s, false);
         }
         if (!SeqMove(s, Timeline(s, last, s->duration))) return KillSlot(s, false);
-        if (Dead(s) || s->epoch != epoch) return;
+        if (Dead(s) || s->cold->epoch != epoch) return;
         s->position = s->duration;
     }
     if (!Alive(s)) return KillSlot(s, false);
@@ -655,7 +694,7 @@ void CompleteSlot(TweenSlot* s) {
 
 void RestartSlot(TweenSlot* s) {
     if (Dead(s)) return;
-    ++s->epoch;
+    ++s->cold->epoch;
     if (!Alive(s)) return KillSlot(s, false);
     if (s->flags & kStarted) {
         if (s->kind == SlotKind::Tweener)
@@ -665,15 +704,16 @@ void RestartSlot(TweenSlot* s) {
     }
     s->position = 0;
     s->completedLoops = 0;
-    s->delayElapsed = 0;
+    s->cold->delayElapsed = 0;
     s->flags &= ~kComplete;
-    if (s->delay > 0) s->flags &= ~kDelayDone;
+    if (s->cold->delay > 0) s->flags &= ~kDelayDone;
     s->flags |= kPlaying;
 }
 
 bool Matches(const TweenSlot* s, const TweenKey& key) {
     if (!s || Dead(s)) return false;
-    return key.byTarget ? (key.target && s->target == key.target) : (!key.id.empty() && s->id == key.id);
+    return key.byTarget ? (key.target && s->cold->target == key.target)
+                        : (!key.id.empty() && s->cold->id == key.id);
 }
 
 // The matching tweens as they are now; callbacks may start more.
@@ -705,6 +745,7 @@ void TweenAccessor::Reset() {
     onHeap = false;
     get = nullptr;
     set = nullptr;
+    setFloat = nullptr;
     destroy = nullptr;
 }
 
@@ -714,7 +755,7 @@ PendingTween::PendingTween(TweenValueKind kind, const float* end, float duration
     slot_->valueKind = kind;
     slot_->rotateMode = mode;
     slot_->duration = std::isfinite(duration) ? std::max(0.0f, duration) : 0.0f;
-    std::copy(end, end + 4, slot_->end);
+    std::copy(end, end + 4, slot_->cold->end);
     slot_->flags &= ~kInUse;  // until activated
 }
 
@@ -744,16 +785,16 @@ void SetEase(const TweenRef& r, Ease ease, float param, float period) {
     s->ease = ease;
     s->easeParam = param;
     s->easePeriod = period;
-    s->curve.reset();
+    s->cold->curve.reset();
 }
 
 void SetEaseCurve(const TweenRef& r, const AnimationCurve& curve) {
     TweenSlot* s = r.live();
     if (!s) return;
     s->ease = Ease::Custom;
-    s->curve = std::make_shared<const AnimationCurve>(curve);
+    s->cold->curve = std::make_shared<const AnimationCurve>(curve);
     float last = curve.length() > 0 ? curve[curve.length() - 1].time : 0.0f;
-    s->curveSpan = last > 0 ? last : 1.0f;
+    s->cold->curveSpan = last > 0 ? last : 1.0f;
 }
 
 void SetDelay(const TweenRef& r, float seconds) {
@@ -763,9 +804,9 @@ void SetDelay(const TweenRef& r, float seconds) {
         Debug::LogWarning("tween: the delay of a tween inside a sequence cannot change");
         return;
     }
-    s->delay = std::isfinite(seconds) ? std::max(0.0f, seconds) : 0.0f;
+    s->cold->delay = std::isfinite(seconds) ? std::max(0.0f, seconds) : 0.0f;
     if (!(s->flags & kStarted)) {
-        if (s->delay > 0)
+        if (s->cold->delay > 0)
             s->flags &= ~kDelayDone;
         else
             s->flags |= kDelayDone;
@@ -784,17 +825,20 @@ void SetLoops(const TweenRef& r, int loops, const LoopType* type) {
 }
 
 void SetId(const TweenRef& r, TweenId id) {
-    if (TweenSlot* s = r.live()) s->id = std::move(id);
+    if (TweenSlot* s = r.live()) s->cold->id = std::move(id);
 }
 
 void SetTarget(const TweenRef& r, const void* address, const std::shared_ptr<ObjectControl>* life) {
     TweenSlot* s = r.live();
     if (!s) return;
-    s->target = address;
-    if (life)
-        s->life = *life;
-    else
-        s->life.reset();
+    s->cold->target = address;
+    if (life && *life) {
+        s->cold->life = *life;
+        s->flags |= kHasLife;
+    } else {
+        s->cold->life.reset();
+        s->flags &= ~kHasLife;
+    }
 }
 
 void SetUnscaled(const TweenRef& r, bool unscaled) {
@@ -821,19 +865,19 @@ void SetCallback(const TweenRef& r, TweenEvent event, TweenCallback callback) {
     SharedCallback cb = callback ? std::make_shared<const TweenCallback>(std::move(callback)) : nullptr;
     switch (event) {
         case TweenEvent::Start:
-            s->onStart = std::move(cb);
+            s->cold->onStart = std::move(cb);
             break;
         case TweenEvent::Update:
             s->onUpdate = std::move(cb);
             break;
         case TweenEvent::StepComplete:
-            s->onStepComplete = std::move(cb);
+            s->cold->onStepComplete = std::move(cb);
             break;
         case TweenEvent::Complete:
-            s->onComplete = std::move(cb);
+            s->cold->onComplete = std::move(cb);
             break;
         case TweenEvent::Kill:
-            s->onKill = std::move(cb);
+            s->cold->onKill = std::move(cb);
             break;
     }
 }
@@ -875,7 +919,7 @@ bool IsActive(const TweenRef& r) {
 
 bool IsPlaying(const TweenRef& r) {
     TweenSlot* s = r.live();
-    while (s && (s->flags & kNested)) s = s->parent;
+    while (s && (s->flags & kNested)) s = s->cold->parent;
     return s && (s->flags & (kPlaying | kComplete)) == kPlaying;
 }
 
@@ -902,7 +946,7 @@ float Elapsed(const TweenRef& r, bool includeLoops) {
 
 float Delay(const TweenRef& r) {
     TweenSlot* s = r.live();
-    return s ? s->delay : 0;
+    return s ? s->cold->delay : 0;
 }
 
 int Loops(const TweenRef& r) {
@@ -919,12 +963,12 @@ int CompletedLoops(const TweenRef& r) {
 
 TweenId Id(const TweenRef& r) {
     TweenSlot* s = r.live();
-    return s ? s->id : TweenId();
+    return s ? s->cold->id : TweenId();
 }
 
 const void* Target(const TweenRef& r) {
     TweenSlot* s = r.live();
-    return s ? s->target : nullptr;
+    return s ? s->cold->target : nullptr;
 }
 
 // ---- sequence building --------------------------------------------------------
@@ -949,10 +993,10 @@ TweenSlot* EditableSequence(const TweenRef& seq) {
 }
 
 void InsertEntry(TweenSlot* s, SeqEntry e) {
-    auto it = std::upper_bound(s->entries.begin(), s->entries.end(), e.at,
+    auto it = std::upper_bound(s->cold->entries.begin(), s->cold->entries.end(), e.at,
                                [](float at, const SeqEntry& x) { return at < x.at; });
     s->duration = std::max(s->duration, e.at + e.span);
-    s->entries.insert(it, std::move(e));
+    s->cold->entries.insert(it, std::move(e));
 }
 }  // namespace
 
@@ -964,7 +1008,7 @@ void SeqAdd(const TweenRef& seq, const TweenRef& child, float at, int mode) {
         Debug::LogWarning("tween: a tween that is no longer active cannot join a sequence");
         return;
     }
-    for (TweenSlot* p = s; p; p = p->parent)
+    for (TweenSlot* p = s; p; p = p->cold->parent)
         if (p == c) {
             Debug::LogError("tween: a sequence cannot contain itself");
             return;
@@ -984,7 +1028,7 @@ void SeqAdd(const TweenRef& seq, const TweenRef& child, float at, int mode) {
     if (mode == 1)
         at = s->duration;
     else if (mode == 2)
-        at = s->lastInsertAt;
+        at = s->cold->lastInsertAt;
     at = std::isfinite(at) ? std::max(0.0f, at) : 0.0f;
     TweenPool& p = Pool();
     if (c->activeIndex >= 0 && static_cast<size_t>(c->activeIndex) < p.active.size() &&
@@ -992,8 +1036,8 @@ void SeqAdd(const TweenRef& seq, const TweenRef& child, float at, int mode) {
         p.active[static_cast<size_t>(c->activeIndex)] = nullptr;
     c->activeIndex = -1;
     c->flags |= kNested | kDelayDone;
-    c->parent = s;
-    s->lastInsertAt = at;
+    c->cold->parent = s;
+    s->cold->lastInsertAt = at;
     InsertEntry(s, SeqEntry{at, SpanOf(c), c, nullptr});
 }
 
@@ -1009,8 +1053,8 @@ void SeqInterval(const TweenRef& seq, float seconds, bool prepend) {
     TweenSlot* s = EditableSequence(seq);
     if (!s || !std::isfinite(seconds) || seconds <= 0) return;
     if (prepend) {
-        for (auto& e : s->entries) e.at += seconds;
-        s->lastInsertAt += seconds;
+        for (auto& e : s->cold->entries) e.at += seconds;
+        s->cold->lastInsertAt += seconds;
     }
     s->duration += seconds;
 }
@@ -1134,15 +1178,18 @@ void Tweens::Update(float deltaTime, float unscaledDeltaTime) {
     for (size_t i = 0; i < n; ++i) {
         TweenSlot* s = p.active[i];
         if (!s) continue;
-        if ((s->flags & (kPlaying | kDead)) == kPlaying)
-            Advance(s, (s->flags & kUnscaled) ? unscaledDeltaTime : deltaTime);
+        if ((s->flags & (kPlaying | kDead)) == kPlaying) {
+            const float dt = (s->flags & kUnscaled) ? unscaledDeltaTime : deltaTime;
+            if (!AdvanceMidLoop(s, dt)) Advance(s, dt);
+        }
         if (s->flags & kDead) {
             Release(s);
             continue;
         }
         if (s->flags & kNested) continue;
         s->activeIndex = static_cast<int32_t>(w);
-        p.active[w++] = s;
+        if (w != i) p.active[w] = s;  // nothing left before it: already in place
+        ++w;
     }
     // Tweens started during this update go to the end, in order.
     for (size_t i = n; i < p.active.size(); ++i) {

@@ -105,13 +105,15 @@ struct TweenRef {
 
 // The getter and setter of one tween, type-erased once when it is made.
 struct TweenAccessor {
-    static constexpr size_t kInline = 48;
-    alignas(std::max_align_t) unsigned char storage[kInline];
+    static constexpr size_t kInline = 32;  // a getter and a setter capturing a pointer or two each
+    // The setter and its captures first: they are what a running tween reads.
+    void (*setFloat)(void* obj, float in) = nullptr;  // one-float tweens: the value in a register
     void* obj = nullptr;
-    bool onHeap = false;
-    void (*get)(void* obj, float* out) = nullptr;
+    alignas(void*) unsigned char storage[kInline];
     void (*set)(void* obj, const float* in) = nullptr;
+    void (*get)(void* obj, float* out) = nullptr;
     void (*destroy)(void* obj) = nullptr;
+    bool onHeap = false;
     void Reset();
 };
 
@@ -170,13 +172,13 @@ class PendingTween {
 template <class V, class G, class S>
 void Bind(TweenAccessor& acc, G&& getter, S&& setter) {
     struct Pair {
+        std::decay_t<S> set;  // the one read every frame, next to the pointer to it
         std::decay_t<G> get;
-        std::decay_t<S> set;
     };
-    constexpr bool heap = sizeof(Pair) > TweenAccessor::kInline || alignof(Pair) > alignof(std::max_align_t);
+    constexpr bool heap = sizeof(Pair) > TweenAccessor::kInline || alignof(Pair) > alignof(void*);
     void* mem = heap ? ::operator new(sizeof(Pair)) : static_cast<void*>(acc.storage);
     try {
-        acc.obj = new (mem) Pair{std::forward<G>(getter), std::forward<S>(setter)};
+        acc.obj = new (mem) Pair{std::forward<S>(setter), std::forward<G>(getter)};
     } catch (...) {
         if (heap) ::operator delete(mem);
         throw;
@@ -184,6 +186,8 @@ void Bind(TweenAccessor& acc, G&& getter, S&& setter) {
     acc.onHeap = heap;
     acc.get = [](void* p, float* out) { Pack(static_cast<V>(static_cast<Pair*>(p)->get()), out); };
     acc.set = [](void* p, const float* in) { static_cast<Pair*>(p)->set(Unpack<V>(in)); };
+    if constexpr (std::is_same_v<V, float>)
+        acc.setFloat = [](void* p, float in) { static_cast<Pair*>(p)->set(in); };
     acc.destroy = [](void* p) { static_cast<Pair*>(p)->~Pair(); };
 }
 

@@ -62,14 +62,14 @@ void WritePose(Transform* t, const b2Vec2& p, float angle) {
     float s = std::sin(angle * 0.5f), c = std::cos(angle * 0.5f);
     if (!t->parent()) {
         Vector3 lp = t->localPosition();
-        t->set_localPosition({p.x, p.y, lp.z});
         Quaternion q = t->localRotation();
         if (std::fabs(q.x) < 1e-6f && std::fabs(q.y) < 1e-6f) {
-            t->set_localRotation({0, 0, s, c});
+            q = {0, 0, s, c};
         } else {
             Vector3 e = q.eulerAngles();
-            t->set_localRotation(Quaternion::Euler(e.x, e.y, angle * Mathf::Rad2Deg));
+            q = Quaternion::Euler(e.x, e.y, angle * Mathf::Rad2Deg);
         }
+        t->SetLocalPositionAndRotation({p.x, p.y, lp.z}, q);
         return;
     }
     Vector3 wp = t->position();

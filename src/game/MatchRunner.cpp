@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "core/EventDispatch.h"
+#include "engine/Assets.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
@@ -184,6 +185,8 @@ MatchRunner::Match MatchRunner::PlayMatch() {
 }
 
 std::vector<MatchRunner::Match> MatchRunner::Run(int n, std::FILE* out) {
+    // Match after match opens and closes the same windows: read each file once.
+    engine::Assets::KeepLoaded(true);
     std::vector<Match> all;
     for (int i = 0; i < n; ++i) {
         all.push_back(PlayMatch());
@@ -193,6 +196,7 @@ std::vector<MatchRunner::Match> MatchRunner::Run(int n, std::FILE* out) {
         }
     }
     if (out) std::fputs((Summary(all) + "\n").c_str(), out);
+    engine::Assets::KeepLoaded(false);
     return all;
 }
 

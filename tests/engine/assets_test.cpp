@@ -259,6 +259,34 @@ TEST_F(AssetsTest, CacheHandsOutOneObjectPerResourceWhileHeld) {
     EXPECT_NE(again->GetInstanceID(), firstId);
 }
 
+TEST_F(AssetsTest, KeepLoadedHoldsWhatLoadsUntilTurnedOff) {
+    Assets::KeepLoaded(true);
+    std::weak_ptr<PrefabAsset> weak;
+    int firstId = 0;
+    {
+        auto a = Assets::Load<PrefabAsset>("Game/UI/UI_Tip");
+        ASSERT_TRUE(a);
+        weak = a;
+        firstId = a->GetInstanceID();
+    }
+    EXPECT_FALSE(weak.expired());  // nobody holds it but the cache
+    auto again = Assets::Load<PrefabAsset>("Game/UI/UI_Tip");
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->GetInstanceID(), firstId);
+    EXPECT_EQ(Assets::Load<PrefabAsset>(" Assets/Resources/Game/UI/UI_Tip.prefab"), again);
+    // A path asked before for one kind still refuses another, and a missing one stays missing.
+    EXPECT_FALSE(Assets::Load<TextAsset>("Game/UI/UI_Tip"));
+    EXPECT_FALSE(Assets::Load<PrefabAsset>("Game/UI/NoSuchWindow"));
+    EXPECT_FALSE(Assets::Load<PrefabAsset>("Game/UI/NoSuchWindow"));
+    again.reset();
+    EXPECT_FALSE(weak.expired());
+    Assets::KeepLoaded(false);
+    EXPECT_TRUE(weak.expired());
+    auto fresh = Assets::Load<PrefabAsset>("Game/UI/UI_Tip");
+    ASSERT_TRUE(fresh);
+    EXPECT_NE(fresh->GetInstanceID(), firstId);
+}
+
 TEST_F(AssetsTest, ResolutionPrefersTheWrittenExtensionAndAFittingKind) {
     // Game/Dup holds Same.prefab and Same.json.
     EXPECT_TRUE(std::dynamic_pointer_cast<PrefabAsset>(Assets::Load<Asset>("Game/Dup/Same")));
