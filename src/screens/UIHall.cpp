@@ -337,31 +337,29 @@ engine::Routine UIHall::GradeUpRoutine(float first, float second, int steps) {
         bar->set_value(static_cast<float>(UserData::Instance().Get(GameInfo::Experience)));
 }
 
+namespace {
+// Every graphic of kind G under `root` at full opacity, then faded out after `delay`.
+template <class G>
+void ShowThenFade(engine::GameObject* root, float seconds, float delay, engine::Ease ease) {
+    for (G* g : root->GetComponentsInChildren<G>(true)) {
+        engine::Tweens::Kill(g);
+        engine::Color c = g->color;
+        c.a = 1;
+        g->color = c;
+        engine::DOFade(g, 0.0f, seconds).SetDelay(delay).SetEase(ease);
+    }
+}
+}  // namespace
+
 void UIHall::PlayUpgradeEffect() {
     engine::GameObject* fx = showUpgrade.get();
     if (!fx) return;
     // Off and on again restarts the burst's own tweens.
     fx->SetActive(false);
     fx->SetActive(true);
-    for (engine::Image* img : fx->GetComponentsInChildren<engine::Image>(true)) {
-        engine::Tweens::Kill(img);
-        engine::Color c = img->color;
-        c.a = 1;
-        img->color = c;
-        engine::DOFade(img, 0.0f, kUpgradeFadeSeconds)
-            .SetDelay(kUpgradeFadeDelay)
-            .SetEase(engine::Ease::InQuad);
-    }
+    ShowThenFade<engine::Image>(fx, kUpgradeFadeSeconds, kUpgradeFadeDelay, engine::Ease::InQuad);
     // The label is a text, not a picture: it fades on its own, a little later so it can be read.
-    for (engine::Text* label : fx->GetComponentsInChildren<engine::Text>(true)) {
-        engine::Tweens::Kill(label);
-        engine::Color c = label->color;
-        c.a = 1;
-        label->color = c;
-        engine::DOFade(label, 0.0f, kUpgradeLabelFadeSeconds)
-            .SetDelay(kUpgradeLabelDelay)
-            .SetEase(engine::Ease::OutQuad);
-    }
+    ShowThenFade<engine::Text>(fx, kUpgradeLabelFadeSeconds, kUpgradeLabelDelay, engine::Ease::OutQuad);
     // Nothing of the burst stays over the experience bar once it has faded.
     // A second burst before the first has ended keeps its own time.
     engine::Ref<engine::GameObject> burst(fx);
