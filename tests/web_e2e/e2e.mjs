@@ -121,12 +121,13 @@ async function main() {
   const statuses = await cdp.eval(`(async () => {
     const out = [];
     for (let i = 0; i < 2; i++) {
-      const r = await fetch('stackgame.wasm', { cache: 'no-cache' });
+      const r = await fetch('stackgame.wasm?etag-check', { cache: 'no-cache' });
       out.push([r.status, r.headers.get('ETag'), (await r.arrayBuffer()).byteLength]);
     }
     return out;
   })()`);
-  const wasmAsked = browser.requests().slice(seen).filter((l) => l.startsWith('GET /stackgame.wasm '))
+  // Its own address, so the aborted request above, which the server may log late, is not counted.
+  const wasmAsked = browser.requests().slice(seen).filter((l) => l.startsWith('GET /stackgame.wasm?etag-check '))
     .map((l) => l.split(' ').slice(2).join(' '));
   check('a file comes with an ETag, and the browser gets it whole both times',
         statuses.every(([code, tag, n]) => code === 200 && /^"[0-9a-f]{32}-gzip"$/.test(tag) && n > 1e6), statuses);
