@@ -119,48 +119,48 @@ double TimeOurs(bool wholeFrames) {
 // what the layer does around b2World::Step. Built from the brick outlines
 // instead, the two worlds start a rounding error apart, and a settling pile
 // amplifies that into a different amount of work.
-struct FixtureSpec {
+struct FixtureCopy {
     b2PolygonShape shape;
     float friction, restitution, density;
 };
-struct BodySpec {
+struct BodyCopy {
     b2BodyDef def;
-    std::vector<FixtureSpec> fixtures;
+    std::vector<FixtureCopy> fixtures;
 };
 
-const std::vector<BodySpec>& OurWorld() {
-    static const std::vector<BodySpec> specs = [] {
+const std::vector<BodyCopy>& OurWorld() {
+    static const std::vector<BodyCopy> copies = [] {
         BuildOurs();
-        std::vector<BodySpec> out;
+        std::vector<BodyCopy> out;
         for (b2Body* b = Physics2D::world()->GetBodyList(); b; b = b->GetNext()) {
-            BodySpec spec;
-            spec.def.type = b->GetType();
-            spec.def.position = b->GetPosition();
-            spec.def.angle = b->GetAngle();
-            spec.def.linearDamping = b->GetLinearDamping();
-            spec.def.angularDamping = b->GetAngularDamping();
-            spec.def.gravityScale = b->GetGravityScale();
-            spec.def.fixedRotation = b->IsFixedRotation();
+            BodyCopy copy;
+            copy.def.type = b->GetType();
+            copy.def.position = b->GetPosition();
+            copy.def.angle = b->GetAngle();
+            copy.def.linearDamping = b->GetLinearDamping();
+            copy.def.angularDamping = b->GetAngularDamping();
+            copy.def.gravityScale = b->GetGravityScale();
+            copy.def.fixedRotation = b->IsFixedRotation();
             for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext())
-                spec.fixtures.push_back({*static_cast<b2PolygonShape*>(f->GetShape()), f->GetFriction(),
+                copy.fixtures.push_back({*static_cast<b2PolygonShape*>(f->GetShape()), f->GetFriction(),
                                          f->GetRestitution(), f->GetDensity()});
-            std::reverse(spec.fixtures.begin(), spec.fixtures.end());
-            out.push_back(std::move(spec));
+            std::reverse(copy.fixtures.begin(), copy.fixtures.end());
+            out.push_back(std::move(copy));
         }
         std::reverse(out.begin(), out.end());
         g_runtime.reset();
         return out;
     }();
-    return specs;
+    return copies;
 }
 
 std::unique_ptr<b2World> BuildBare() {
     auto world = std::make_unique<b2World>(b2Vec2(0, -9.81f));
     // As our layer runs it: discrete collision, no time-of-impact pass.
     world->SetContinuousPhysics(false);
-    for (const BodySpec& spec : OurWorld()) {
-        b2Body* body = world->CreateBody(&spec.def);
-        for (const FixtureSpec& f : spec.fixtures) {
+    for (const BodyCopy& copy : OurWorld()) {
+        b2Body* body = world->CreateBody(&copy.def);
+        for (const FixtureCopy& f : copy.fixtures) {
             b2FixtureDef d;
             d.shape = &f.shape;
             d.friction = f.friction;

@@ -374,6 +374,25 @@ Connection* Current(Session& s) {
     return s.st.conn.get();
 }
 
+// How long the open connection waits for another process's lock, for one scope; then the play
+// wait again, on that same connection (a store reopened meanwhile keeps its own).
+class LockWait {
+  public:
+    LockWait(State& st, int ms) : st_(st), db_(st.conn ? st.conn->db.get() : nullptr) {
+        if (db_) sqlite3_busy_timeout(db_, ms);
+    }
+    ~LockWait() {
+        if (db_ && st_.conn && st_.conn->db.get() == db_)
+            sqlite3_busy_timeout(db_, st_.options.busyTimeoutMs);
+    }
+    LockWait(const LockWait&) = delete;
+    LockWait& operator=(const LockWait&) = delete;
+
+  private:
+    State& st_;
+    sqlite3* db_;
+};
+
 // ---- writing -------------------------------------------------------------------------------
 
 bool HasMoved(sqlite3* db) {
@@ -592,15 +611,8 @@ std::optional<PrefsSnapshot> PlayerPrefs::ReadAll(bool atStart) {
     if (!st.pendingClearAll && !c) return std::nullopt;
     if (c) {
         // The start may wait for another process as opening does; play only tries.
-        struct Wait {
-            sqlite3* db;
-            const PlayerPrefs::Options& o;
-            bool on;
-            ~Wait() {
-                if (on) sqlite3_busy_timeout(db, o.busyTimeoutMs);
-            }
-        } wait{c->db.get(), st.options, atStart};
-        if (atStart) sqlite3_busy_timeout(c->db.get(), st.options.startWaitMs);
+        std::optional<LockWait> wait;
+        if (atStart) wait.emplace(s.st, st.options.startWaitMs);
         Use q(c->all.get());
         int rc;
         while ((rc = sqlite3_step(*q)) == SQLITE_ROW) {
@@ -730,11 +742,8 @@ bool PlayerPrefs::RetryPending() {
     Session s;
     if (s.st.transactionDepth > 0) return PendingChanges(s.st) == 0;
     // A try with no wait at all: while the lock lasts, every frame would lose the wait.
-    sqlite3* db = s.st.conn ? s.st.conn->db.get() : nullptr;
-    if (db) sqlite3_busy_timeout(db, 0);
-    const bool written = Flush(s, "the changes kept in memory", true);
-    if (s.st.conn && s.st.conn->db.get() == db) sqlite3_busy_timeout(db, s.st.options.busyTimeoutMs);
-    return written;
+    LockWait wait(s.st, 0);
+    return Flush(s, "the changes kept in memory", true);
 }
 
 size_t PlayerPrefs::PendingCount() {

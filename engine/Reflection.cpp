@@ -85,14 +85,14 @@ bool ParseJson(const std::string& text, Json& out, std::string& error) {
 
 int NestingDepth(const Json& j, int limit) {
     int deepest = 0;
-    std::vector<std::pair<const Json*, int>> todo{{&j, 1}};
-    while (!todo.empty()) {
-        auto [v, depth] = todo.back();
-        todo.pop_back();
+    std::vector<std::pair<const Json*, int>> stack{{&j, 1}};
+    while (!stack.empty()) {
+        auto [v, depth] = stack.back();
+        stack.pop_back();
         if (!v->is_structured()) continue;
         deepest = std::max(deepest, depth);
         if (deepest > limit) break;
-        for (const Json& child : *v) todo.emplace_back(&child, depth + 1);
+        for (const Json& child : *v) stack.emplace_back(&child, depth + 1);
     }
     return deepest;
 }

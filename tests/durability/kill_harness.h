@@ -19,6 +19,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/scratch_dir.h"
+
 namespace killtest {
 
 namespace fs = std::filesystem;
@@ -121,24 +123,7 @@ class Killer {
     std::thread thread_;
 };
 
-// A fresh folder under /tmp for one test, removed with all in it when the test ends.
-class ScratchDir {
-  public:
-    explicit ScratchDir(const std::string& prefix) {
-        std::string pattern = "/tmp/" + prefix + "-XXXXXX";
-        if (mkdtemp(pattern.data())) path_ = pattern;
-    }
-    ~ScratchDir() {
-        std::error_code ec;
-        if (!path_.empty()) fs::remove_all(path_, ec);
-    }
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
-    const fs::path& path() const { return path_; }
-
-  private:
-    fs::path path_;
-};
+using testsupport::ScratchDir;
 
 struct StoreCheck {
     bool opened = false;

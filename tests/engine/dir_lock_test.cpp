@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/DirLock.h"
+#include "support/scratch_dir.h"
 
 namespace fs = std::filesystem;
 using engine::DirLock;
@@ -17,19 +18,12 @@ namespace {
 
 class DirLockTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "dir_lock_test_XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
+    void SetUp() override { ASSERT_FALSE(dir_.empty()) << "no scratch folder"; }
     DirLock::Result Take(std::optional<DirLock>& out, std::string& holder) const {
         return DirLock::Acquire(dir_.string(), out, holder);
     }
-    fs::path dir_;
+    testsupport::ScratchDir scratch_{"dir-lock-test"};
+    const fs::path dir_ = scratch_.path();
 };
 
 // A second holder is refused and told who holds it; the lock goes with its holder.

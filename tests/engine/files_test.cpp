@@ -17,6 +17,7 @@
 #include "engine/render/Material.h"
 #include "engine/ui/Font.h"
 #include "support/fifo_guard.h"
+#include "support/scratch_dir.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -25,16 +26,9 @@ namespace {
 
 class FilesTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "files-test-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
-    fs::path dir_;
+    void SetUp() override { ASSERT_FALSE(dir_.empty()) << "no scratch folder"; }
+    testsupport::ScratchDir scratch_{"files-test"};
+    const fs::path dir_ = scratch_.path();
 };
 
 struct PathCase {
