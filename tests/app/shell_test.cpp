@@ -34,6 +34,7 @@
 #include "screens/UIHall.h"
 #include "screens/UI_Tip.h"
 #include "support/runtime_test.h"
+#include "support/scratch_dir.h"
 #include "ui/UIMgr.h"
 
 namespace fs = std::filesystem;
@@ -46,15 +47,8 @@ const ProgramPaths kPaths{"test_app", STACKGAME_ASSET_DIR, STACKGAME_GENERATED_D
 class ShellTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-        dir = fs::temp_directory_path() /
-              ("shell_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-               std::to_string(stamp));
-        fs::create_directories(dir);
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
+        ASSERT_FALSE(scratch.path().empty());
+        dir = scratch.path();
     }
     int Run(std::vector<std::string> args) {
         ::testing::internal::CaptureStdout();
@@ -69,6 +63,7 @@ class ShellTest : public ::testing::Test {
         EXPECT_TRUE(engine::Scene::Current().roots().empty()) << engine::Scene::Current().roots().size();
         EXPECT_FALSE(engine::PlayerPrefs::IsOpen());
     }
+    testsupport::ScratchDir scratch{"shell_test"};
     fs::path dir;
     std::string out, err;
 };

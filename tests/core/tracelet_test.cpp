@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "support/runtime_test.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -344,14 +345,10 @@ class LogFileTest : public TraceletTest {
   protected:
     void SetUp() override {
         TraceletTest::SetUp();
-        path = std::filesystem::temp_directory_path() /
-               ("tracelet_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-                std::to_string(reinterpret_cast<uintptr_t>(this)) + ".log");
-        std::filesystem::remove(path);
-    }
-    void TearDown() override {
-        std::filesystem::remove(path);
-        TraceletTest::TearDown();
+        // A folder of its own: a name built from the seed and an address is the
+        // same in two processes when addresses are not randomised.
+        ASSERT_FALSE(scratch.path().empty());
+        path = scratch.path() / "tracelet.log";
     }
     std::vector<std::string> ReadLines() {
         std::ifstream in(path);
@@ -359,6 +356,7 @@ class LogFileTest : public TraceletTest {
         for (std::string line; std::getline(in, line);) lines.push_back(line);
         return lines;
     }
+    testsupport::ScratchDir scratch{"tracelet_test"};
     std::filesystem::path path;
 };
 
@@ -377,7 +375,9 @@ TEST_F(LogFileTest, FileWriterAppendsStampedLines) {
     collector.reset();  // destroying releases too
 
     const auto lines = ReadLines();
-    ASSERT_EQ(lines.size(), 5u);
+    std::string all;
+    for (const std::string& line : lines) all += line + "\n";
+    ASSERT_EQ(lines.size(), 5u) << all;
     const std::vector<std::string> tails = {" [I] first", " [W] second", " [E] third", "frame 1",
                                             " [I] fourth"};
     for (size_t i = 0; i < lines.size(); ++i) {
