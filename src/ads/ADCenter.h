@@ -12,10 +12,10 @@
 #include "ads/ADMgr.h"
 #include "ads/ADOuterwear.h"
 #include "analytics/ICMgr.h"
+#include "core/GameServices.h"
 #include "engine/Delegate.h"
 #include "engine/Http.h"
 #include "engine/Transform.h"
-#include "game/GameServices.h"
 
 namespace KwBasic::AD {
 

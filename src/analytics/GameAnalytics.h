@@ -5,8 +5,8 @@
 
 #include "analytics/ICMgr.h"
 #include "analytics/StatisticsManager.h"
+#include "core/GameServices.h"
 #include "engine/Component.h"
-#include "game/GameServices.h"
 
 class GameAnalytics : public IAnalytics {
   public:

@@ -51,5 +51,5 @@ void InstallDefaultServices(GameMain& gm) {
             urls.empty() ? std::nullopt : std::optional<std::vector<std::string>>(urls),
             InformationCollection::ICMgr::Creat());
     }
-    if (!gm.MatchFactory) gm.MatchFactory = [] { return static_cast<IMatchLogic*>(GameLogic::Creat()); };
+    if (!gm.MatchFactory) gm.MatchFactory = [] { return GameLogic::Creat(); };
 }

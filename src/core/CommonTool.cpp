@@ -17,9 +17,9 @@
 #include <numeric>
 #include <random>
 
+#include "core/GameServices.h"
 #include "engine/Prefs.h"
 #include "engine/Random.h"
-#include "platform/KwSDK.h"
 
 namespace KwBasic::Common {
 
@@ -170,12 +170,13 @@ std::string CommonTool::GetOsVersion() {
     return std::string(u.sysname) + " " + u.release + " " + u.machine;
 }
 
-// Asked of the phone-side utility (which answers "pc" on the desktop).
+// Asked of the phone-side utility through the game root (the desktop's answers "pc"); with no
+// root there is no utility to ask.
 std::string CommonTool::GetPhoneBrand() {
-    return KwSDK::Ins()->GetPhoneBrand();
+    return IGameRoot::Root ? IGameRoot::Root->PhoneBrand() : "Unknown";
 }
 std::string CommonTool::GetOperators() {
-    return KwSDK::Ins()->GetOperators();
+    return IGameRoot::Root ? IGameRoot::Root->Operators() : "Unknown";
 }
 
 uint32_t CommonTool::LocalIPUInt() {

@@ -3,12 +3,12 @@
 #include <cmath>
 
 #include "core/Event_OnPointerEvent.h"
+#include "core/GameServices.h"
 #include "engine/Camera.h"
 #include "engine/GameObject.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Screen.h"
-#include "game/GameMain.h"
 
 using engine::PointerEventData;
 using engine::RectTransform;
@@ -56,8 +56,8 @@ void JoysticksPanel::Start() {
         engine::Debug::LogError("JoysticksPanel " + gameObject()->name() + ": not on a UI rectangle");
     }
 
-    if (GameMain::Ins && GameMain::Ins->sceneReflection)
-        if (engine::GameObject* canvas = GameMain::Ins->sceneReflection->GetObject("Canvas"))
+    if (IGameRoot::Root)
+        if (engine::GameObject* canvas = IGameRoot::Root->RootCanvas())
             canvasRect = engine::Ref<RectTransform>(RectTransform::Of(canvas));
 
     // Taken once: a later resolution change is not followed.

@@ -32,8 +32,8 @@ class JoysticksPanel : public engine::Component {
     // Taken at start.
     engine::Vector3 oldPos;
     float radius = 0;
-    // The root canvas: looked up under "Canvas" in the game root's scene
-    // lookup; one assigned beforehand is kept when the lookup has none.
+    // The root canvas: the game root's (IGameRoot::RootCanvas); one assigned
+    // beforehand is kept when the root has none.
     engine::Ref<engine::RectTransform> canvasRect;
     float yScreenHRadio = 1;
     float xSreenWRadio = 1;

@@ -34,18 +34,7 @@ GameLogic* GameLogic::Creat() {
 }
 
 GameLogic* GameLogic::Current() {
-    GameMain* gm = GameMain::Ins;
-    if (!gm || !gm->GameLogic) return nullptr;
-    engine::Component* c = gm->GameLogicComponent.get();
-    if (!c) return nullptr;
-    // Bricks ask every frame; the cast is redone only when the match object changes.
-    static int cachedId = 0;
-    static GameLogic* cached = nullptr;
-    if (c->GetInstanceID() != cachedId) {
-        cachedId = c->GetInstanceID();
-        cached = dynamic_cast<GameLogic*>(gm->GameLogic);
-    }
-    return cached;
+    return GameMain::Ins ? GameMain::Ins->GameLogic.get() : nullptr;
 }
 
 void GameLogic::OnEnter(const TaskStruct& task) {

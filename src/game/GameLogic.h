@@ -9,13 +9,12 @@
 #include "engine/Component.h"
 #include "engine/Delegate.h"
 #include "engine/Routine.h"
-#include "game/GameServices.h"
 
 class FactoryMgr;
 class KovPlayer;
 class KovPlayBase;
 
-class GameLogic : public engine::Component, public IMatchLogic {
+class GameLogic : public engine::Component {
   public:
     // A new match object "GameLogic" under the scene object "GameScene".
     static GameLogic* Creat();
@@ -40,18 +39,20 @@ class GameLogic : public engine::Component, public IMatchLogic {
     GameLogic();
     ~GameLogic() override;
 
-    // IMatchLogic
-    engine::GameObject* MatchObject() override { return gameObject(); }
-    void OnEnter(const TaskStruct& task) override;
-    void OnExit() override;
-    void CreatPlayer() override;
-    void CreatTask() override;
-    void CreatBots() override;
-    void SetAllPlayerSeat() override;
-    std::vector<engine::Transform*> CompetitorTransforms() override;
-    engine::Transform* PlayerTransform() override;
-    void DisablePlayerAnimation() override;
-    bool PlayerOut() const override;
+    // What the game root calls as it enters, plays and leaves the match.
+    engine::GameObject* MatchObject() { return gameObject(); }
+    void OnEnter(const TaskStruct& task);
+    void OnExit();
+    void CreatPlayer();
+    void CreatTask();
+    void CreatBots();
+    void SetAllPlayerSeat();
+    // Competitor transforms in seat order; the player's is first while it lives.
+    std::vector<engine::Transform*> CompetitorTransforms();
+    engine::Transform* PlayerTransform();
+    void DisablePlayerAnimation();
+    // The player's competitor has been knocked out of this match.
+    bool PlayerOut() const;
 
     void StartTimeTurn();
     void UpdatyeSeatWhenPlayersDead();

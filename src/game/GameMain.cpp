@@ -7,6 +7,7 @@
 #include "core/EventDispatch.h"
 #include "core/GameBgControl.h"
 #include "core/Saturating.h"
+#include "core/StandIns.h"
 #include "data/UserData.h"
 #include "engine/Assets.h"
 #include "engine/Camera.h"
@@ -20,8 +21,8 @@
 #include "engine/render/RenderSystem.h"
 #include "game/GameLogic.h"
 #include "game/GameSettings.h"
-#include "game/StandIns.h"
 #include "game/UnfinishedMatch.h"
+#include "platform/KwSDK.h"
 
 namespace Debug = engine::Debug;
 using Status = SBGameStatus::GameStatus;
@@ -54,6 +55,7 @@ void GameMain::Awake() {
     // beside it.
     engine::Screen::set_columnAspect(kColumnAspect);
     Ins = this;
+    Root = this;
     RegisterConfigRecords();
     // The program installs its services before the root wakes; whatever is
     // still empty runs headless (no sound, no timers to clear).
@@ -62,7 +64,7 @@ void GameMain::Awake() {
     if (!Tips) Tips = std::make_unique<StandInTips>();
     if (!Bridge) Bridge = std::make_unique<StandInBridge>();
     if (!ICMgr) ICMgr = std::make_unique<StandInAnalytics>();
-    if (!MatchFactory) MatchFactory = [] { return static_cast<IMatchLogic*>(GameLogic::Creat()); };
+    if (!MatchFactory) MatchFactory = [] { return ::GameLogic::Creat(); };
     Debug::Log("GameMain: start-up");
     UISimpleMsg = engine::Ref<engine::GameObject>(
         UIMgr->OpenUI("Assets/Velmaro/Resources/Game/UI/UISimpleMsg.prefab", true));
@@ -90,6 +92,7 @@ void GameMain::Awake() {
 }
 
 void GameMain::OnDestroy() {
+    if (Root == this) Root = nullptr;
     if (Ins != this) return;
     Ins = nullptr;
     // The record's view of the configuration ends with the root that gave it.
@@ -203,9 +206,8 @@ void GameMain::SwitchToGameStatus(Status status) {
 }
 
 void GameMain::EnterHall() {
-    if (GameLogic && GameLogicComponent) engine::Destroy(GameLogic->MatchObject());
-    GameLogic = nullptr;
-    GameLogicComponent.reset();
+    if (GameLogic) engine::Destroy(GameLogic->MatchObject());
+    GameLogic.reset();
     UIMgr->OpenUI("Assets/Resources/Game/UI/UIHall.prefab", true);
     UserData& ud = UserData::Instance();
     int numGames = ud.Get(GameInfo::NumGames);
@@ -216,9 +218,7 @@ void GameMain::EnterHall() {
         if (numGames != 0 && rem == 0) taskCfg->SetCurrentTaskIndex(taskCfg->CurrentTaskIndex() + 1);
     }
     TweenCameraHome();
-    GameLogic = MatchFactory();
-    if (auto* asComponent = dynamic_cast<engine::Component*>(GameLogic))
-        GameLogicComponent = engine::Ref<engine::Component>(asComponent);
+    GameLogic = engine::Ref<::GameLogic>(MatchFactory());
     static const TaskStruct noTask;
     GameLogic->OnEnter(taskCfg ? taskCfg->GetCurrentTaskCfg() : noTask);
     Debug::LogError("创建和初始化了GameLogic", Debug::Detail::Fine);
@@ -243,7 +243,7 @@ void GameMain::EnterPlay() {
     // widenings add to the current view, so it must be home first.
     cameraHomeRig_.Complete();
     cameraHomeFov_.Complete();
-    if (GameLogic && GameLogicComponent) {
+    if (GameLogic) {
         GameLogic->CreatBots();
         GameLogic->SetAllPlayerSeat();
         for (engine::Transform* t : GameLogic->CompetitorTransforms())
@@ -261,7 +261,7 @@ void GameMain::EnterOverLoading() {
     paidResult.reset();
     if (SettleResult) SettleResult();
     UnfinishedMatch::End();
-    if (GameLogic && GameLogicComponent) {
+    if (GameLogic) {
         // Everyone still in the match holds a place at or above the player's; a winner is alone.
         int rank = static_cast<int>(GameLogic->CompetitorTransforms().size());
         ICMgr->OnMatchDecided(rank < 1 ? 1 : rank, GameLogic->PlayerOut());
@@ -269,7 +269,7 @@ void GameMain::EnterOverLoading() {
     const int match = ++resultMatch_;
     // The player's own knock-out gets a moment on the HUD that says so before the result.
     const bool gaveUp = std::exchange(playerGaveUp, false);
-    if (GameLogic && GameLogicComponent && GameLogic->PlayerOut() && playwindow && !gaveUp) {
+    if (GameLogic && GameLogic->PlayerOut() && playwindow && !gaveUp) {
         resultPending_ = true;
         StartCoroutine(ResultAfterPlayerOut(match));
         return;
@@ -297,7 +297,7 @@ void GameMain::EnterOver() {
     resultPending_ = false;
     ICMgr->SendKeyEvent("gameOver");
     ICMgr->OnMatchLeft();
-    if (GameLogic && GameLogicComponent) GameLogic->OnExit();
+    if (GameLogic) GameLogic->OnExit();
     CloseView();
 }
 
@@ -367,6 +367,23 @@ std::shared_ptr<engine::Material> GameMain::LoadMaterialByNumber(const std::stri
 void GameMain::PlaySoundByName(const std::string& name) {
     if (SoundPlayer && GameSettings::IsOn(GameSwitch::Sound))
         SoundPlayer(fmt::format(fmt::runtime(AudioPath), name));
+}
+
+engine::GameObject* GameMain::RootCanvas() const {
+    return sceneReflection ? sceneReflection->GetObject("Canvas") : nullptr;
+}
+
+std::optional<std::string> GameMain::RewardedVideoId() const {
+    if (!ADCfg) return std::nullopt;
+    return ADCfg->jiLiID;
+}
+
+std::string GameMain::PhoneBrand() const {
+    return KwSDK::Ins()->GetPhoneBrand();
+}
+
+std::string GameMain::Operators() const {
+    return KwSDK::Ins()->GetOperators();
 }
 
 void GameMain::Shake(HapticTypes) {

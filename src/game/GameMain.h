@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/GameServices.h"
 #include "data/GameConfigs.h"
 #include "data/SBGameStatus.h"
 #include "engine/Component.h"
@@ -18,9 +19,9 @@
 #include "engine/Prefab.h"
 #include "engine/Tween.h"
 #include "engine/render/Material.h"
-#include "game/GameServices.h"
 
 class GameBgControl;
+class GameLogic;
 
 // Named access to scene objects registered by the scene's author.
 class SceneReflection : public engine::Component {
@@ -53,7 +54,7 @@ class SceneReflection : public engine::Component {
 
 enum class HapticTypes { LightImpact, MediumImpact, HeavyImpact };
 
-class GameMain : public engine::Component {
+class GameMain : public engine::Component, public IGameRoot {
   public:
     static inline GameMain* Ins = nullptr;
     // Width over height of the column the game is laid out in.
@@ -64,7 +65,7 @@ class GameMain : public engine::Component {
 
     // Services, installed by the program before the object wakes (src/app/DefaultServices.h).
     // An empty window manager, message channel, tips, bridge or analytics gets its headless
-    // stand-in (StandIns.h), an empty match factory the real match; no sound player plays
+    // stand-in (core/StandIns.h), an empty match factory the real match; no sound player plays
     // nothing, no timer hook clears nothing.
     std::unique_ptr<IWindowManager> UIMgr;
     std::unique_ptr<IMessageChannel> NetMgr;
@@ -74,7 +75,7 @@ class GameMain : public engine::Component {
     // The in-house ad center, polled every frame after the message channel; none runs without it.
     std::unique_ptr<IAdCenter> ADCenter;
     // Makes the match object of a new match (the match module installs its own).
-    std::function<IMatchLogic*()> MatchFactory;
+    std::function<::GameLogic*()> MatchFactory;
     // Plays a sound by resource path; installed with the audio manager.
     std::function<void(const std::string& path)> SoundPlayer;
     // Cancels all countdown timers when a match is decided; installed with the timer service.
@@ -91,8 +92,8 @@ class GameMain : public engine::Component {
     };
     std::optional<PaidResult> paidResult;
 
-    IMatchLogic* GameLogic = nullptr;
-    engine::Ref<engine::Component> GameLogicComponent;  // the same object, for liveness
+    // The current match; empty once its object is gone.
+    engine::Ref<::GameLogic> GameLogic;
     engine::Ref<SceneReflection> sceneReflection;
     engine::Ref<engine::GameObject> UISimpleMsg;
     engine::Action CloseView;
@@ -148,7 +149,15 @@ class GameMain : public engine::Component {
     }
     // The colour material "{name} {number}", or null when there is none.
     std::shared_ptr<engine::Material> LoadMaterialByNumber(const std::string& name, int number);
-    void PlaySoundByName(const std::string& name);
+    void PlaySoundByName(const std::string& name) override;
+
+    // IGameRoot
+    ITipService* TipService() override { return Tips.get(); }
+    bool ShowingAD() const override { return isShowAD; }
+    engine::GameObject* RootCanvas() const override;
+    std::optional<std::string> RewardedVideoId() const override;
+    std::string PhoneBrand() const override;
+    std::string Operators() const override;
     void Shake(HapticTypes type);
     // Screen width in pixels decides the render scale; returns the new render size.
     std::pair<int, int> AutoResolution(int screenWidth, int screenHeight);

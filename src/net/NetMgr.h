@@ -10,8 +10,8 @@
 #include <optional>
 #include <string>
 
+#include "core/GameServices.h"
 #include "engine/Delegate.h"
-#include "game/GameServices.h"
 #include "net/JsonMessage.h"
 #include "net/WebChannel.h"
 

@@ -1,18 +1,13 @@
 #include "net/RankConnect.h"
 
-#include "game/GameMain.h"
-
 namespace KwGame::Base {
 
 namespace {
-NetMgr* RootChannel() {
-    return GameMain::Ins ? dynamic_cast<NetMgr*>(GameMain::Ins->NetMgr.get()) : nullptr;
-}
 constexpr uint32_t kGame = MessageID::MainID_Game;
 }  // namespace
 
 RankConnect::RankConnect(int country, std::optional<std::string> nick, NetMgr* net)
-    : nickName(std::move(nick)), countryID(country), net_(net ? net : RootChannel()) {
+    : nickName(std::move(nick)), countryID(country), net_(net) {
     if (!net_) return;
     netLife_ = net_->Life();
     net_->RegisterListener(kGame, MessageID::SubID_RankQuest,

@@ -1,5 +1,5 @@
 #pragma once
-// Client of the online rank service over the game root's message channel:
+// Client of the online rank service over a message channel (the game root's):
 // reports scores, asks for ranking lists and changes country and nickname.
 #include <functional>
 #include <memory>
@@ -19,11 +19,11 @@ class RankConnect {
     std::function<void(int)> changeCountry;
     std::function<void(const std::string&)> changeNickName;
 
-    // Registers its three listeners on `net` (the game root's channel when null;
-    // with neither the client sends nothing). A key already taken by another
-    // client stays that client's. The client may outlive the channel: from
-    // then on it sends nothing.
-    RankConnect(int country, std::optional<std::string> nick, NetMgr* net = nullptr);
+    // Registers its three listeners on `net` (with none the client sends
+    // nothing); the program passes the channel it gave the game root. A key
+    // already taken by another client stays that client's. The client may
+    // outlive the channel: from then on it sends nothing.
+    RankConnect(int country, std::optional<std::string> nick, NetMgr* net);
     ~RankConnect();
     RankConnect(const RankConnect&) = delete;
     RankConnect& operator=(const RankConnect&) = delete;

@@ -1,9 +1,9 @@
 #include "platform/GameJumpIcon.h"
 
+#include "core/GameServices.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/ui/Selectable.h"
-#include "game/GameMain.h"
 #include "platform/OppoSDK.h"
 
 namespace {
@@ -23,7 +23,8 @@ void GameJumpIcon::Awake() {
 void GameJumpIcon::OnClick() {
     if (pkgname.empty() || !OppoSDK::Platform() || !OppoSDK::Platform()->CanJumpToGame()) {
         // Nothing to open: say so instead of a tap that does nothing.
-        if (GameMain::Ins && GameMain::Ins->Tips) GameMain::Ins->Tips->ShowTip(kNoPromotionTip, kTipSeconds);
+        if (ITipService* tips = IGameRoot::Root ? IGameRoot::Root->TipService() : nullptr)
+            tips->ShowTip(kNoPromotionTip, kTipSeconds);
         engine::Debug::Log("JumpToGame: no promotion for '" + pkgname + "'");
         return;
     }

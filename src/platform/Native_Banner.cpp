@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <limits>
 
+#include "core/GameServices.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
 #include "engine/ui/Font.h"
-#include "game/GameMain.h"
 
 namespace {
 float Now() {
@@ -64,7 +64,7 @@ void Native_Banner::OnEnable() {
 }
 
 void Native_Banner::Update() {
-    bool allowed = isOver || (GameMain::Ins && GameMain::Ins->isShowAD);
+    bool allowed = isOver || (IGameRoot::Root && IGameRoot::Root->ShowingAD());
     if (allowed && Now() > refreshtimer) SDKLoad();
 }
 

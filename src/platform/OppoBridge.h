@@ -1,6 +1,6 @@
 #pragma once
 // The game root's platform bridge: start-up and vibration go to OppoSDK.
-#include "game/GameServices.h"
+#include "core/GameServices.h"
 
 class OppoPlatformBridge : public IPlatformBridge {
   public:

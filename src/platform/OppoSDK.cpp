@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "core/CommonTool.h"
+#include "core/GameServices.h"
 #include "engine/Files.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
@@ -13,7 +14,6 @@
 #include "engine/Prefs.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
-#include "game/GameMain.h"
 #include "platform/OppoBridge.h"
 
 namespace Debug = engine::Debug;
@@ -55,8 +55,8 @@ bool Deliver(Map& map, const std::string& key, Args&&... args) {
 }
 
 void ShowFailure(const std::string& text) {
-    if (GameMain::Ins && GameMain::Ins->Tips)
-        GameMain::Ins->Tips->ShowTip(text, 2);
+    if (ITipService* tips = IGameRoot::Root ? IGameRoot::Root->TipService() : nullptr)
+        tips->ShowTip(text, 2);
     else
         Debug::LogWarning("rewarded video: " + text);
 }
@@ -306,12 +306,12 @@ void OppoSDK::VibrateShort() {
 }
 
 void OppoSDK::PlayRewardedVideo(std::function<void()> onWatched) {
-    GameMain* root = GameMain::Ins;
-    if (!root || !root->ADCfg) {
+    std::optional<std::string> slot = IGameRoot::Root ? IGameRoot::Root->RewardedVideoId() : std::nullopt;
+    if (!slot) {
         Debug::LogWarning("rewarded video: no game root or ad configuration");
         return;
     }
-    std::string id = root->ADCfg->jiLiID;
+    std::string id = *slot;
     Ins()->LoadVideo(id, [id, onWatched = std::move(onWatched)](const std::string& loadError) {
         if (!loadError.empty()) {
             ShowFailure(loadError);

@@ -7,6 +7,7 @@
 #include "engine/Tween.h"
 #include "engine/TweenShortcuts.h"
 #include "engine/render/RenderSystem.h"
+#include "game/GameLogic.h"
 #include "game/GameMain.h"
 #include "game/KovPlayer.h"
 #include "platform/OppoSDK.h"

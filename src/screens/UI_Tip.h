@@ -3,9 +3,9 @@
 // window on the top layer that rises, stays keepTime seconds and closes.
 #include <string>
 
+#include "core/GameServices.h"
 #include "engine/Object.h"
 #include "engine/ui/RectTransform.h"
-#include "game/GameServices.h"
 #include "ui/KovUIBase.h"
 
 class UI_Tip : public KovUIBase {

@@ -1,10 +1,10 @@
 #include "ui/KovUIBase.h"
 
+#include "core/GameServices.h"
 #include "engine/GameObject.h"
-#include "game/GameMain.h"
 
 void KovUIBase::PlayClick() {
-    if (GameMain::Ins) GameMain::Ins->PlaySoundByName("ClickMusic");
+    if (IGameRoot::Root) IGameRoot::Root->PlaySoundByName("ClickMusic");
 }
 
 void KovUIBase::Awake() {

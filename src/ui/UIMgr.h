@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "core/GameServices.h"
 #include "engine/Assets.h"
 #include "engine/GameObject.h"
 #include "engine/Object.h"
-#include "game/GameServices.h"
 #include "ui/UIBase.h"
 #include "ui/UIType.h"
 

@@ -18,6 +18,7 @@
 #include "analytics/GameAnalytics.h"
 #include "app/Runners.h"
 #include "app/StartScene.h"
+#include "core/StandIns.h"
 #include "core/Timer.h"
 #include "data/UserData.h"
 #include "engine/Assets.h"
@@ -28,7 +29,6 @@
 #include "engine/Tween.h"
 #include "game/GameLogic.h"
 #include "game/GameMain.h"
-#include "game/StandIns.h"
 #include "net/NetMgr.h"
 #include "platform/OppoBridge.h"
 #include "screens/UIHall.h"
@@ -165,7 +165,7 @@ TEST_F(ServicesTest, TheStartSceneInstallsTheProgramsOwn) {
     EXPECT_TRUE(dynamic_cast<KwGame::Base::NetMgr*>(gm->NetMgr.get()));
     EXPECT_TRUE(dynamic_cast<KwBasic::AD::ADCenter*>(gm->ADCenter.get()));
     EXPECT_TRUE(gm->SoundPlayer);
-    EXPECT_TRUE(dynamic_cast<GameLogic*>(gm->GameLogic));
+    EXPECT_TRUE(gm->GameLogic);
     // The hall is a real window of the real manager.
     EXPECT_TRUE(dynamic_cast<UIHall*>(windows->GetUIByPath(UIHall::Path)));
 
@@ -203,7 +203,7 @@ TEST_F(ServicesTest, WhatTheConfigureHookInstallsIsKept) {
     EXPECT_EQ(gm->Tips.get(), tips);
     EXPECT_EQ(windows->openLog, (std::vector<std::string>{"Game/UI/UISimpleMsg", "Game/UI/UIHall"}));
     EXPECT_TRUE(dynamic_cast<OppoPlatformBridge*>(gm->Bridge.get()));
-    EXPECT_TRUE(dynamic_cast<GameLogic*>(gm->GameLogic));
+    EXPECT_TRUE(gm->GameLogic);
 }
 
 }  // namespace

@@ -340,8 +340,9 @@ TEST(CommonTool, PlatformTexts) {
 #ifdef __linux__
     EXPECT_EQ(os.rfind("Linux", 0), 0u) << os;
 #endif
-    EXPECT_EQ(CommonTool::GetPhoneBrand(), "pc");
-    EXPECT_EQ(CommonTool::GetOperators(), "pc");
+    // The phone is asked through the game root; there is none here.
+    EXPECT_EQ(CommonTool::GetPhoneBrand(), "Unknown");
+    EXPECT_EQ(CommonTool::GetOperators(), "Unknown");
 }
 
 TEST(CommonTool, LocalIpNumberAndTextAgree) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "app/StartScene.h"
+#include "core/StandIns.h"
 #include "data/UserData.h"
 #include "engine/Assets.h"
 #include "engine/Log.h"
@@ -13,7 +14,6 @@
 #include "engine/Time.h"
 #include "game/GameLogic.h"
 #include "game/GameMain.h"
-#include "game/StandIns.h"
 #include "support/runtime_test.h"
 
 namespace {
@@ -48,7 +48,7 @@ TEST_F(GameMainStandInsTest, WakesOnStandInsAndOpensTheHall) {
     EXPECT_TRUE(dynamic_cast<StandInAnalytics*>(gm->ICMgr.get()));
     EXPECT_TRUE(dynamic_cast<StandInChannel*>(gm->NetMgr.get()));
     // The real match, under the scene's GameScene.
-    auto* logic = dynamic_cast<GameLogic*>(gm->GameLogic);
+    GameLogic* logic = gm->GameLogic.get();
     ASSERT_TRUE(logic);
     EXPECT_EQ(logic->transform()->parent(), scene->transform());
     const int firstMatch = logic->GetInstanceID();
@@ -64,8 +64,8 @@ TEST_F(GameMainStandInsTest, WakesOnStandInsAndOpensTheHall) {
     auto open = windows->OpenKeys();
     EXPECT_NE(std::find(open.begin(), open.end(), "Game/UI/UIHall"), open.end());
     // Back in the hall a new match waits.
-    ASSERT_TRUE(gm->GameLogicComponent);
-    EXPECT_NE(gm->GameLogicComponent->GetInstanceID(), firstMatch);
+    ASSERT_TRUE(gm->GameLogic);
+    EXPECT_NE(gm->GameLogic->GetInstanceID(), firstMatch);
 }
 
 }  // namespace

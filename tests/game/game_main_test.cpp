@@ -4,6 +4,7 @@
 #include "app/StartScene.h"
 #include "core/EventDispatch.h"
 #include "core/GameBgControl.h"
+#include "core/StandIns.h"
 #include "data/UserData.h"
 #include "engine/Assets.h"
 #include "engine/Camera.h"
@@ -11,8 +12,8 @@
 #include "engine/Prefs.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
+#include "game/GameLogic.h"
 #include "game/GameMain.h"
-#include "game/StandIns.h"
 #include "support/runtime_test.h"
 
 using engine::PlayerPrefs;

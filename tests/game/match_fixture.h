@@ -13,6 +13,7 @@
 #include "app/StartScene.h"
 #include "core/EventDispatch.h"
 #include "core/GameBgControl.h"
+#include "core/StandIns.h"
 #include "data/UserData.h"
 #include "engine/Assets.h"
 #include "engine/Camera.h"
@@ -36,7 +37,6 @@
 #include "game/MatchRunner.h"
 #include "game/PlayerMovingRange.h"
 #include "game/PolyObjectRes.h"
-#include "game/StandIns.h"
 #include "support/runtime_test.h"
 
 namespace match_test {

@@ -180,7 +180,8 @@ TEST_F(RankTest, AClientOfTheGameRootOutlivesTheRoot) {
     GameMain* gm = FreshStartScene();
     unsetenv("STACKGAME_GAMEDATA_URL");
     ASSERT_TRUE(gm);
-    auto rank = std::make_unique<RankConnect>(86, std::string("root"));
+    auto rank =
+        std::make_unique<RankConnect>(86, std::string("root"), dynamic_cast<NetMgr*>(gm->NetMgr.get()));
     ASSERT_TRUE(rank->Channel());
     FreshRuntime();  // the scene, the root and its channel end
     EXPECT_EQ(rank->Channel(), nullptr);
@@ -196,7 +197,7 @@ TEST_F(RankTest, TheGameRootPollsItsChannelEveryFrame) {
     auto* net = dynamic_cast<NetMgr*>(gm->NetMgr.get());
     ASSERT_TRUE(net);
     EXPECT_EQ(net->url.value_or(""), ChannelBase(server()));
-    RankConnect rank(86, std::string("root"));
+    RankConnect rank(86, std::string("root"), net);
     EXPECT_EQ(rank.Channel(), net);
     std::vector<GameRankList> lists;
     rank.afterGetResult = [&](const GameRankList& l) { lists.push_back(l); };

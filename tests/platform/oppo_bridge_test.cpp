@@ -11,6 +11,7 @@
 #include "platform/KwSDK.h"
 #include "platform/OppoBridge.h"
 #include "platform_fixture.h"
+#include "support/start_scene.h"
 
 using engine::GameObject;
 
@@ -317,7 +318,12 @@ TEST_F(OppoBridgeTest, TheRootsBridgeGoesToTheSdk) {
     EXPECT_NE(OppoSDK::Existing(), nullptr);
 }
 
-TEST_F(OppoBridgeTest, PhoneQueriesGoThroughThePersistentUtility) {
+// The tools below the game root ask the phone through the root, which asks the utility.
+TEST_F(OppoBridgeTest, PhoneQueriesGoThroughTheRootToThePersistentUtility) {
+    EXPECT_EQ(KwBasic::Common::CommonTool::GetPhoneBrand(), "Unknown") << "no root, no utility to ask";
+    GameMain* gm = FreshStartScene();
+    ASSERT_TRUE(gm);
+    EXPECT_EQ(IGameRoot::Root, gm);
     EXPECT_EQ(KwBasic::Common::CommonTool::GetPhoneBrand(), "pc");
     EXPECT_EQ(KwBasic::Common::CommonTool::GetOperators(), "pc");
     KwSDK* k = KwSDK::Ins();

@@ -125,13 +125,13 @@ TEST_F(RewardedVideoTest, AnErrorWithoutATextIsStillNoReward) {
 }
 
 TEST_F(RewardedVideoTest, WithoutARootNothingHappens) {
-    GameMain* saved = GameMain::Ins;
-    GameMain::Ins = nullptr;
+    IGameRoot* saved = IGameRoot::Root;
+    IGameRoot::Root = nullptr;
     ParkingPlatform* p = UseParking();
     LogCapture log;
     bool rewarded = false;
     OppoSDK::PlayRewardedVideo([&] { rewarded = true; });
-    GameMain::Ins = saved;
+    IGameRoot::Root = saved;
     EXPECT_FALSE(rewarded);
     EXPECT_TRUE(p->videoLoads.empty());
     EXPECT_FALSE(log.lines().empty());

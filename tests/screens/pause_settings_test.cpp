@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/EventDispatch.h"
+#include "core/StandIns.h"
 #include "engine/Input.h"
 #include "engine/Prefs.h"
 #include "engine/Time.h"
@@ -19,7 +20,6 @@
 #include "game/KovPlayer.h"
 #include "game/PolyObjectRes.h"
 #include "game/QuitRequest.h"
-#include "game/StandIns.h"
 #include "game/UnfinishedMatch.h"
 #include "hall_fixture.h"
 #include "screens/UIOver.h"

@@ -90,7 +90,7 @@ float Correlation(const std::vector<float>& a, const std::vector<float>& b) {
 class SkinPicturesTest : public HallFixture {
   protected:
     KovPlayer* Player() const {
-        auto* logic = dynamic_cast<GameLogic*>(gm->GameLogic);
+        GameLogic* logic = gm->GameLogic.get();
         return logic ? logic->Player.get() : nullptr;
     }
     static std::shared_ptr<engine::Texture> Picture(const std::string& path) {

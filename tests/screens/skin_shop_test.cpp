@@ -66,7 +66,7 @@ class SkinShopTest : public HallFixture {
         return it != Record().MySkin.end() && it->second;
     }
     KovPlayer* Player() const {
-        auto* logic = dynamic_cast<GameLogic*>(gm->GameLogic);
+        GameLogic* logic = gm->GameLogic.get();
         return logic ? logic->Player.get() : nullptr;
     }
     // Which cells show the selection mark, by key.

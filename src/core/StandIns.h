@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/GameServices.h"
 #include "engine/Component.h"
-#include "game/GameServices.h"
 
 class StandInWindows : public IWindowManager {
   public:

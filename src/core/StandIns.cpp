@@ -1,4 +1,4 @@
-#include "game/StandIns.h"
+#include "core/StandIns.h"
 
 #include <fmt/format.h>
 

@@ -1,12 +1,13 @@
 #pragma once
-// What the game root calls on the parts around it: windows, the match, tips,
-// the platform bridge, analytics and the message channel. The game root talks
-// to them only through these interfaces; StandIns.h gives working headless
-// versions that the window, match and platform modules replace.
+// What the game root calls on the parts around it: windows, tips, the platform
+// bridge, analytics, ads and the message channel; and the little the parts below
+// the root read of it (IGameRoot). The root talks to them only through these
+// interfaces; StandIns.h gives working headless versions that the window and
+// platform modules replace.
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "data/GameConfigs.h"
 #include "engine/GameObject.h"
 
 class IWindowManager {
@@ -18,25 +19,6 @@ class IWindowManager {
     // Makes ahead what the first open of `path` would make (pictures, their
     // uploads), without opening it; a manager may do nothing.
     virtual void Prewarm(const std::string& /*path*/) {}
-};
-
-// One match: arena, competitors, turns.
-class IMatchLogic {
-  public:
-    virtual ~IMatchLogic() = default;
-    virtual engine::GameObject* MatchObject() = 0;
-    virtual void OnEnter(const TaskStruct& task) = 0;
-    virtual void OnExit() = 0;
-    virtual void CreatPlayer() = 0;
-    virtual void CreatTask() = 0;
-    virtual void CreatBots() = 0;
-    virtual void SetAllPlayerSeat() = 0;
-    // Competitor transforms in seat order; the player's is first while it lives.
-    virtual std::vector<engine::Transform*> CompetitorTransforms() = 0;
-    virtual engine::Transform* PlayerTransform() = 0;
-    virtual void DisablePlayerAnimation() = 0;
-    // The player's competitor has been knocked out of this match.
-    virtual bool PlayerOut() const { return false; }
 };
 
 class ITipService {
@@ -73,4 +55,26 @@ class IMessageChannel {
   public:
     virtual ~IMessageChannel() = default;
     virtual void Poll() = 0;
+};
+
+// What the folders below the game root read of it, so none of them reaches up to the root's own
+// header. The root sets Root while it lives, beside its own pointer.
+class IGameRoot {
+  public:
+    static inline IGameRoot* Root = nullptr;
+
+    virtual ~IGameRoot() = default;
+    // The effect sound of that name, when sound is on.
+    virtual void PlaySoundByName(const std::string& name) = 0;
+    // The root's tips, or null while it has none.
+    virtual ITipService* TipService() = 0;
+    // The flag that hides the cross-promotion icons and keeps the native banner refreshing.
+    virtual bool ShowingAD() const = 0;
+    // The scene's root canvas object, or null.
+    virtual engine::GameObject* RootCanvas() const = 0;
+    // The rewarded-video slot of the ad configuration; none without the configuration.
+    virtual std::optional<std::string> RewardedVideoId() const = 0;
+    // The phone-side utility's answers (the platform below the root gives them).
+    virtual std::string PhoneBrand() const = 0;
+    virtual std::string Operators() const = 0;
 };
