@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "app/StartScene.h"
+#include "core/CommonTool.h"
 #include "core/StandIns.h"
 #include "data/UserData.h"
 #include "engine/Assets.h"
@@ -24,17 +25,25 @@ class GameMainStandInsTest : public testsupport::RuntimeTest {
         DefineGameLayers();
         RegisterGameComponents();
     }
+
+    // A root under "GameMain" beside the match's "GameScene", woken with only its configuration.
+    static GameMain* WakeRoot() {
+        engine::GameObject::Create("GameScene");
+        engine::GameObject* root = engine::GameObject::Create("GameMain");
+        root->SetActive(false);
+        auto* gm = root->AddComponent<GameMain>();
+        gm->taskCfg = engine::Assets::Load<TaskCfg>("Assets/Resources/Game/Cfg/TaskCfg.asset");
+        gm->polyPathCfg = engine::Assets::Load<PolyPathCfg>("Assets/Resources/Game/Cfg/PolyPathCfg.asset");
+        gm->brickSkinCfg = engine::Assets::Load<BrickSkinCfg>("Assets/Resources/Game/Cfg/BrickSkinCfg.asset");
+        root->SetActive(true);
+        return gm;
+    }
 };
 
 TEST_F(GameMainStandInsTest, WakesOnStandInsAndOpensTheHall) {
-    engine::GameObject* scene = engine::GameObject::Create("GameScene");
-    engine::GameObject* root = engine::GameObject::Create("GameMain");
-    root->SetActive(false);
-    auto* gm = root->AddComponent<GameMain>();
-    gm->taskCfg = engine::Assets::Load<TaskCfg>("Assets/Resources/Game/Cfg/TaskCfg.asset");
-    gm->polyPathCfg = engine::Assets::Load<PolyPathCfg>("Assets/Resources/Game/Cfg/PolyPathCfg.asset");
-    gm->brickSkinCfg = engine::Assets::Load<BrickSkinCfg>("Assets/Resources/Game/Cfg/BrickSkinCfg.asset");
-    root->SetActive(true);
+    GameMain* gm = WakeRoot();
+    engine::GameObject* scene = engine::GameObject::Find("GameScene");
+    ASSERT_TRUE(scene);
 
     EXPECT_EQ(GameMain::Ins, gm);
     EXPECT_EQ(gm->GameStatus, SBGameStatus::GameStatus::Hall);
@@ -66,6 +75,25 @@ TEST_F(GameMainStandInsTest, WakesOnStandInsAndOpensTheHall) {
     // Back in the hall a new match waits.
     ASSERT_TRUE(gm->GameLogic);
     EXPECT_NE(gm->GameLogic->GetInstanceID(), firstMatch);
+}
+
+// The folders below the root reach it only through its view (IGameRoot): there while the root
+// lives, gone with the root or with its runtime, never left pointing at an ended one.
+TEST_F(GameMainStandInsTest, TheFoldersBelowSeeTheRootOnlyWhileItLives) {
+    EXPECT_EQ(IGameRoot::Root, nullptr);
+    GameMain* gm = WakeRoot();
+    EXPECT_EQ(IGameRoot::Root, gm);
+    EXPECT_EQ(IGameRoot::Root->TipService(), gm->Tips.get());
+    EXPECT_EQ(KwBasic::Common::CommonTool::GetPhoneBrand(), "pc");  // the root asks the phone utility
+    engine::DestroyImmediate(gm->gameObject());
+    EXPECT_EQ(IGameRoot::Root, nullptr);
+    EXPECT_EQ(KwBasic::Common::CommonTool::GetPhoneBrand(), "Unknown");
+
+    WakeRoot();
+    ASSERT_NE(IGameRoot::Root, nullptr);
+    FreshRuntime();
+    EXPECT_EQ(IGameRoot::Root, nullptr);
+    EXPECT_EQ(GameMain::Ins, nullptr);
 }
 
 }  // namespace

@@ -135,8 +135,7 @@ std::vector<std::string> Check(const fs::path& root, const Rules& rules) {
             if (to.empty() || to == layer || rule->second.mayInclude.count(to)) continue;
             messages.push_back(file.string() + ":" + std::to_string(include.line) + ": includes \"" +
                                include.target + "\" of " + to + ", but " + layer + " may include " +
-                               Joined(rule->second.mayInclude) + " (" + Location(rule->second.number) +
-                               ")");
+                               Joined(rule->second.mayInclude) + " (" + Location(rule->second.number) + ")");
         }
     }
     return messages;

@@ -115,7 +115,9 @@ const std::vector<TreeCase> kTreeCases = {
      {"src/party/A.cpp: party has no line in src/layers.txt"}},
     {"AFileDirectlyInSrcHasALineOfItsOwn",
      "engine:\ncore: engine\ngame: engine core\nmain.cpp: engine core\n",
-     {{"src/main.cpp", "#include \"core/C.h\"\n#include \"game/G.h\"\n"}, {"src/core/C.h", ""}, {"src/game/G.h", ""}},
+     {{"src/main.cpp", "#include \"core/C.h\"\n#include \"game/G.h\"\n"},
+      {"src/core/C.h", ""},
+      {"src/game/G.h", ""}},
      {"src/main.cpp:2: includes \"game/G.h\" of game, but main.cpp may include core engine "
       "(src/layers.txt:4)"}},
     {"AListThatPointsUpIsRefused",
