@@ -72,6 +72,7 @@ struct State {
     int transactionDepth = 0;           // open Transactions: changes wait for the outermost to end
     bool changedInTransaction = false;  // so an end with nothing of its own only waits for the retry
     bool refused = false;               // a write was refused since the last one that landed
+    std::string unkept;                 // why nothing written outlives the run ("" when it does)
     PlayerPrefs::Options options;
 };
 
@@ -640,6 +641,16 @@ std::optional<PrefsSnapshot> PlayerPrefs::ReadAll(bool atStart) {
 bool PlayerPrefs::IsWritable() {
     Session s;
     return !s.st.conn || !s.st.conn->readOnly;
+}
+
+void PlayerPrefs::SetUnkept(const std::string& why) {
+    Session s;
+    s.st.unkept = why;
+}
+
+std::string PlayerPrefs::Unkept() {
+    Session s;
+    return s.st.unkept;
 }
 
 void PlayerPrefs::SetOptions(const Options& options) {

@@ -43,6 +43,12 @@ class PlayerPrefs {
     // False while the open file refuses writes (read-only): sets are then kept in memory only.
     static bool IsWritable();
 
+    // Where the platform keeps nothing past the run (a page whose browser gives it no storage),
+    // the store still works and reads see every set until the program ends; `why` says so ("" when
+    // what is written is kept again). The platform layer sets it; until then it is kept.
+    static void SetUnkept(const std::string& why);
+    static std::string Unkept();  // "" while what is written outlives the run
+
     struct Options {
         // How long a read or write in play waits for another process's lock: a try, so no frame
         // stalls on the store. A refused write stays pending and is tried again every frame.

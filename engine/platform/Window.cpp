@@ -3,6 +3,7 @@
 #include <SDL.h>
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
+#include <emscripten/html5.h>
 #endif
 
 #include <algorithm>
@@ -219,6 +220,29 @@ void HandleEvent(const SDL_Event& e) {
 
 }  // namespace
 
+#ifdef __EMSCRIPTEN__
+namespace {
+
+// The browser may take the page's WebGL context back (a GPU reset, too many
+// contexts, a phone under memory pressure) and give it back later, empty.
+EM_BOOL OnContextLost(int, const void*, void*) {
+    Debug::LogWarning("Window: the browser took the WebGL context away; drawing stops until it is back");
+    RenderSystem::ContextLost();
+    return EM_TRUE;  // prevents the default, without which the browser never restores it
+}
+
+EM_BOOL OnContextRestored(int, const void*, void*) {
+    std::string error;
+    if (RenderSystem::ContextRestored(error))
+        Debug::Log("Window: the WebGL context is back; the renderer made its objects again");
+    else
+        Debug::LogError("Window: the WebGL context came back unusable: " + error);
+    return EM_TRUE;
+}
+
+}  // namespace
+#endif
+
 bool Window::Open(const WindowOptions& o, std::string& error) {
     auto& s = S();
     if (s.window) return true;
@@ -286,6 +310,10 @@ bool Window::Open(const WindowOptions& o, std::string& error) {
         Close();
         return false;
     }
+#ifdef __EMSCRIPTEN__
+    emscripten_set_webglcontextlost_callback("#canvas", nullptr, EM_FALSE, OnContextLost);
+    emscripten_set_webglcontextrestored_callback("#canvas", nullptr, EM_FALSE, OnContextRestored);
+#endif
     Debug::Log(std::string("Window: ") + reinterpret_cast<const char*>(glGetString(GL_VERSION)) + " on " +
                reinterpret_cast<const char*>(glGetString(GL_RENDERER)) + ", " + std::to_string(s.dw) + "x" +
                std::to_string(s.dh) + (o.offscreen ? " offscreen" : ""));
@@ -296,6 +324,10 @@ void Window::Close() {
     auto& s = S();
     // First: destroying the window hides it, which is no pause.
     SDL_DelEventWatch(WatchAwayAndBack, nullptr);
+#ifdef __EMSCRIPTEN__
+    emscripten_set_webglcontextlost_callback("#canvas", nullptr, EM_FALSE, nullptr);
+    emscripten_set_webglcontextrestored_callback("#canvas", nullptr, EM_FALSE, nullptr);
+#endif
     RenderSystem::Shutdown();
     if (s.context) SDL_GL_DeleteContext(s.context);
     if (s.window) SDL_DestroyWindow(s.window);

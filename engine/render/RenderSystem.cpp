@@ -1117,6 +1117,29 @@ bool RenderSystem::active() {
     return S().active;
 }
 
+void RenderSystem::ContextLost() {
+    auto& s = S();
+    // The names died with the context; deleting them could hit a new context's objects.
+    s.textures.clear();
+    s.lit = {};
+    s.unlit = {};
+    s.vao = s.vbo = s.ibo = 0;
+    s.vboSize = s.iboSize = 0;
+    s.msFbo = s.fbo = s.msColor = s.msDepth = s.depth = s.color = 0;
+    s.targetW = s.targetH = s.targetSamples = 0;
+    s.haveFrame = false;
+    s.keptFbo = s.keptColor = 0;
+    s.worldKept = false;
+    s.active = false;
+}
+
+bool RenderSystem::ContextRestored(std::string& error) {
+    ContextLost();  // a loss the renderer was not told of leaves the same dead names
+    if (!Init(error)) return false;
+    RenderFrame();
+    return true;
+}
+
 void RenderSystem::HoldWorld() {
     ++S().worldHolds;
 }

@@ -35,6 +35,17 @@ class RenderSystem {
     static void Shutdown();
     static bool active();
 
+    // The GL context went away with every object in it (a browser may take a
+    // page's context back at any time): forgets their names without deleting
+    // them and draws nothing until ContextRestored.
+    static void ContextLost();
+    // Makes the GL objects again on the current context (shaders, buffers,
+    // frame targets) and draws the frame as the scene stands, so the picture
+    // comes back even while time stands still; every texture, the fonts'
+    // atlases too, uploads again from its pixels when next drawn. False with
+    // `error` set when the context is unusable.
+    static bool ContextRestored(std::string& error);
+
     // The size of the render target in pixels (also sets Screen's size).
     static void SetTargetSize(int width, int height);
     static int targetWidth();

@@ -201,6 +201,9 @@ Json Automation::Prefs(const Json& c) {
         }
         if (GameMain::Ins) UserData::Instance().Reload();
         if (!saved) return Error("could not write '" + key + "' to the store; it is kept in memory for now");
+        // Set, but gone at the next start: a driver must not count on it.
+        if (const std::string why = PlayerPrefs::Unkept(); !why.empty())
+            return Error("'" + key + "' is set for this run only: " + why);
         return Json{{"ok", true}, {"key", key}};
     }
     return Error("prefs needs 'get' or 'set'");

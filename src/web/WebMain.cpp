@@ -53,7 +53,13 @@ struct Page {
     bool started = false;
     bool hallShown = false;
     bool stopped = false;  // another tab plays now: no frames, no writes
+    std::string unkept;    // why the browser keeps nothing of the store, as last told to it
+    bool toldUnkept = false;
 };
+
+// The player's one notice that this visit plays without saving, in the game's tip bubble.
+constexpr const char* kUnkeptTip = "无法保存进度";
+constexpr float kUnkeptTipSeconds = 3;
 
 Page& ThePage() {
     static Page* page = new Page;  // never destroyed: the page may call in at any time
@@ -63,6 +69,10 @@ Page& ThePage() {
 // clang-format off
 EM_JS(void, page_status, (const char* phase, const char* detail), {
     if (Module.stackgameStatus) Module.stackgameStatus(UTF8ToString(phase), UTF8ToString(detail));
+});
+// A start failure: `kind` picks the page's line for the player ("options", "webgl", "error").
+EM_JS(void, page_failed, (const char* kind, const char* detail), {
+    if (Module.stackgameFailed) Module.stackgameFailed(UTF8ToString(kind), UTF8ToString(detail));
 });
 EM_JS(void, page_query, (char* out, int size), {
     stringToUTF8(location.search || "", out, size);
@@ -74,18 +84,34 @@ EM_JS(void, page_claim, (), {
 });
 // clang-format on
 
-void Fail(const std::string& why) {
+void Fail(const std::string& why, const char* kind = "error") {
     ThePage().failure = why;
     std::fprintf(stderr, "stackgame: %s\n", why.c_str());
-    page_status("failed", why.c_str());
+    page_failed(kind, why.c_str());
+}
+
+// The store follows what the browser keeps (a write may be refused at any time); once the hall
+// is up, the player is told the first time it keeps nothing.
+void FollowStorage() {
+    Page& p = ThePage();
+    std::string why = engine::web::Unkept();
+    if (why != p.unkept) {
+        p.unkept = std::move(why);
+        engine::PlayerPrefs::SetUnkept(p.unkept);
+    }
+    if (p.unkept.empty() || p.toldUnkept || !p.hallShown || !GameMain::Ins || !GameMain::Ins->Tips) return;
+    p.toldUnkept = true;
+    GameMain::Ins->Tips->ShowTip(kUnkeptTip, kUnkeptTipSeconds);
 }
 
 // After each frame drawn: the first one of the hall tells the page it is playable.
 void AfterFrame() {
     Page& p = ThePage();
-    if (p.hallShown || !GameMain::Ins || GameMain::Ins->GameStatus != SBGameStatus::GameStatus::Hall) return;
-    p.hallShown = true;
-    page_status("hall", "");
+    if (!p.hallShown && GameMain::Ins && GameMain::Ins->GameStatus == SBGameStatus::GameStatus::Hall) {
+        p.hallShown = true;
+        page_status("hall", "");
+    }
+    FollowStorage();
 }
 
 void Start(void*) {
@@ -102,6 +128,7 @@ void Start(void*) {
     if (!engine::PlayerPrefs::Open(kDataDir))
         engine::Debug::LogError(std::string("the preference store cannot be made in ") + kDataDir +
                                 "; playing without saving");
+    FollowStorage();  // before the first command can set anything
     // The browser may hold sound back until the player touches the page.
     engine::AudioDevice::Init(false);
 
@@ -109,7 +136,7 @@ void Start(void*) {
     wo.width = o.width;
     wo.height = o.height;
     std::string error;
-    if (!engine::Window::Open(wo, error)) return Fail(error);
+    if (!engine::Window::Open(wo, error)) return Fail(error, "webgl");
     if (o.debugOverlay) engine::DebugOverlay::Enable(engine::DebugOverlay::VersionLabel(STACKGAME_VERSION));
     std::string problem;
     if (!BuildStartScene({}, &problem)) return Fail("the game's configuration is damaged: " + problem);
@@ -222,12 +249,12 @@ int main() {
                     names.c_str());
     }
     if (!parsed.ok()) {
-        Fail(parsed.error);
+        Fail(parsed.error, "options");
         return 0;
     }
     const RunMode mode = ModeOf(parsed.options);
     if (mode != RunMode::Window && mode != RunMode::WindowAutomation) {
-        Fail("the page plays in a window, with or without automation");
+        Fail("the page plays in a window, with or without automation", "options");
         return 0;
     }
     ThePage().options = parsed.options;

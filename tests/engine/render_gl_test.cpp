@@ -2,6 +2,7 @@
 // what lands on which pixel, back-face culling, blending, batching by material,
 // lines, particles and UI draw lists with clipping. Skipped when no offscreen
 // context can be made. Set RENDER_TEST_SHOTS=dir to keep the frames as PNGs.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -301,6 +302,81 @@ TEST_F(RenderGL, AHeldWorldIsDrawnOnceAndKeptUnderALiveUI) {
         EXPECT_FALSE(RenderSystem::stats().worldFromKept);
         EXPECT_GT(At(*after, {-2, -2, -0.5f}).r, 0.9f);
         Destroy(cube);
+    }
+    RenderSystem::SetMultisample(1);
+}
+
+// A lost context takes every GL object with it (a browser may take a page's
+// context back): on a fresh context, as a restored one is, the renderer makes
+// its shaders, buffers, targets and textures again and the same frame comes
+// back, whether the world was live or held under a window.
+TEST_F(RenderGL, AFreshContextAfterALossDrawsTheSameFrame) {
+    struct Case {
+        const char* name;
+        int samples;
+        bool held;
+    };
+    const Case cases[] = {{"plain", 1, false}, {"multisampled", 4, false}, {"held world", 4, true}};
+    SDL_Window* window = SDL_GL_GetCurrentWindow();
+    ASSERT_NE(window, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RenderSystem::SetMultisample(c.samples);
+        auto checker = std::make_shared<Texture>(2, 2);
+        for (int i = 0; i < 4; ++i)
+            checker->SetPixel(i % 2, i / 2, i % 3 ? Color(1, 0.8f, 0, 1) : Color(0, 0.3f, 1, 1));
+        checker->linear = false;
+        auto textured = Solid(Color(1, 1, 1, 1), "Unlit");
+        textured->set_mainTexture(checker);
+        GameObject* lit = Shape("Lit", Mesh::Cube(), Solid(Color(1, 0, 0, 1)), {-1.5f, 2, 0});
+        GameObject* quad = Shape("Textured", Mesh::Quad(3, 3), textured, {1, -1.5f, 0});
+        static DrawList list;
+        list.Clear();
+        UIMesh panel;
+        panel.texture = checker;
+        panel.AddQuad({10, 10}, {70, 70}, {0, 0}, {1, 1}, Color(1, 1, 1, 1));
+        list.Append(panel);
+        DrawLists::SetProvider([](std::vector<const DrawList*>& out) { out.push_back(&list); });
+        GameObject* cover = nullptr;
+        if (c.held) {
+            cover = GameObject::Create("Window");
+            cover->AddComponent<WorldCover>();
+        }
+        Frame("lost_before_warmup");
+        auto before = Frame("lost_before");
+
+        SDL_GLContext old = SDL_GL_GetCurrentContext();
+        SDL_GLContext fresh = SDL_GL_CreateContext(window);
+        ASSERT_NE(fresh, nullptr) << SDL_GetError();
+        RenderSystem::ContextLost();
+        EXPECT_FALSE(RenderSystem::active());
+        std::string error;
+        ASSERT_TRUE(RenderSystem::ContextRestored(error)) << error;
+        auto restored = std::make_shared<Texture>();
+        ASSERT_TRUE(RenderSystem::ReadPixels(*restored));  // drawn at once, before any step
+        auto after = Frame("lost_after");
+
+        for (const auto& [what, t] :
+             {std::pair{"at the restore", restored}, std::pair{"a frame later", after}}) {
+            SCOPED_TRACE(what);
+            ASSERT_EQ(t->width, before->width);
+            ASSERT_EQ(t->height, before->height);
+            int differ = 0;
+            for (int y = 0; y < t->height; ++y)
+                for (int x = 0; x < t->width; ++x) differ += t->GetPixel(x, y) != before->GetPixel(x, y);
+            EXPECT_EQ(differ, 0) << "pixels that differ from the frame before the loss";
+        }
+
+        // Back to the window's own context for the rest of the run.
+        RenderSystem::ContextLost();
+        SDL_GL_MakeCurrent(window, old);
+        SDL_GL_DeleteContext(fresh);
+        ASSERT_TRUE(RenderSystem::ContextRestored(error)) << error;
+        if (cover) Destroy(cover);
+        Destroy(lit);
+        Destroy(quad);
+        DrawLists::SetProvider(nullptr);
+        Frame("lost_cleared");
     }
     RenderSystem::SetMultisample(1);
 }

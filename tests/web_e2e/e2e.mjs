@@ -134,6 +134,8 @@ async function main() {
   check('asked again, the unchanged file is answered 304 (not sent again)',
         wasmAsked.length === 2 && wasmAsked[0] === '200 -' && wasmAsked[1] === `304 ${statuses[0][1]}`, wasmAsked);
 
+  await startFailures();
+
   // The first visit comes through a share link: an ad platform's parameters around the page's own.
   section('loading the game from a share link');
   const logsBefore = cdp.logs.length;
@@ -292,6 +294,8 @@ async function main() {
   check('and the page stays', (await cdp.eval('location.href')) === address && (await cdp.eval('stackgame.phase')) === 'hall');
   await twoTabs();
   await offline();
+  await withoutStorage();
+  await lostContext();
   await finish();
 }
 
@@ -455,6 +459,142 @@ async function twoTabs() {
   await waitForHall(a, PATIENCE_MS, 'after reloading the first tab');
   check('after a reload the gold of both tabs is kept', (await gold(a)) === earnedInB, [earnedInB, await gold(a)]);
   b.ws.close();
+}
+
+// A page whose files do not all arrive: each missing one ends the start with one line in the
+// page's style, inside the screen, and stackgame.phase "failed" (not an endless "加载中…").
+// Runs before the service worker keeps the files, so the server's 404 is what the page meets.
+async function startFailures() {
+  const { pageUrl, cdp } = browser;
+  const failure = () => cdp.eval(`(() => {
+    const l = document.getElementById('label');
+    const r = l.getBoundingClientRect();
+    const style = getComputedStyle(l);
+    return { text: l.innerText, left: r.left, right: r.right, height: r.height, width: innerWidth,
+             lineHeight: parseFloat(style.lineHeight), shown: getComputedStyle(document.getElementById('loading')).display,
+             failure: stackgame.failure, detail: stackgame.detail };
+  })()`);
+  for (const file of ['stackgame.wasm', 'stackgame.js', 'stackgame.data']) {
+    section(`loading the page without ${file}`);
+    const link = join(served, file);
+    unlinkSync(link);
+    try {
+      await cdp.send('Page.navigate', { url: `${pageUrl}?automation&no-debug-overlay` });
+      await waitFor(cdp, `the page without ${file} to fail (stackgame.phase "failed")`,
+                    'window.stackgame ? stackgame.phase : "none"', (p) => p === 'failed');
+      const f = await failure();
+      check(`without ${file} the page says the files did not arrive, in one line`,
+            f.text === '无法启动：游戏文件下载失败，请检查网络后刷新' && f.failure === 'download' &&
+              f.height <= f.lineHeight * 1.2 && f.shown !== 'none', f);
+      check(`without ${file} the line stays inside the screen`, f.left >= 0 && f.right <= f.width, f);
+      if (file === 'stackgame.data') {
+        const shot = await cdp.send('Page.captureScreenshot', { format: 'png' });
+        writeFileSync(join(outDir, 'web-failed.png'), Buffer.from(shot.data, 'base64'));
+      }
+    } finally {
+      symlinkSync(resolve(buildDir, file), link);
+    }
+  }
+}
+
+// A browser that keeps nothing for the page: no IndexedDB at all, or storage that refuses it
+// (opening throws, as with storage blocked; or the open request fails on its own). The page
+// plays, says "无法保存进度" once in the game's tip, automation's sets say they are not kept,
+// and the record the browser holds from before is untouched when storage is back.
+async function withoutStorage() {
+  const { cdp } = browser;
+  const cases = [
+    { name: 'no IndexedDB', script: "Object.defineProperty(window, 'indexedDB', { value: undefined });",
+      why: /no IndexedDB/ },
+    { name: 'storage blocked', script: `IDBFactory.prototype.open = function () {
+        throw new DOMException('The user denied permission to access the database.', 'SecurityError'); };`,
+      why: /refused this page: .*denied permission/ },
+    // A real request that fails: asked for an older version than the one on disk.
+    { name: 'the open request failing', script: `(() => { const open = IDBFactory.prototype.open;
+        IDBFactory.prototype.open = function (name) { return open.call(this, name, 1); }; })();`,
+      why: /refused this page/ },
+  ];
+  const stateOf = async () => JSON.parse(await cdp.eval(`stackgame.command('{"cmd":"state"}')`));
+  const goldBefore = (await stateOf()).record.Gold;
+  const texts = async () => JSON.parse(await cdp.eval(`stackgame.command('{"cmd":"texts"}')`)).texts;
+  for (const c of cases) {
+    section(`a visit with ${c.name}`);
+    const { identifier } = await cdp.send('Page.addScriptToEvaluateOnNewDocument', { source: c.script });
+    try {
+      await cdp.eval('stackgame.phase = "reloading", true');
+      await cdp.send('Page.reload');
+      await waitForHall(cdp, PATIENCE_MS, `with ${c.name}`);
+      await cdp.eval(`stackgame.command('{"cmd":"frames","n":30}')`);
+      const shown = await texts();
+      check(`with ${c.name} the page plays and says once that progress cannot be saved`,
+            shown.filter((t) => t === '无法保存进度').length === 1, shown);
+      const store = JSON.parse(await cdp.eval('JSON.stringify(Module.stackgameStore)'));
+      check(`with ${c.name} the store says why nothing is kept`, store.kept === false && c.why.test(store.why), store);
+      const set = JSON.parse(await cdp.eval(`stackgame.command('{"cmd":"prefs","set":"Gold","int":${goldBefore + 999}}')`));
+      check(`with ${c.name} a set answers that it is not kept`,
+            set.ok === false && /'Gold' is set for this run only: /.test(set.error) && c.why.test(set.error), set);
+      const s = await stateOf();
+      check(`with ${c.name} the set still holds for the visit`, s.record.Gold === goldBefore + 999,
+            [goldBefore + 999, s.record.Gold]);
+      await cdp.eval(`stackgame.command('{"cmd":"seconds","s":5}')`);
+      await cdp.eval(`stackgame.command('{"cmd":"prefs","set":"Gold","int":${goldBefore + 1}}')`);
+      await cdp.eval(`stackgame.command('{"cmd":"frames","n":30}')`);
+      check(`with ${c.name} the notice is not shown again`, !(await texts()).includes('无法保存进度'), await texts());
+    } finally {
+      await cdp.send('Page.removeScriptToEvaluateOnNewDocument', { identifier });
+    }
+    await cdp.eval('stackgame.phase = "reloading", true');
+    await cdp.send('Page.reload');
+    await waitForHall(cdp, PATIENCE_MS, `with storage back after ${c.name}`);
+    const back = await stateOf();
+    check(`after ${c.name} the saved record is there, untouched`, back.record.Gold === goldBefore,
+          [goldBefore, back.record.Gold]);
+    await cdp.eval(`stackgame.command('{"cmd":"frames","n":30}')`);
+    check(`after ${c.name}, with storage, no notice`, !(await texts()).includes('无法保存进度'));
+  }
+}
+
+// The browser takes the WebGL context away (WEBGL_lose_context) and gives it back: the screen
+// is blank while it is gone, and the same frame is drawn again once it is back.
+async function lostContext() {
+  const { cdp } = browser;
+  section('losing the WebGL context');
+  const shot = async () => (await cdp.send('Page.captureScreenshot', { format: 'png' })).data;
+  const frames = (n) => cdp.eval(`stackgame.command('{"cmd":"frames","n":${n}}')`);
+  const nextFrames = () => cdp.eval('new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)))');
+  await frames(30);
+  await nextFrames();
+  const before = await shot();
+  await cdp.eval(`(() => {
+    const canvas = document.getElementById('canvas');
+    window.contextEvents = [];
+    for (const type of ['webglcontextlost', 'webglcontextrestored'])
+      canvas.addEventListener(type, (e) => window.contextEvents.push(type + (e.defaultPrevented ? ' prevented' : '')));
+    window.loseContext = canvas.getContext('webgl2').getExtension('WEBGL_lose_context');
+    loseContext.loseContext();
+    return true;
+  })()`);
+  await waitFor(cdp, 'the context to be lost (webglcontextlost)', 'window.contextEvents.join()',
+                (e) => e.includes('webglcontextlost'));
+  await nextFrames();
+  const lost = await shot();
+  const events = await cdp.eval('window.contextEvents.join()');
+  check('the game keeps the lost context restorable', events === 'webglcontextlost prevented', events);
+  check('while the context is gone the frame is not drawn', lost !== before);
+  await cdp.eval('loseContext.restoreContext(), true');
+  await waitFor(cdp, 'the context to come back (webglcontextrestored)', 'window.contextEvents.join()',
+                (e) => e.includes('webglcontextrestored'));
+  await nextFrames();
+  const restored = await shot();
+  check('once the context is back the same frame is drawn again, with time stopped', restored === before);
+  await frames(30);
+  const s = JSON.parse(await cdp.eval(`stackgame.command('{"cmd":"click","name":"StartBtn"}')`));
+  await frames(30);
+  const st = JSON.parse(await cdp.eval(`stackgame.command('{"cmd":"state"}')`));
+  check('and the game goes on: a match starts', s.ok && st.status === 'Play', [s, st.status]);
+  const playing = await shot();
+  check('with a new frame on the screen', playing !== restored);
+  writeFileSync(join(outDir, 'web-restored.png'), Buffer.from(playing, 'base64'));
 }
 
 // Below run.sh's own limit, so that this message, with where the test was, comes first.

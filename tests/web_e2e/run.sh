@@ -19,5 +19,5 @@ mkdir -p "$out"
 timeout 1800 node --experimental-websocket "$here/e2e.mjs" "$build" "$out"
 rc=$?
 [ $rc -eq 124 ] && echo "FAIL the browser test ran over 1800 s"
-[ $rc -eq 0 ] && echo "screenshots: $out/web-hall.png, $out/web-match.png"
+[ $rc -eq 0 ] && echo "screenshots: $out/web-hall.png, $out/web-match.png, $out/web-failed.png, $out/web-restored.png"
 exit $rc
