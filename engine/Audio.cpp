@@ -328,13 +328,6 @@ void AudioClip::RegisterLoaders() {
 
 // ---- AudioSource -------------------------------------------------------------
 
-namespace {
-const bool kAudioSourceRegistered = [] {
-    TypeRegistry::Register<AudioSource>("AudioSource");
-    return true;
-}();
-}  // namespace
-
 AudioSource::~AudioSource() {
     Detach();
 }
