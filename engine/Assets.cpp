@@ -368,12 +368,9 @@ Parsed ReadAndParse(const Resolved& r) {
         }
         return p;
     }
-    files::ReadResult read = files::Read(r.full);
-    if (!read) {
-        p.error = r.file + ": cannot read the file: " + read.reason;
-        return p;
-    }
-    std::string text = std::move(read.bytes);
+    std::optional<std::string> read = files::ReadAll(r.full, p.error, r.file + ": cannot read the file: ");
+    if (!read) return p;
+    std::string text = std::move(*read);
     if (r.kind == Kind::Text) {
         p.text = std::move(text);
         return p;

@@ -256,13 +256,9 @@ std::shared_ptr<AudioClip> AudioClip::FromFile(const std::string& file, std::str
 }
 
 std::shared_ptr<AudioClip> AudioClip::LoadFile(const std::string& file, std::string& error) {
-    files::ReadResult read = files::Read(file);
-    if (!read) {
-        error = read.status == files::Status::Absent ? "cannot open the file"
-                                                     : "cannot read the file: " + read.reason;
-        return nullptr;
-    }
-    std::vector<uint8_t> bytes(read.bytes.begin(), read.bytes.end());
+    std::optional<std::string> read = files::ReadAll(file, error);
+    if (!read) return nullptr;
+    std::vector<uint8_t> bytes(read->begin(), read->end());
     return FromMemory(std::move(bytes), StemOf(file), error);
 }
 
@@ -331,13 +327,6 @@ void AudioClip::RegisterLoaders() {
 }
 
 // ---- AudioSource -------------------------------------------------------------
-
-namespace {
-const bool kAudioSourceRegistered = [] {
-    TypeRegistry::Register<AudioSource>("AudioSource");
-    return true;
-}();
-}  // namespace
 
 AudioSource::~AudioSource() {
     Detach();

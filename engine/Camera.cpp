@@ -19,11 +19,6 @@ void Forget(Camera* c) {
     auto& all = Enabled();
     all.erase(std::remove(all.begin(), all.end(), c), all.end());
 }
-
-const bool kRegistered = [] {
-    TypeRegistry::Register<Camera>("Camera");
-    return true;
-}();
 }  // namespace
 
 Camera::~Camera() {

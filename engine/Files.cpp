@@ -8,6 +8,7 @@
 #include <cstring>
 #include <mutex>
 #include <set>
+#include <utility>
 
 #include "engine/Log.h"
 
@@ -90,6 +91,25 @@ ReadResult Read(const std::string& path) {
     }
     ::close(fd);
     return r;
+}
+
+std::optional<std::string> ReadAll(const std::string& path, std::string& error, std::string_view lead) {
+    ReadResult read = Read(path);
+    if (!read) {
+        error = std::string(lead) + read.reason;
+        return std::nullopt;
+    }
+    return std::move(read.bytes);
+}
+
+std::optional<std::string> ReadOptional(const std::string& path, std::string_view who) {
+    if (path.empty()) return std::nullopt;
+    ReadResult read = Read(path);
+    if (read) return std::move(read.bytes);
+    if (read.status != Status::Absent)
+        WarnOnce(path,
+                 std::string(who) + ": " + Describe(path, read.reason) + "; the game goes on without them");
+    return std::nullopt;
 }
 
 std::unique_ptr<AppendFile> AppendFile::Open(const std::string& path, Status& status, std::string& reason) {

@@ -6,6 +6,7 @@
 // checked is also opened without blocking and checked again on the open file,
 // so swapping the file in between changes nothing.
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,16 @@ struct ReadResult {
 
 // Reads the whole file.
 ReadResult Read(const std::string& path);
+
+// The whole file for a reader that says why it has none: the bytes, or nothing with `error`
+// set to `lead` and the reason ("cannot read the file: " "a folder, not a file").
+std::optional<std::string> ReadAll(const std::string& path, std::string& error,
+                                   std::string_view lead = "cannot read the file: ");
+
+// The whole file the game can do without (a settings file): the bytes; nothing, silently,
+// when the path is empty or nothing is there; nothing with one warning for the process
+// ("WHO: PATH: REASON; the game goes on without them") when the file is refused.
+std::optional<std::string> ReadOptional(const std::string& path, std::string_view who);
 
 // A file opened for appending, created (mode 0644 less the umask) when absent.
 class AppendFile {

@@ -7,13 +7,6 @@
 namespace engine {
 namespace {
 
-// Registered up front so copies of prefab instances keep their asset; done at
-// start-up rather than on first load because loads may run on the worker.
-const bool g_linkRegistered = [] {
-    TypeRegistry::Register<PrefabLink>("PrefabLink");
-    return true;
-}();
-
 bool IsOneOf(const std::string& key, std::initializer_list<const char*> keys) {
     for (const char* k : keys)
         if (key == k) return true;
@@ -192,7 +185,6 @@ class PrefabBuilder {
 
 namespace detail {
 std::shared_ptr<PrefabAsset> BuildPrefab(const Json& doc, const std::string& file, const std::string& name) {
-    (void)g_linkRegistered;
     auto asset = std::make_shared<PrefabAsset>();
     PrefabBuilder builder(*asset, file);
     builder.Build(doc, name);

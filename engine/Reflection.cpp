@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <mutex>
 
+#include "engine/Audio.h"
+#include "engine/Camera.h"
 #include "engine/GameObject.h"
+#include "engine/Prefab.h"
 
 namespace engine {
 namespace {
@@ -11,13 +14,26 @@ struct Registry {
     std::unordered_map<std::string, ComponentType> byName;
     std::unordered_map<std::type_index, std::string> byType;
 };
+// The core's own types, which any scene or prefab may hold, are known from the first use;
+// the parts' and the game's types come from their lists (RegisterRenderComponents and the
+// like). The first use may be a load on the worker, so the seeding is once for all threads.
+void RegisterBuiltInComponents() {
+    TypeRegistry::Register<Transform>("Transform");
+    TypeRegistry::Register<PrefabLink>("PrefabLink");
+    TypeRegistry::Register<Camera>("Camera");
+    TypeRegistry::Register<AudioSource>("AudioSource");
+}
+
 Registry& Reg() {
     static Registry r;
-    static bool seeded = false;
-    if (!seeded) {
-        seeded = true;
-        TypeRegistry::Register<Transform>("Transform");
-    }
+    static std::once_flag seeded;
+    static thread_local bool seeding = false;
+    if (!seeding)
+        std::call_once(seeded, [] {
+            seeding = true;
+            RegisterBuiltInComponents();
+            seeding = false;
+        });
     return r;
 }
 

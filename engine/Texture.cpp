@@ -145,12 +145,9 @@ std::shared_ptr<Texture> Texture::Decode(const void* bytes, size_t size, std::st
 }
 
 std::shared_ptr<Texture> Texture::LoadFile(const std::string& file, std::string& error) {
-    files::ReadResult read = files::Read(file);
-    if (!read) {
-        error = "cannot read " + files::Describe(file, read.reason);
-        return nullptr;
-    }
-    return Decode(read.bytes.data(), read.bytes.size(), error);
+    std::optional<std::string> read = files::ReadAll(file, error, "cannot read " + file + ": ");
+    if (!read) return nullptr;
+    return Decode(read->data(), read->size(), error);
 }
 
 Color Texture::GetPixel(int x, int y) const {

@@ -269,13 +269,9 @@ std::shared_ptr<Material> Material::FromJson(const Json& j) {
 }
 
 std::shared_ptr<Material> Material::LoadFile(const std::string& file, std::string& error) {
-    files::ReadResult read = files::Read(file);
-    if (!read) {
-        error = "cannot read the file: " + read.reason;
-        return nullptr;
-    }
+    std::optional<std::string> text = files::ReadAll(file, error);
     Json j;
-    if (!ParseJson(read.bytes, j, error)) return nullptr;
+    if (!text || !ParseJson(*text, j, error)) return nullptr;
     try {
         return FromJson(j);
     } catch (const LoadError& e) {

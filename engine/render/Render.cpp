@@ -23,13 +23,9 @@ std::shared_ptr<Asset> LoadImage(const std::string& file, std::string& error) {
 }
 
 std::shared_ptr<Asset> LoadMeshFile(const std::string& file, std::string& error) {
-    files::ReadResult read = files::Read(file);
-    if (!read) {
-        error = "cannot read the file: " + read.reason;
-        return nullptr;
-    }
+    std::optional<std::string> text = files::ReadAll(file, error);
     Json j;
-    if (!ParseJson(read.bytes, j, error)) return nullptr;
+    if (!text || !ParseJson(*text, j, error)) return nullptr;
     try {
         return Mesh::FromJson(j);
     } catch (const LoadError& e) {

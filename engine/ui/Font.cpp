@@ -76,12 +76,9 @@ std::shared_ptr<Font> Font::FromMemory(std::vector<uint8_t> bytes, int faceIndex
 }
 
 std::shared_ptr<Font> Font::FromFile(const std::string& file, int faceIndex, std::string& error) {
-    files::ReadResult read = files::Read(file);
-    if (!read) {
-        error = "Font: cannot read " + files::Describe(file, read.reason);
-        return nullptr;
-    }
-    std::vector<uint8_t> bytes(read.bytes.begin(), read.bytes.end());
+    std::optional<std::string> read = files::ReadAll(file, error, "Font: cannot read " + file + ": ");
+    if (!read) return nullptr;
+    std::vector<uint8_t> bytes(read->begin(), read->end());
     if (bytes.size() < 12) {
         error = "Font: " + file + " is not a font file";
         return nullptr;

@@ -38,9 +38,10 @@ constexpr size_t kResultRows = 8;
 std::string RuleFileSetting() {
     std::string settings = NetSettings::SettingsPath();
     if (settings.empty()) return {};
-    engine::files::ReadResult read = engine::files::Read(settings);
+    std::string error;
+    std::optional<std::string> read = engine::files::ReadAll(settings, error);
     if (!read) return {};
-    nlohmann::json j = nlohmann::json::parse(read.bytes, nullptr, false);
+    nlohmann::json j = nlohmann::json::parse(*read, nullptr, false);
     if (!j.is_object() || !j.contains("Demo") || !j["Demo"].is_object()) return {};
     auto it = j["Demo"].find("ADRuleFile");
     if (it == j["Demo"].end() || !it->is_string()) return {};
@@ -261,8 +262,9 @@ bool BuildAdsDemo() {
     std::string notice;
     std::string file = RuleFileSetting();
     if (!file.empty()) {
-        engine::files::ReadResult read = engine::files::Read(file);
-        std::shared_ptr<ADCenterConfig> cfg = read ? ADCenterConfig::Parse(read.bytes) : nullptr;
+        std::string error;
+        std::optional<std::string> read = engine::files::ReadAll(file, error);
+        std::shared_ptr<ADCenterConfig> cfg = read ? ADCenterConfig::Parse(*read) : nullptr;
         if (cfg) {
             driver->center->LoadCfg(cfg);
             driver->source = "规则文件：" + std::filesystem::path(file).filename().string() + "（设置）";

@@ -9,6 +9,7 @@
 #include "app/DefaultServices.h"
 #include "core/CDMgr.h"
 #include "core/Camera3DBG.h"
+#include "core/CoreComponents.h"
 #include "core/Event_OnPointerEvent.h"
 #include "core/Event_OnTriggerEnter.h"
 #include "core/FullScreenWorldCanvas.h"
@@ -35,6 +36,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Render.h"
 #include "engine/ui/UI.h"
+#include "game/BackgroundMusic.h"
 #include "game/FactoryMgr.h"
 #include "game/GameMain.h"
 #include "game/HintFollow.h"
@@ -50,6 +52,7 @@
 #include "platform/Native_Banner.h"
 #include "platform/OppoSDK.h"
 #include "platform/Oppo_Banner.h"
+#include "screens/BackKey.h"
 #include "screens/FlyGold.h"
 #include "screens/GetNewBox.h"
 #include "screens/LevelItem.h"
@@ -60,7 +63,10 @@
 #include "screens/UIHall.h"
 #include "screens/UILevel.h"
 #include "screens/UIOver.h"
+#include "screens/UIPause.h"
 #include "screens/UIPlay.h"
+#include "screens/UIQuit.h"
+#include "screens/UISettings.h"
 #include "screens/UIShowBox.h"
 #include "screens/UISimpleMsg.h"
 #include "screens/UISkin.h"
@@ -86,19 +92,9 @@ void RegisterGameComponents() {
     done = true;
     engine::RegisterRenderComponents();
     engine::RegisterUIComponents();
-    RegisterTweenComponents();
-    engine::TypeRegistry::Register<engine::Camera>("Camera");
+    RegisterCoreComponents();
     engine::TypeRegistry::Register<GameMain>("GameMain");
     engine::TypeRegistry::Register<SceneReflection>("SceneReflection");
-    engine::TypeRegistry::Register<GameBgControl>("GameBgControl");
-    engine::TypeRegistry::Register<PlayerCamera>("PlayerCamera");
-    engine::TypeRegistry::Register<Camera3DBG>("Camera3DBG");
-    engine::TypeRegistry::Register<FullScreenWorldCanvas>("FullScreenWorldCanvas");
-    engine::TypeRegistry::Register<RotaSelf>("RotaSelf");
-    engine::TypeRegistry::Register<Rotate>("Rotate");
-    engine::TypeRegistry::Register<JoysticksPanel>("JoysticksPanel");
-    engine::TypeRegistry::Register<Event_OnPointerEvent>("Event_OnPointerEvent");
-    engine::TypeRegistry::Register<Event_OnTriggerEnter>("Event_OnTriggerEnter");
     engine::RegisterPhysicsComponents();
     engine::TypeRegistry::Register<KovPlayer>("KovPlayer");
     engine::TypeRegistry::Register<KovBot>("KovBot");
@@ -107,8 +103,6 @@ void RegisterGameComponents() {
     engine::TypeRegistry::Register<IdleSway>("IdleSway");
     engine::TypeRegistry::Register<PolyObjectRes>("PolyObjectRes");
     engine::TypeRegistry::Register<ParsystemRes>("ParsystemRes");
-    engine::TypeRegistry::Register<TimerCountDown::TimerManager>("TimerManager");
-    engine::TypeRegistry::Register<KwBasic::Common::CDMgr>("CDMgr");
     engine::TypeRegistry::Register<KwBasic::UI::UIBase>("UIBase");
     engine::TypeRegistry::Register<UI_Tip>("UI_Tip");
     engine::TypeRegistry::Register<UISimpleMsg>("UISimpleMsg");
@@ -137,6 +131,11 @@ void RegisterGameComponents() {
     engine::TypeRegistry::Register<LevelItem>("LevelItem");
     engine::TypeRegistry::Register<SkinItem>("SkinItem");
     engine::TypeRegistry::Register<UISkin>("UISkin");
+    engine::TypeRegistry::Register<UIPause>("UIPause");
+    engine::TypeRegistry::Register<UISettings>("UISettings");
+    engine::TypeRegistry::Register<UIQuit>("UIQuit");
+    engine::TypeRegistry::Register<BackKey>("BackKey");
+    engine::TypeRegistry::Register<BackgroundMusic>("BackgroundMusic");
 }
 
 namespace {

@@ -8,13 +8,10 @@ namespace {
 
 // XML files are text to the loader; their reader is XmlTool.
 std::shared_ptr<engine::Asset> ReadXmlText(const std::string& file, std::string& error) {
-    engine::files::ReadResult read = engine::files::Read(file);
-    if (!read) {
-        error = "cannot read " + engine::files::Describe(file, read.reason);
-        return nullptr;
-    }
+    std::optional<std::string> read = engine::files::ReadAll(file, error, "cannot read " + file + ": ");
+    if (!read) return nullptr;
     auto text = std::make_shared<engine::TextAsset>();
-    text->text = std::move(read.bytes);
+    text->text = std::move(*read);
     return text;
 }
 

@@ -12,11 +12,6 @@
 namespace KwBasic::Common {
 
 namespace {
-const bool kRegistered = [] {
-    engine::TypeRegistry::Register<AudioMgr>("AudioMgr");
-    return true;
-}();
-
 template <class List, class T>
 void EraseOne(List& list, const T& item) {
     auto it = std::find(list.begin(), list.end(), item);

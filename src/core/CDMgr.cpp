@@ -9,11 +9,6 @@
 namespace KwBasic::Common {
 
 namespace {
-const bool kRegistered = [] {
-    engine::TypeRegistry::Register<CDMgr>("CDMgr");
-    return true;
-}();
-
 float Now() {
     return engine::Time::realtimeSinceStartup();
 }

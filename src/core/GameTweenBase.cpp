@@ -11,22 +11,6 @@ using engine::Ref;
 using engine::Transform;
 using engine::Vector3;
 
-void RegisterTweenComponents() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    engine::TypeRegistry::Register<DoMove>("DoMove");
-    engine::TypeRegistry::Register<DoRotation>("DoRotation");
-    engine::TypeRegistry::Register<DoScale>("DoScale");
-}
-
-namespace {
-const bool kRegistered = [] {
-    RegisterTweenComponents();
-    return true;
-}();
-}  // namespace
-
 // ---- GameTweenBase ------------------------------------------------------------
 
 void GameTweenBase::OnEnable() {

@@ -109,6 +109,3 @@ struct TweenExtensions {
     static GameTweenBase* GetTween(engine::Transform* transform);
     static std::vector<GameTweenBase*> GetTweens(engine::Transform* transform);
 };
-
-// Registers DoMove, DoRotation and DoScale for prefabs (done once; safe to repeat).
-void RegisterTweenComponents();

@@ -12,11 +12,6 @@ namespace TimerCountDown {
 
 namespace {
 uint64_t g_passSerial = 0;
-
-const bool kRegistered = [] {
-    engine::TypeRegistry::Register<TimerManager>("TimerManager");
-    return true;
-}();
 }  // namespace
 
 // ---- Timer -------------------------------------------------------------------

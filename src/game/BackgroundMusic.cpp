@@ -10,13 +10,6 @@
 #include "game/GameMain.h"
 #include "game/GameSettings.h"
 
-namespace {
-const bool kRegistered = [] {
-    engine::TypeRegistry::Register<BackgroundMusic>("BackgroundMusic");
-    return true;
-}();
-}  // namespace
-
 BackgroundMusic* BackgroundMusic::Create() {
     engine::GameObject* go = engine::GameObject::Create("BackgroundMusic");
     return go->AddComponent<BackgroundMusic>();

@@ -44,28 +44,20 @@ std::string NetSettings::SettingsPath() {
 
 NetSettings NetSettings::Read(const std::string& settingsFile) {
     NetSettings s;
-    if (!settingsFile.empty()) {
-        engine::files::ReadResult file = engine::files::Read(settingsFile);
-        if (file.status == engine::files::Status::NotRegular ||
-            file.status == engine::files::Status::Failed) {
-            engine::files::WarnOnce(settingsFile,
-                                    "Net settings: " + engine::files::Describe(settingsFile, file.reason) +
-                                        "; the game goes on without them");
-        } else if (file) {
-            auto j = nlohmann::json::parse(file.bytes, nullptr, false, true);
-            auto net = j.is_object() ? j.find("Net") : j.end();
-            if (j.is_discarded() || !j.is_object()) {
-                engine::Debug::LogWarning("Net settings: " + settingsFile + " is not a JSON object");
-            } else if (net != j.end() && net->is_object()) {
-                auto take = [&](const char* name, std::string& out) {
-                    auto v = net->find(name);
-                    if (v != net->end() && v->is_string()) out = v->get<std::string>();
-                };
-                take("GameDataHost", s.GameDataHost);
-                take("ADRuleHost", s.ADRuleHost);
-                take("PromotionUrl", s.PromotionUrl);
-                take("PromotionAppId", s.PromotionAppId);
-            }
+    if (std::optional<std::string> text = engine::files::ReadOptional(settingsFile, "Net settings")) {
+        auto j = nlohmann::json::parse(*text, nullptr, false, true);
+        auto net = j.is_object() ? j.find("Net") : j.end();
+        if (j.is_discarded() || !j.is_object()) {
+            engine::Debug::LogWarning("Net settings: " + settingsFile + " is not a JSON object");
+        } else if (net != j.end() && net->is_object()) {
+            auto take = [&](const char* name, std::string& out) {
+                auto v = net->find(name);
+                if (v != net->end() && v->is_string()) out = v->get<std::string>();
+            };
+            take("GameDataHost", s.GameDataHost);
+            take("ADRuleHost", s.ADRuleHost);
+            take("PromotionUrl", s.PromotionUrl);
+            take("PromotionAppId", s.PromotionAppId);
         }
     }
     auto env = [](const char* var, std::string& out) {

@@ -194,20 +194,13 @@ std::string OppoSDK::SettingsPath() {
 
 OppoSDK::Settings OppoSDK::ReadSettings(const std::string& file) {
     Settings s;
-    if (!file.empty()) {
-        engine::files::ReadResult read = engine::files::Read(file);
-        if (read.status == engine::files::Status::NotRegular ||
-            read.status == engine::files::Status::Failed) {
-            engine::files::WarnOnce(file, "OppoSDK settings: " + engine::files::Describe(file, read.reason) +
-                                              "; the game goes on without them");
-        } else if (read) {
-            json j = json::parse(read.bytes, nullptr, false, true);
-            if (j.is_discarded() || !j.is_object())
-                Debug::LogWarning("OppoSDK settings: " + file + " is not a JSON object");
-            else {
-                auto section = j.find("OppoSDK");
-                ApplySettingsJson(s, section != j.end() && section->is_object() ? *section : j);
-            }
+    if (std::optional<std::string> text = engine::files::ReadOptional(file, "OppoSDK settings")) {
+        json j = json::parse(*text, nullptr, false, true);
+        if (j.is_discarded() || !j.is_object())
+            Debug::LogWarning("OppoSDK settings: " + file + " is not a JSON object");
+        else {
+            auto section = j.find("OppoSDK");
+            ApplySettingsJson(s, section != j.end() && section->is_object() ? *section : j);
         }
     }
     ApplyEnvironment(s);

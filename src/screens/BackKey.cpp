@@ -13,11 +13,6 @@
 #include "ui/UIMgr.h"
 
 namespace {
-const bool kRegistered = [] {
-    engine::TypeRegistry::Register<BackKey>("BackKey");
-    return true;
-}();
-
 // The topmost open window with a close cross showing, or none.
 KovUIBase* TopClosable() {
     auto* mgr = GameMain::Ins ? dynamic_cast<KwBasic::UI::UIMgr*>(GameMain::Ins->UIMgr.get()) : nullptr;

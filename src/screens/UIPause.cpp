@@ -8,11 +8,6 @@
 #include "screens/UISettings.h"
 
 namespace {
-const bool kRegistered = [] {
-    engine::TypeRegistry::Register<UIPause>("UIPause");
-    return true;
-}();
-
 KovPlayer* LivePlayer() {
     GameMain* gm = GameMain::Ins;
     if (!gm || gm->GameStatus != SBGameStatus::GameStatus::Play) return nullptr;

@@ -3,13 +3,6 @@
 #include "engine/Reflection.h"
 #include "game/QuitRequest.h"
 
-namespace {
-const bool kRegistered = [] {
-    engine::TypeRegistry::Register<UIQuit>("UIQuit");
-    return true;
-}();
-}  // namespace
-
 UIQuit* UIQuit::Open() {
     return OpenWindow<UIQuit>(Path);
 }

@@ -11,11 +11,6 @@
 #include "game/GameMain.h"
 
 namespace {
-const bool kRegistered = [] {
-    engine::TypeRegistry::Register<UISettings>("UISettings");
-    return true;
-}();
-
 const engine::Color kOn{1.0f, 0x8A / 255.0f, 0x3D / 255.0f, 1};
 const engine::Color kOff{0xB9 / 255.0f, 0xB4 / 255.0f, 0xC7 / 255.0f, 1};
 }  // namespace

@@ -23,6 +23,7 @@
 #include "support/TestServer.h"
 #include "support/case_name.h"
 #include "support/runtime_test.h"
+#include "support/scratch_dir.h"
 
 namespace adtest {
 
@@ -60,8 +61,7 @@ class AdTest : public testsupport::RuntimeTest {
     void SetUp() override {
         NetworkCalls().clear();
         RegisterTestNetwork();
-        dir_ = testsupport::MakeTempDir("adtest");
-        ASSERT_FALSE(dir_.empty());
+        ASSERT_FALSE(dir_.empty()) << "no scratch folder";
         std::filesystem::create_directories(dir_ + "/Resources");
         std::ofstream(dir_ + "/Resources/TopOnConfig_Android.asset") << kTopOnConfig;
         engine::Assets::AddRoot(dir_);
@@ -74,11 +74,7 @@ class AdTest : public testsupport::RuntimeTest {
         icmgr_->AddAdapter(std::move(adapter), cfg);
         vuz_->calls.clear();
     }
-    void TearDown() override {
-        ADMgr::UnregisterAll();
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
+    void TearDown() override { ADMgr::UnregisterAll(); }
 
     // A center with no download and the given rule configuration in force.
     std::unique_ptr<ADCenter> Center(const std::string& json) {
@@ -129,7 +125,8 @@ class AdTest : public testsupport::RuntimeTest {
     }
 
     std::vector<std::string> loads, plays;
-    std::string dir_;
+    testsupport::ScratchDir scratch_{"adtest"};
+    const std::string dir_ = scratch_.path().string();
     InformationCollection::ICMgr* icmgr_ = nullptr;
     InformationCollection::ICMgr_Memory* vuz_ = nullptr;
 };

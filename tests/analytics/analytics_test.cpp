@@ -16,8 +16,8 @@
 #include "engine/Prefs.h"
 #include "engine/Scene.h"
 #include "engine/platform/Window.h"
-#include "support/TestServer.h"
 #include "support/runtime_test.h"
+#include "support/scratch_dir.h"
 #include "support/start_scene.h"
 
 namespace {
@@ -39,12 +39,7 @@ class AnalyticsTest : public testsupport::RuntimeTest {
   protected:
     void SetUp() override {
         RegisterBuiltInAdapters();
-        dir_ = testsupport::MakeTempDir("analytics");
-        ASSERT_FALSE(dir_.empty());
-    }
-    void TearDown() override {
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
+        ASSERT_FALSE(dir_.empty()) << "no scratch folder";
     }
     // A memory adapter standing for the services in `flag`.
     ICMgr_Memory* Add(ICMgr& m, IcSdkEnum flag) {
@@ -61,7 +56,8 @@ class AnalyticsTest : public testsupport::RuntimeTest {
         std::filesystem::create_directories(dir_ + "/assets/Resources/InformationCollection");
         std::ofstream(dir_ + "/assets/Resources/InformationCollection/" + name) << text;
     }
-    std::string dir_;
+    testsupport::ScratchDir scratch_{"analytics"};
+    const std::string dir_ = scratch_.path().string();
 };
 
 TEST_F(AnalyticsTest, EventsFanOutToTheAdaptersWhoseFlagsTheTargetHolds) {

@@ -18,10 +18,10 @@
 #include "engine/Prefs.h"
 #include "net/NetSettings.h"
 #include "platform/OppoSDK.h"
-#include "support/TestServer.h"
 #include "support/case_name.h"
 #include "support/fifo_guard.h"
 #include "support/runtime_test.h"
+#include "support/scratch_dir.h"
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
@@ -31,8 +31,7 @@ namespace {
 class OddDataFiles : public testsupport::RuntimeTest {
   protected:
     void SetUp() override {
-        dir_ = testsupport::MakeTempDir("odd-data-files");
-        ASSERT_FALSE(dir_.empty());
+        ASSERT_FALSE(dir_.empty()) << "no scratch folder";
         token_ = engine::Debug::AddLogHandler(
             [this](const std::string& msg, const std::string&, engine::LogType type) {
                 if (type != engine::LogType::Error && type != engine::LogType::Warning) return;
@@ -40,16 +39,13 @@ class OddDataFiles : public testsupport::RuntimeTest {
                 lines_.push_back(msg);
             });
     }
-    void TearDown() override {
-        engine::Debug::RemoveLogHandler(token_);
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
+    void TearDown() override { engine::Debug::RemoveLogHandler(token_); }
     std::vector<std::string> TakeLines() {
         std::lock_guard lock(m_);
         return std::exchange(lines_, {});
     }
-    std::string dir_;
+    testsupport::ScratchDir scratch_{"odd-data-files"};
+    const std::string dir_ = scratch_.path().string();
     int token_ = 0;
     std::mutex m_;
     std::vector<std::string> lines_;

@@ -17,8 +17,8 @@
 #include "engine/GameObject.h"
 #include "engine/Prefs.h"
 #include "engine/ui/UI.h"
-#include "support/TestServer.h"
 #include "support/runtime_test.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -42,16 +42,10 @@ void Press(const std::string& path) {
 
 class ToolDemos : public testsupport::RuntimeTest {
   protected:
-    void SetUp() override {
-        dir_ = testsupport::MakeTempDir("tooldemos");
-        ASSERT_FALSE(dir_.empty());
-    }
-    void TearDown() override {
-        ADMgr::UnregisterAll();
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
-    std::string dir_;
+    void SetUp() override { ASSERT_FALSE(dir_.empty()) << "no scratch folder"; }
+    void TearDown() override { ADMgr::UnregisterAll(); }
+    testsupport::ScratchDir scratch_{"tooldemos"};
+    const std::string dir_ = scratch_.path().string();
 };
 
 // ---- analytics -----------------------------------------------------------------

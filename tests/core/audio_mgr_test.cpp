@@ -1,7 +1,6 @@
 // The audio manager over the silent device: source selection, the clip cache,
 // volumes per audio type, fades and clean-up. Frames are 1/60 s.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -21,6 +20,7 @@
 #include "engine/Scene.h"
 #include "engine/Time.h"
 #include "support/runtime_test.h"
+#include "support/scratch_dir.h"
 
 using namespace KwBasic::Common;
 namespace fs = std::filesystem;
@@ -39,9 +39,7 @@ class AudioMgrTest : public testsupport::RuntimeTest {
   protected:
     AudioMgrTest() : RuntimeTest(testsupport::WithAudio()) {}
     void SetUp() override {
-        static int n = 0;
-        root_ = fs::temp_directory_path() /
-                ("audio_mgr_test_" + std::to_string(getpid()) + "_" + std::to_string(n++));
+        ASSERT_FALSE(root_.empty()) << "no scratch folder";
         fs::create_directories(root_ / "Resources" / "Game" / "Sound");
         // Half a second is 30 frames; the loop is long enough never to end on its own in a test.
         Write("crash.wav", Wav(0.5f));
@@ -62,8 +60,6 @@ class AudioMgrTest : public testsupport::RuntimeTest {
     void TearDown() override {
         if (logToken_) engine::Debug::RemoveLogHandler(logToken_);
         Tracelet::SetLogActive(LogHelper::NOLOG);
-        std::error_code ec;
-        fs::remove_all(root_, ec);
     }
 
     void Write(const std::string& name, const std::vector<uint8_t>& bytes) {
@@ -118,7 +114,8 @@ class AudioMgrTest : public testsupport::RuntimeTest {
         EXPECT_EQ(handles, held);
     }
 
-    fs::path root_;
+    testsupport::ScratchDir scratch_{"audio-mgr-test"};
+    const fs::path root_ = scratch_.path();
     AudioMgr* mgr_ = nullptr;
     std::map<std::string, int> loads_;
     int logToken_ = 0;

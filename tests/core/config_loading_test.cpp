@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -19,6 +18,7 @@
 #include "engine/Log.h"
 #include "support/case_name.h"
 #include "support/runtime_test.h"
+#include "support/scratch_dir.h"
 
 using namespace KwBasic::Common;
 namespace fs = std::filesystem;
@@ -122,9 +122,7 @@ class JournalLoader : public AssetLoader {
 class ConfigFiles : public testsupport::RuntimeTest {
   protected:
     ConfigFiles() {
-        root_ = fs::temp_directory_path() / ("cfg-" + std::to_string(::getpid()) + "-" +
-                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root_);
+        EXPECT_FALSE(root_.empty()) << "no scratch folder";
         fs::create_directories(root_ / "Resources" / "Cfg");
         engine::Assets::AddRoot(root_.string());
         static bool registered = [] {
@@ -146,8 +144,6 @@ class ConfigFiles : public testsupport::RuntimeTest {
     ~ConfigFiles() override {
         engine::Debug::RemoveLogHandler(errors_);
         engine::Assets::ClearRoots();
-        std::error_code ec;
-        fs::remove_all(root_, ec);
     }
     void Write(const std::string& name, const std::string& text) {
         std::ofstream(root_ / "Resources" / "Cfg" / name, std::ios::binary | std::ios::trunc) << text;
@@ -158,7 +154,8 @@ class ConfigFiles : public testsupport::RuntimeTest {
     std::vector<std::string> errors;
 
   private:
-    fs::path root_;
+    testsupport::ScratchDir scratch_{"cfg"};
+    const fs::path root_ = scratch_.path();
     int errors_ = 0;
 };
 

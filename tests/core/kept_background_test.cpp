@@ -1,7 +1,6 @@
 // The arena background keeps the last few textures it loaded by path, so a
 // new match's arena does not decode its image again; memory stays bounded.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -20,6 +19,7 @@
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
 #include "support/runtime_test.h"
+#include "support/scratch_dir.h"
 
 using namespace engine;
 
@@ -43,9 +43,7 @@ class KeptBackgroundTest : public testsupport::RuntimeTest {
         holder->SetActive(true);
         GameBgControl::ForgetKeptTextures();
         oldRoot_ = Assets::Root();
-        static int n = 0;
-        root_ = std::filesystem::temp_directory_path() /
-                ("kept_bg_test_" + std::to_string(::getpid()) + "_" + std::to_string(n++));
+        ASSERT_FALSE(root_.empty()) << "no scratch folder";
         std::filesystem::create_directories(root_ / "Resources" / "Bg");
         for (int i = 0; i < 6; ++i) std::ofstream(root_ / "Resources" / "Bg" / (Name(i) + ".bgtex")) << i;
         Assets::SetRoot(root_.string());
@@ -58,8 +56,6 @@ class KeptBackgroundTest : public testsupport::RuntimeTest {
         GameBgControl::ForgetKeptTextures();
         Assets::RegisterLoader(".bgtex", nullptr);
         Assets::SetRoot(oldRoot_);
-        std::error_code ec;
-        std::filesystem::remove_all(root_, ec);
     }
     static std::string Name(int i) { return "bg" + std::to_string(i); }
     static std::string Path(int i) { return "Assets/Resources/Bg/" + Name(i) + ".bgtex"; }
@@ -69,7 +65,8 @@ class KeptBackgroundTest : public testsupport::RuntimeTest {
 
     MeshRenderer* renderer = nullptr;
     GameBgControl* gbc = nullptr;
-    std::filesystem::path root_;
+    testsupport::ScratchDir scratch_{"kept-bg-test"};
+    const std::filesystem::path root_ = scratch_.path();
     std::string oldRoot_;
     int decodes_ = 0;
 };

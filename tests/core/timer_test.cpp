@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/CDMgr.h"
+#include "core/CoreComponents.h"
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
@@ -310,6 +311,7 @@ TEST_F(TimerTest, ClearAllTimerFromACallbackEndsThePass) {
 }
 
 TEST_F(TimerTest, CreatMakesOneNamedManager) {
+    RegisterCoreComponents();
     TimerManager* m = TimerManager::Creat();
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->gameObject()->name(), "TimerManager");
@@ -467,6 +469,7 @@ TEST_F(Cooldowns, CancellingAnotherFromTheExpiryCallbackIsSafe) {
 }
 
 TEST_F(Cooldowns, ManagerIsASceneObjectNamedCDMgr) {
+    RegisterCoreComponents();
     CDMgr* mgr = CDMgr::Instance();
     EXPECT_EQ(mgr->gameObject()->name(), "CDMgr");
     EXPECT_EQ(mgr->TypeName(), "CDMgr");

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/CoreComponents.h"
 #include "core/GameTweenBase.h"
 #include "core/Tracelet.h"
 #include "core/TweenManager.h"
@@ -623,6 +624,7 @@ TEST_F(TweenComponentTest, ExtensionsFindTheComponents) {
 
 TEST_F(TweenComponentTest, PrefabsCarryTheComponents) {
     engine::RegisterUIComponents();
+    RegisterCoreComponents();
     for (const char* name : {"DoMove", "DoRotation", "DoScale"})
         ASSERT_NE(engine::TypeRegistry::Find(name), nullptr);
     auto doc = engine::Json::parse(R"({

@@ -1,7 +1,6 @@
 // The player record over the preference store.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <memory>
@@ -10,6 +9,7 @@
 #include "engine/Log.h"
 #include "engine/Prefs.h"
 #include "support/runtime_test.h"
+#include "support/scratch_dir.h"
 
 using engine::PlayerPrefs;
 
@@ -149,9 +149,7 @@ class LockedStoreTest : public UserDataTest {
   protected:
     void SetUp() override {
         UserDataTest::SetUp();
-        std::string pattern = (std::filesystem::temp_directory_path() / "user_data_lock_XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
+        ASSERT_FALSE(dir_.empty()) << "no scratch folder";
         ASSERT_TRUE(PlayerPrefs::Open(dir_));
         PlayerPrefs::SetInt("NumGames", 40);
         PlayerPrefs::SetInt("choosePlayerSkin", 9);
@@ -162,7 +160,6 @@ class LockedStoreTest : public UserDataTest {
     void TearDown() override {
         Unlock();
         PlayerPrefs::SetOptions({});
-        std::filesystem::remove_all(dir_);
         UserDataTest::TearDown();
     }
     void Lock() {
@@ -187,7 +184,8 @@ class LockedStoreTest : public UserDataTest {
         sqlite3_close(db);
         return v;
     }
-    std::string dir_;
+    testsupport::ScratchDir scratch_{"user-data-lock"};
+    const std::string dir_ = scratch_.path().string();
     sqlite3* other_ = nullptr;
 };
 

@@ -5,7 +5,6 @@
 // the file and the field, instead of a stack overflow, a hang or an
 // allocation that cannot succeed. Values at the limits still load.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cmath>
 #include <cstdint>
@@ -26,6 +25,7 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Render.h"
 #include "support/runtime_test.h"
+#include "support/scratch_dir.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -84,9 +84,7 @@ class AssetLimits : public testsupport::RuntimeTest {
     void SetUp() override {
         RegisterRenderComponents();
         RegisterPhysicsComponents();
-        std::string pattern = (fs::temp_directory_path() / "asset-limits-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
+        ASSERT_FALSE(root_.empty()) << "no scratch folder";
         Assets::SetRoot(root_.string());
         token_ = Debug::AddLogHandler([this](const std::string& msg, const std::string&, LogType type) {
             if (type != LogType::Error) return;
@@ -94,10 +92,7 @@ class AssetLimits : public testsupport::RuntimeTest {
             errors_.push_back(msg);
         });
     }
-    void TearDown() override {
-        Debug::RemoveLogHandler(token_);
-        fs::remove_all(root_);
-    }
+    void TearDown() override { Debug::RemoveLogHandler(token_); }
     void Write(const std::string& file, const std::string& text) {
         fs::path p = root_ / "Resources" / file;
         fs::create_directories(p.parent_path());
@@ -108,7 +103,8 @@ class AssetLimits : public testsupport::RuntimeTest {
         return std::exchange(errors_, {});
     }
 
-    fs::path root_;
+    testsupport::ScratchDir scratch_{"asset-limits"};
+    const fs::path root_ = scratch_.path();
     int token_ = 0;
     std::mutex m_;
     std::vector<std::string> errors_;

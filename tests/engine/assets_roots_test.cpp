@@ -1,7 +1,6 @@
 // The asset loader's extra roots: the generated content is searched after the
 // main asset folder, in the order roots were added.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -13,6 +12,7 @@
 #include "engine/Scene.h"
 #include "engine/Time.h"
 #include "support/runtime_test.h"
+#include "support/scratch_dir.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -22,9 +22,7 @@ namespace {
 class AssetRootsTest : public testsupport::RuntimeTest {
   protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "asset-roots-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        temp_ = pattern;
+        ASSERT_FALSE(temp_.empty()) << "no scratch folder";
         main_ = (temp_ / "main").string();
         a_ = (temp_ / "a").string();
         b_ = (temp_ / "b").string();
@@ -40,7 +38,6 @@ class AssetRootsTest : public testsupport::RuntimeTest {
         Debug::RemoveLogHandler(token_);
         Assets::ClearRoots();
         Assets::ClearCache();
-        fs::remove_all(temp_);
     }
     static void Write(const std::string& root, const std::string& below, const std::string& text) {
         fs::path p = fs::path(root) / "Resources" / below;
@@ -53,7 +50,8 @@ class AssetRootsTest : public testsupport::RuntimeTest {
         return t ? t->text : "";
     }
 
-    fs::path temp_;
+    testsupport::ScratchDir scratch_{"asset-roots"};
+    const fs::path temp_ = scratch_.path();
     std::string main_, a_, b_;
     std::vector<std::string> errors_;
     int token_ = 0;

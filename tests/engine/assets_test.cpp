@@ -3,7 +3,6 @@
 #include "engine/Assets.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <atomic>
 #include <chrono>
@@ -22,6 +21,7 @@
 #include "engine/Scene.h"
 #include "engine/Time.h"
 #include "support/runtime_test.h"
+#include "support/scratch_dir.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -146,7 +146,6 @@ class AssetsTest : public testsupport::RuntimeTest {
     void TearDown() override {
         Debug::RemoveLogHandler(logToken_);
         Assets::ClearCache();
-        if (!temp_.empty()) fs::remove_all(temp_);
     }
 
     std::vector<std::string> Errors() {
@@ -159,14 +158,10 @@ class AssetsTest : public testsupport::RuntimeTest {
     }
     void Frame() { Scene::Current().Step(1.0f / 60.0f); }
 
-    // A scratch asset root of this test's own, made on first use.
+    // A scratch asset root of this test's own.
     fs::path Temp() {
-        if (temp_.empty()) {
-            std::string pattern = (fs::temp_directory_path() / "assets-test-XXXXXX").string();
-            EXPECT_NE(mkdtemp(pattern.data()), nullptr);
-            temp_ = pattern;
-        }
-        return temp_;
+        EXPECT_FALSE(scratch_.path().empty()) << "no scratch folder";
+        return scratch_.path();
     }
     void Write(const std::string& below, const std::string& text) {
         fs::path p = Temp() / below;
@@ -177,7 +172,7 @@ class AssetsTest : public testsupport::RuntimeTest {
     int logToken_ = 0;
     std::mutex logMutex_;
     std::vector<std::string> errors_;
-    fs::path temp_;
+    testsupport::ScratchDir scratch_{"assets-test"};
 };
 
 TEST(AssetsKeyTest, ResourceKeyTable) {

@@ -3,7 +3,6 @@
 #include "engine/Audio.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -20,6 +19,7 @@
 #include "engine/Scene.h"
 #include "engine/Time.h"
 #include "support/runtime_test.h"
+#include "support/scratch_dir.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -86,17 +86,13 @@ class AudioTest : public testsupport::RuntimeTest {
   protected:
     AudioTest() : RuntimeTest(testsupport::WithAudio()) {}
     void SetUp() override {
-        static int n = 0;
-        root_ = fs::temp_directory_path() /
-                ("audio_test_" + std::to_string(getpid()) + "_" + std::to_string(n++));
+        ASSERT_FALSE(root_.empty()) << "no scratch folder";
         fs::create_directories(root_ / "Resources" / "Sound");
         Assets::SetRoot(root_.string());
         ASSERT_TRUE(AudioDevice::IsOpen() && AudioDevice::IsSilent());
     }
     void TearDown() override {
         if (logToken_) Debug::RemoveLogHandler(logToken_);
-        std::error_code ec;
-        fs::remove_all(root_, ec);
     }
 
     void Write(const std::string& name, const std::vector<uint8_t>& bytes) {
@@ -124,7 +120,8 @@ class AudioTest : public testsupport::RuntimeTest {
         return errors_;
     }
 
-    fs::path root_;
+    testsupport::ScratchDir scratch_{"audio-test"};
+    const fs::path root_ = scratch_.path();
     int logToken_ = 0;
     std::mutex logMutex_;
     std::vector<std::string> errors_;

@@ -10,9 +10,12 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/Audio.h"
+#include "engine/Log.h"
 #include "engine/Texture.h"
 #include "engine/render/Material.h"
 #include "engine/ui/Font.h"
@@ -110,6 +113,48 @@ TEST_F(FilesTest, AnAppendedLineLandsWholeAfterWhatIsThere) {
         EXPECT_TRUE(out->Write(line));
     }
     EXPECT_EQ(files::Read(path).bytes, "{\"a\":1}\n{\"b\":2}\n");
+}
+
+// The readers built on Read: a loader's reader says why it has no bytes in its own words;
+// a file the game can do without is quiet when absent and warns once when refused.
+TEST_F(FilesTest, ReadersSayWhyOrStayQuietAsTheirFileDeserves) {
+    std::vector<std::string> warnings;
+    const int token = Debug::AddLogHandler([&](const std::string& msg, const std::string&, LogType type) {
+        if (type == LogType::Warning) warnings.push_back(msg);
+    });
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> make;
+        const char* bytes;    // what both give, or null for nothing
+        const char* error;    // ReadAll's error with the lead "why: "
+        const char* warning;  // ReadOptional's one warning, or "" for none
+    } cases[] = {
+        {"nothing", [](const fs::path&) {}, nullptr, "why: No such file or directory", ""},
+        {"a file", [](const fs::path& p) { std::ofstream(p) << "{}"; }, "{}", "", ""},
+        {"a folder", [](const fs::path& p) { fs::create_directory(p); }, nullptr, "why: a folder, not a file",
+         ": a folder, not a file; the game goes on without them"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        warnings.clear();
+        const fs::path path = dir_ / c.what;
+        c.make(path);
+        const std::optional<std::string> want = c.bytes ? std::optional<std::string>(c.bytes) : std::nullopt;
+        std::string error;
+        EXPECT_EQ(files::ReadAll(path.string(), error, "why: "), want);
+        EXPECT_EQ(error, c.error);
+        for (int i = 0; i < 2; ++i) EXPECT_EQ(files::ReadOptional(path.string(), "Test settings"), want);
+        if (*c.warning) {
+            ASSERT_EQ(warnings.size(), 1u) << "one warning for two reads";
+            EXPECT_EQ(warnings[0], "Test settings: " + path.string() + c.warning);
+        } else {
+            EXPECT_TRUE(warnings.empty()) << warnings.front();
+        }
+    }
+    warnings.clear();
+    EXPECT_FALSE(files::ReadOptional("", "Test settings"));
+    EXPECT_TRUE(warnings.empty());
+    Debug::RemoveLogHandler(token);
 }
 
 // The engine's file loaders (pictures, materials, sounds, fonts) on a FIFO or

@@ -21,6 +21,7 @@
 #include "engine/Scene.h"
 #include "engine/Texture.h"
 #include "support/TestServer.h"
+#include "support/scratch_dir.h"
 
 using namespace engine;
 using testsupport::TestServer;
@@ -258,8 +259,7 @@ class HttpsTest : public HttpTest {
   protected:
     void SetUp() override {
         HttpTest::SetUp();
-        dir_ = testsupport::MakeTempDir("http-test");
-        ASSERT_FALSE(dir_.empty());
+        ASSERT_FALSE(dir_.empty()) << "no scratch folder";
         ASSERT_TRUE(testsupport::MakeSelfSignedCert(dir_, cert_, key_));
         tls_ =
             std::make_unique<TestServer>(std::vector<std::string>{"--https", "--cert", cert_, "--key", key_});
@@ -268,10 +268,10 @@ class HttpsTest : public HttpTest {
     void TearDown() override {
         HttpTest::TearDown();
         tls_.reset();
-        std::error_code ec;
-        if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
     }
-    std::string dir_, cert_, key_;
+    testsupport::ScratchDir scratch_{"http-test"};
+    const std::string dir_ = scratch_.path().string();
+    std::string cert_, key_;
     std::unique_ptr<TestServer> tls_;
 };
 
@@ -646,8 +646,9 @@ TEST_F(HttpTest, EscapeQueryValueRoundTrips) {
 
 // The canned replies and picture file other tests serve through the server.
 TEST_F(HttpTest, ServerServesCannedRoutesAndAGivenPicture) {
-    std::string dir = testsupport::MakeTempDir("http-routes");
-    ASSERT_FALSE(dir.empty());
+    testsupport::ScratchDir scratch("http-routes");
+    const std::string dir = scratch.path().string();
+    ASSERT_FALSE(dir.empty()) << "no scratch folder";
     {
         std::ofstream routes(dir + "/routes.json");
         routes
@@ -683,8 +684,6 @@ TEST_F(HttpTest, ServerServesCannedRoutesAndAGivenPicture) {
         EXPECT_EQ(picture->texture->width, 2);
         EXPECT_EQ(picture->texture->height, 1);
     }
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
 }
 
 }  // namespace

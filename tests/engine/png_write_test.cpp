@@ -3,7 +3,6 @@
 // file is removed) and a name with a NUL byte (it would write to the part
 // before the NUL). A good write reads back pixel for pixel.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/resource.h>
 
 #include <csignal>
@@ -13,6 +12,7 @@
 
 #include "engine/Texture.h"
 #include "engine/render/RenderSystem.h"
+#include "support/scratch_dir.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -31,13 +31,9 @@ std::unique_ptr<Texture> Noise(int w, int h) {
 
 class PngWrite : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "png-write-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-    fs::path dir_;
+    void SetUp() override { ASSERT_FALSE(dir_.empty()) << "no scratch folder"; }
+    testsupport::ScratchDir scratch_{"png-write"};
+    const fs::path dir_ = scratch_.path();
 };
 
 TEST_F(PngWrite, FailedWritesAreReportedAndLeaveNoFile) {

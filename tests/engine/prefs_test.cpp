@@ -20,6 +20,7 @@
 
 #include "engine/Log.h"
 #include "support/runtime_test.h"
+#include "support/scratch_dir.h"
 
 namespace fs = std::filesystem;
 using engine::LogType;
@@ -77,10 +78,7 @@ class PrefsTest : public testsupport::RuntimeTest {
   protected:
     void SetUp() override {
         PlayerPrefs::Close();
-        std::string pattern = (fs::temp_directory_path() / "prefs_test_XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
-        dir_ = root_ / "data";
+        ASSERT_FALSE(root_.empty()) << "no scratch folder";
         token_ = Debug::AddLogHandler([this](const std::string& message, const std::string&, LogType type) {
             std::lock_guard lock(mutex_);
             if (type == LogType::Error) errors_.push_back(message);
@@ -93,8 +91,6 @@ class PrefsTest : public testsupport::RuntimeTest {
         PlayerPrefs::SetOptions({});
         Debug::RemoveLogHandler(token_);
         Debug::SetConsoleEnabled(true);
-        std::error_code ec;
-        fs::remove_all(root_, ec);
     }
 
     std::vector<std::string> Errors() {
@@ -115,7 +111,9 @@ class PrefsTest : public testsupport::RuntimeTest {
     fs::path StoreFile() const { return dir_ / PlayerPrefs::kFileName; }
     fs::path Broken(int n) const { return dir_ / ("prefs.db.broken-" + std::to_string(n)); }
 
-    fs::path root_, dir_;
+    testsupport::ScratchDir scratch_{"prefs-test"};
+    const fs::path root_ = scratch_.path();
+    const fs::path dir_ = root_ / "data";
     int token_ = 0;
     std::mutex mutex_;
     std::vector<std::string> errors_, warnings_;

@@ -29,6 +29,7 @@
 #include "engine/ui/UI.h"
 #include "engine/ui/UIRenderer.h"
 #include "support/runtime_test.h"
+#include "support/scratch_dir.h"
 
 using namespace engine;
 
@@ -451,7 +452,9 @@ TEST_F(RenderGL, TheSceneAndTheCanvasKeepToTheColumnAtEverySize) {
 TEST_F(RenderGL, ScreenshotsAreWrittenAsPngOfTheTargetSize) {
     Shape("Red", Mesh::Cube(), Solid(Color(1, 0, 0, 1)), {0, 0, 0});
     Frame("png");
-    std::string file = testing::TempDir() + "render_gl_shot.png";
+    testsupport::ScratchDir scratch("render-gl-shot");
+    ASSERT_FALSE(scratch.path().empty()) << "no scratch folder";
+    std::string file = (scratch.path() / "shot.png").string();
     std::string err;
     ASSERT_TRUE(RenderSystem::SaveScreenshot(file, err)) << err;
     FILE* f = std::fopen(file.c_str(), "rb");

@@ -21,6 +21,7 @@
 #include "engine/render/Render.h"
 #include "engine/render/RenderSystem.h"
 #include "support/runtime_test.h"
+#include "support/scratch_dir.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -29,16 +30,15 @@ namespace {
 
 class RenderAssets : public testsupport::RuntimeTest {
   protected:
-    fs::path root;
+    testsupport::ScratchDir scratch{"render-assets"};
+    const fs::path root = scratch.path();
     std::vector<std::string> errors;
     std::mutex m;
     int token = 0;
 
     void SetUp() override {
         RegisterRenderComponents();
-        root = fs::temp_directory_path() / ("render_assets_" + std::to_string(::getpid()) + "_" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root);
+        ASSERT_FALSE(root.empty()) << "no scratch folder";
         fs::create_directories(root / "Resources/Game/Materials/ColorMaterial");
         fs::create_directories(root / "Resources/Game/Textures");
         Assets::SetRoot(root.string());
@@ -60,7 +60,6 @@ class RenderAssets : public testsupport::RuntimeTest {
     void TearDown() override {
         Debug::RemoveLogHandler(token);
         Debug::SetConsoleEnabled(true);
-        fs::remove_all(root);
     }
     void Write(const std::string& rel, const std::string& text) {
         std::ofstream(root / "Resources" / rel) << text;

@@ -6,6 +6,7 @@
 #include "net/NetMgr.h"
 #include "net/NetSettings.h"
 #include "net/RankMessages.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -99,8 +100,10 @@ TEST(FailureLog, OnceForEachSourceAndKindOfReason) {
 }
 
 TEST(NetSettingsFile, AddressesComeFromTheNetSectionAndTheEnvironmentWins) {
-    std::string dir = testing::TempDir();
-    std::string file = dir + "/net_settings_test.json";
+    testsupport::ScratchDir scratch("net-settings");
+    ASSERT_FALSE(scratch.path().empty()) << "no scratch folder";
+    const std::string dir = scratch.path().string();
+    const std::string file = dir + "/settings.json";
     std::ofstream(file)
         << R"({"Net": {"GameDataHost": "http://data.example/", "ADRuleHost": "http://rules.example",
                                       "PromotionUrl": "http://promo.example/list", "PromotionAppId": 7}})";
@@ -120,7 +123,6 @@ TEST(NetSettingsFile, AddressesComeFromTheNetSectionAndTheEnvironmentWins) {
     NetSettings none = NetSettings::Read(dir + "/no_such_file.json");
     EXPECT_FALSE(none.MessageBaseUrl());
     EXPECT_TRUE(none.ADRuleUrls().empty());
-    std::remove(file.c_str());
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "platform/Native_Banner.h"
 #include "platform_fixture.h"
 #include "support/TestServer.h"
+#include "support/scratch_dir.h"
 #include "support/start_scene.h"
 
 using nlohmann::json;
@@ -31,8 +32,7 @@ class UserInfoRequest : public PlatformTest {
   protected:
     void SetUp() override {
         PlatformTest::SetUp();
-        dir = testsupport::MakeTempDir("oppo-userinfo");
-        ASSERT_FALSE(dir.empty());
+        ASSERT_FALSE(dir.empty()) << "no scratch folder";
         ASSERT_TRUE(testsupport::MakeSelfSignedCert(dir, cert, key))
             << "openssl could not make a certificate";
         record = dir + "/requests.jsonl";
@@ -51,7 +51,6 @@ class UserInfoRequest : public PlatformTest {
         OppoSDK::settings() = savedSettings;
         server.reset();
         PlatformTest::TearDown();
-        std::filesystem::remove_all(dir);
     }
     // The user-info service on the shared test server: one canned reply per mode.
     void Serve(const std::string& mode) {
@@ -95,7 +94,9 @@ class UserInfoRequest : public PlatformTest {
         return FramesUntil([this] { return sdk->RunningCoroutineCount() == 0; }, limit);
     }
 
-    std::string dir, cert, key, record;
+    testsupport::ScratchDir scratch{"oppo-userinfo"};
+    const std::string dir = scratch.path().string();
+    std::string cert, key, record;
     engine::Http::Settings savedHttp;
     OppoSDK::Settings savedSettings;
     std::unique_ptr<testsupport::TestServer> server;

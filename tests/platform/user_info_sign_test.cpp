@@ -11,6 +11,7 @@
 #include "platform/OppoSDK.h"
 #include "platform_fixture.h"
 #include "support/runtime_test.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -85,18 +86,13 @@ TEST_F(UserInfoSign, AddressCarriesTheEncodedValuesButNeitherKeyNorSecret) {
 
 class OppoSettings : public testsupport::RuntimeTest {
   protected:
-    void SetUp() override {
-        // One folder per test: ctest runs the cases of this fixture side by side.
-        dir = testing::TempDir() + "/oppo_settings_" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-    }
+    void SetUp() override { ASSERT_FALSE(dir.empty()) << "no scratch folder"; }
     void TearDown() override {
         unsetenv("STACKGAME_OPPO_APPSECRET");
         unsetenv("STACKGAME_OPPO_USERINFOHOST");
     }
-    std::string dir;
+    testsupport::ScratchDir scratch{"oppo-settings"};
+    const std::string dir = scratch.path().string();
 };
 
 TEST_F(OppoSettings, DefaultsAreEmpty) {

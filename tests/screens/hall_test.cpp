@@ -1,7 +1,6 @@
 // The hall on the real start scene: its static display, the experience and
 // grade-up animations, the next box, double gold, props, windows and keys.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -16,6 +15,7 @@
 #include "screens/MoveGold.h"
 #include "screens/SkinItem.h"
 #include "screens/UIPlay.h"
+#include "support/scratch_dir.h"
 
 using Status = SBGameStatus::GameStatus;
 
@@ -279,8 +279,9 @@ TEST_F(HallTest, AFailedVideoShowsItsReasonAndGrantsNothing) {
 TEST_F(HallTest, WindowsMissingFromTheBuildAnswerWithATip) {
     Frames(1);
     // The game's assets without the three windows the side buttons open.
-    const auto dir = std::filesystem::temp_directory_path() / ("hall_missing_" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
+    testsupport::ScratchDir scratch("hall-missing");
+    const std::filesystem::path& dir = scratch.path();
+    ASSERT_FALSE(dir.empty()) << "no scratch folder";
     std::filesystem::copy(engine::Assets::Root(), dir, std::filesystem::copy_options::recursive);
     for (const char* window : {"UISkin", "UIDial", "UILevel"})
         std::filesystem::remove(dir / "Resources/Game/UI" / (std::string(window) + ".prefab"));
@@ -296,7 +297,6 @@ TEST_F(HallTest, WindowsMissingFromTheBuildAnswerWithATip) {
         EXPECT_EQ(Tip(), std::optional<std::string>("敬请期待")) << c.button;
         EXPECT_FALSE(Mgr()->GetUIByPath(c.path)) << c.button;
     }
-    std::filesystem::remove_all(dir);
 }
 
 // A stand-in window at the shop's and the level screen's paths, in a root of its own.
@@ -304,7 +304,7 @@ class HallWindowsTest : public HallTest {
   protected:
     void SetUp() override {
         HallTest::SetUp();
-        dir_ = std::filesystem::temp_directory_path() / ("hall_windows_" + std::to_string(::getpid()));
+        ASSERT_FALSE(dir_.empty()) << "no scratch folder";
         std::filesystem::create_directories(dir_ / "Resources/Game/UI");
         for (const char* name : {"UISkin", "UILevel"}) {
             std::ofstream(dir_ / "Resources/Game/UI" / (std::string(name) + ".prefab"))
@@ -316,9 +316,9 @@ class HallWindowsTest : public HallTest {
     void TearDown() override {
         HallTest::TearDown();
         engine::Assets::ClearRoots();
-        std::filesystem::remove_all(dir_);
     }
-    std::filesystem::path dir_;
+    testsupport::ScratchDir scratch_{"hall-windows"};
+    const std::filesystem::path dir_ = scratch_.path();
 };
 
 TEST_F(HallWindowsTest, ShopAndLevelScreenGetTheHallsCallbacksUntilTheHallGoes) {

@@ -3,7 +3,6 @@
 // reaches the store, and a reader of the SQLite file that sees it from outside.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <map>
@@ -15,6 +14,7 @@
 #include "engine/Prefs.h"
 #include "storage/SBase.h"
 #include "support/runtime_test.h"
+#include "support/scratch_dir.h"
 
 namespace storagetest {
 
@@ -71,17 +71,11 @@ inline std::map<std::string, std::string> StoredRows(const fs::path& db) {
 class StoreTest : public testsupport::RuntimeTest {
   protected:
     StoreTest() {
-        dir_ = fs::temp_directory_path() / ("storage-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
+        EXPECT_FALSE(dir_.empty()) << "no scratch folder";
         EXPECT_TRUE(engine::PlayerPrefs::Open(dir_.string()));
         store = std::make_shared<CountingStorage>();
     }
-    ~StoreTest() override {
-        engine::PlayerPrefs::Close();
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
+    ~StoreTest() override { engine::PlayerPrefs::Close(); }
     fs::path dir() const { return dir_; }
     fs::path db() const { return dir_ / engine::PlayerPrefs::kFileName; }
     std::map<std::string, std::string> Rows() const { return StoredRows(db()); }
@@ -89,7 +83,8 @@ class StoreTest : public testsupport::RuntimeTest {
     std::shared_ptr<CountingStorage> store;
 
   private:
-    fs::path dir_;
+    testsupport::ScratchDir scratch_{"storage"};
+    const fs::path dir_ = scratch_.path();
 };
 
 // Error lines of the engine log while it lives.

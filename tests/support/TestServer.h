@@ -146,13 +146,6 @@ inline int UnusedPort() {
     return port;
 }
 
-// A fresh folder under the system's temporary one; removed by the caller.
-inline std::string MakeTempDir(const std::string& prefix = "testserver") {
-    std::string tmpl = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
-    if (!mkdtemp(tmpl.data())) return {};
-    return tmpl;
-}
-
 // A self-signed certificate for 127.0.0.1 in `dir` (cert.pem, key.pem), made
 // with openssl; it doubles as the CA bundle that trusts it. False on failure.
 inline bool MakeSelfSignedCert(const std::string& dir, std::string& cert, std::string& key) {

@@ -8,11 +8,13 @@
 #include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "support/TestServer.h"
 #include "support/runtime_test.h"
+#include "support/scratch_dir.h"
 
 namespace testsupport {
 
@@ -21,8 +23,8 @@ class RecordingServerTest : public RuntimeTest {
     // Call from SetUp under ASSERT_NO_FATAL_FAILURE: first the folder (a
     // fixture may put files in it for the server), then the server.
     void MakeDir(const std::string& prefix) {
-        dir_ = MakeTempDir(prefix);
-        ASSERT_FALSE(dir_.empty());
+        dir_ = scratch_.emplace(prefix).path().string();
+        ASSERT_FALSE(dir_.empty()) << "no scratch folder";
         record_ = dir_ + "/record.jsonl";
     }
     void StartServer(std::vector<std::string> args = {}) {
@@ -30,11 +32,7 @@ class RecordingServerTest : public RuntimeTest {
         server_ = std::make_unique<TestServer>(std::move(args));
         ASSERT_TRUE(server_->ok()) << server_->error();
     }
-    void TearDown() override {
-        server_.reset();
-        std::error_code ec;
-        if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
-    }
+    void TearDown() override { server_.reset(); }
 
     // The requests the server saw, in order.
     std::vector<nlohmann::json> Recorded() const {
@@ -47,6 +45,7 @@ class RecordingServerTest : public RuntimeTest {
     }
 
     TestServer& server() { return *server_; }
+    std::optional<ScratchDir> scratch_;
     std::string dir_, record_;
     std::unique_ptr<TestServer> server_;
 };
