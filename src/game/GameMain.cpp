@@ -92,8 +92,6 @@ void GameMain::Awake() {
 void GameMain::OnDestroy() {
     if (Ins != this) return;
     Ins = nullptr;
-    // The record's view of the configuration ends with the root that gave it.
-    UserData::Configs() = {};
 }
 
 engine::Routine GameMain::StartUpRoutine() {

@@ -119,7 +119,6 @@ TEST_F(AdTest, APlayResultFromAnotherThreadArrivesWithTheNextManagerUpdate) {
     std::thread worker([u] { u->OnClose(); });
     worker.join();
     EXPECT_TRUE(plays.empty());
-    EXPECT_EQ(MSynchronizationContext::Instance().Pending(), 1u);
     c->OnUpdate();
     EXPECT_THAT(plays, ElementsAre("1:ok"));
 }

@@ -30,15 +30,12 @@ std::string Upper(std::string s) {
 class UserInfoRequest : public PlatformTest {
   protected:
     void SetUp() override {
-        PlatformTest::SetUp();
         dir = testsupport::MakeTempDir("oppo-userinfo");
         ASSERT_FALSE(dir.empty());
         ASSERT_TRUE(testsupport::MakeSelfSignedCert(dir, cert, key))
             << "openssl could not make a certificate";
         record = dir + "/requests.jsonl";
-        savedHttp = engine::Http::settings();
         engine::Http::settings().caBundle = cert;
-        savedSettings = OppoSDK::settings();
         auto& s = OppoSDK::settings();
         s.ApkName = "com.stack.battle.nearme.gamecenter";
         s.AppKey = "aB3dE5gH7jK9mN1pQ3sT5vW7y";
@@ -47,10 +44,7 @@ class UserInfoRequest : public PlatformTest {
     }
     void TearDown() override {
         engine::Http::AbortAll();
-        engine::Http::settings() = savedHttp;
-        OppoSDK::settings() = savedSettings;
         server.reset();
-        PlatformTest::TearDown();
         std::filesystem::remove_all(dir);
     }
     // The user-info service on the shared test server: one canned reply per mode.
@@ -96,8 +90,6 @@ class UserInfoRequest : public PlatformTest {
     }
 
     std::string dir, cert, key, record;
-    engine::Http::Settings savedHttp;
-    OppoSDK::Settings savedSettings;
     std::unique_ptr<testsupport::TestServer> server;
     OppoSDK* sdk = nullptr;
     int callbacks = 0;

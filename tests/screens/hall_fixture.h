@@ -42,7 +42,6 @@ class HallFixture : public testsupport::RuntimeTest {
         ASSERT_TRUE(Hall()) << "the game opens the hall at start";
     }
     void TearDown() override {
-        OppoSDK::Platform() = std::make_unique<ImmediateOppoPlatform>();
         Progression::Now = savedNow_;
         DevKeys::Enabled() = savedDevKeys_;
     }
