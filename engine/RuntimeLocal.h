@@ -89,8 +89,8 @@ class RuntimeLocal {
 };
 
 // A plain value per runtime (a flag, the pointer of a component that names
-// itself the instance): reads as the value, which starts at `initial` under
-// every runtime.
+// itself the instance, a hook tests replace): reads as the value, which starts
+// at `initial` under every runtime.
 template <class T>
 class RuntimeLocalValue {
   public:
@@ -108,10 +108,13 @@ class RuntimeLocalValue {
         const T* slot = slot_.Find();
         return slot ? *slot : initial_;
     }
-    T operator->() const
-    requires std::is_pointer_v<T>
-    {
-        return get();
+    T operator->() const requires std::is_pointer_v<T> { return get(); }
+    // A hook (a std::function) called where it is kept, so a stateful one keeps its state.
+    template <class... Args>
+    requires std::is_invocable_v<const T&, Args...>
+    decltype(auto) operator()(Args&&... args) const {
+        const T* slot = slot_.Find();
+        return (slot ? *slot : initial_)(std::forward<Args>(args)...);
     }
 
   private:

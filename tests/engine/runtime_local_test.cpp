@@ -1,14 +1,14 @@
 // Objects kept per runtime: made on first use, gone with their runtime.
-#include "engine/RuntimeLocal.h"
-
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/Runtime.h"
+#include "engine/RuntimeLocal.h"
 #include "support/runtime_test.h"
 
 namespace {
@@ -123,6 +123,15 @@ TEST(RuntimeLocalValue, StartsAtItsInitialValueUnderEveryRuntime) {
     rt.emplace(Options());
     EXPECT_TRUE(flag);
     EXPECT_EQ(pointer.get(), nullptr);
+}
+
+TEST(RuntimeLocalValue, AHookIsCalledWhereItIsKeptAndKeepsItsState) {
+    engine::RuntimeLocalValue<std::function<int()>> hook{[] { return -1; }};
+    engine::Runtime rt(Options());
+    EXPECT_EQ(hook(), -1);
+    hook = [n = 0]() mutable { return ++n; };
+    EXPECT_EQ(hook(), 1);
+    EXPECT_EQ(hook(), 2) << "not a fresh copy each call";
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "platform/OppoSDK.h"
 #include "platform/Oppo_Banner.h"
 #include "screens/FlyGold.h"
+#include "screens/Progression.h"
 #include "support/runtime_test.h"
 #include "support/start_scene.h"
 
@@ -71,7 +72,8 @@ const Case kCases[] = {
     {"a job handed over from another thread",
      [](Carry& c) {
          MSynchronizationContext::Instance();  // this thread is the main one
-         std::thread worker([&c] { MSynchronizationContext::Instance().Post([&c](void*) { c.ran = true; }, nullptr); });
+         std::thread worker(
+             [&c] { MSynchronizationContext::Instance().Post([&c](void*) { c.ran = true; }, nullptr); });
          worker.join();
          ASSERT_FALSE(c.ran);
      },
@@ -92,12 +94,15 @@ const Case kCases[] = {
      [](Carry&) { return FlyGold::Ins != nullptr; }},
     {"the bridge's settings", [](Carry&) { OppoSDK::settings().AppId = "left behind"; },
      [](Carry&) { return OppoSDK::settings().AppId == "left behind"; }},
-    {"an installed outgoing form", [](Carry&) { OppoSDK::Platform() = std::make_unique<InstalledPlatform>(); },
+    {"an installed outgoing form",
+     [](Carry&) { OppoSDK::Platform() = std::make_unique<InstalledPlatform>(); },
      [](Carry&) { return dynamic_cast<InstalledPlatform*>(OppoSDK::Platform().get()) != nullptr; }},
     {"the bridge object", [](Carry&) { ASSERT_NE(OppoSDK::Ins(), nullptr); },
      [](Carry&) { return OppoSDK::Existing() != nullptr; }},
     {"a banner on screen", [](Carry&) { Oppo_Banner::LastClose = false; },
      [](Carry&) { return !Oppo_Banner::LastClose; }},
+    {"a replaced clock", [](Carry&) { Progression::Now = [] { return std::time_t{42}; }; },
+     [](Carry&) { return Progression::Now() == 42; }},
 };
 
 class RuntimeEndTest : public testsupport::RuntimeTest {};
