@@ -315,7 +315,6 @@ class HallWindowsTest : public HallTest {
     }
     void TearDown() override {
         HallTest::TearDown();
-        engine::Assets::ClearRoots();
         std::filesystem::remove_all(dir_);
     }
     std::filesystem::path dir_;
