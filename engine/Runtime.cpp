@@ -142,8 +142,12 @@ Runtime::~Runtime() {
     current_ = this;
     // Objects first, while every part they use on the way out is still there.
     scene_->Clear(true);
-    for (auto it = atEnd_.rbegin(); it != atEnd_.rend(); ++it) (*it)();
-    atEnd_.clear();
+    // Newest first; one added on the way (by another's teardown) runs as well.
+    while (!atEnd_.empty()) {
+        std::function<void()> fn = std::move(atEnd_.back());
+        atEnd_.pop_back();
+        fn();
+    }
     if (Find<void>(Part::Http)) DestroyPart(Part::Http);
     if (Find<void>(Part::Assets)) hooks::WaitForAssets();
     if (Find<void>(Part::Tweens)) hooks::ClearTweens();

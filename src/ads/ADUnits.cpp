@@ -4,6 +4,8 @@
 #include "ads/ADMgr.h"
 #include "ads/DalayDo.h"
 #include "ads/MSynchronizationContext.h"
+#include "engine/RuntimeLocal.h"
+#include "engine/Scene.h"
 #include "engine/Time.h"
 
 namespace KwBasic::AD {
@@ -48,9 +50,15 @@ void DalayDo::OnUpdata() {
 
 // ---- MSynchronizationContext ---------------------------------------------------
 
+namespace {
+engine::RuntimeLocal<MSynchronizationContext> g_context;
+}
+
+MSynchronizationContext::MSynchronizationContext()
+    : mainThreadId(std::this_thread::get_id()), scene_(&engine::Scene::Current()) {}
+
 MSynchronizationContext& MSynchronizationContext::Instance() {
-    static MSynchronizationContext instance;
-    return instance;
+    return g_context.Get();
 }
 
 void MSynchronizationContext::Post(Callback callback, void* state) {
@@ -59,26 +67,11 @@ void MSynchronizationContext::Post(Callback callback, void* state) {
         callback(state);
         return;
     }
-    std::lock_guard<std::mutex> lock(mutex_);
-    queue.push_back([cb = std::move(callback), state] { cb(state); });
+    scene_->Post([cb = std::move(callback), state] { cb(state); });
 }
 
 void MSynchronizationContext::Update() {
-    for (;;) {
-        std::function<void()> a;
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            if (queue.empty()) return;
-            a = std::move(queue.front());
-            queue.pop_front();
-        }
-        a();
-    }
-}
-
-size_t MSynchronizationContext::Pending() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return queue.size();
+    scene_->RunPostedJobs();
 }
 
 // ---- ADBase --------------------------------------------------------------------

@@ -1,5 +1,7 @@
 #include "core/EventDispatch.h"
 
+#include "engine/RuntimeLocal.h"
+
 void Dispatcher::Dispatch(int id, const std::any& data, std::type_index /*type*/) {
     auto it = mReceiverDic.find(id);
     if (it == mReceiverDic.end()) return;
@@ -21,7 +23,10 @@ void Dispatcher::Clear() {
     mReceiverTypeDic.clear();
 }
 
+namespace {
+engine::RuntimeLocal<Dispatcher> g_dispatcher;
+}
+
 Dispatcher& EventDispatch::Instance() {
-    static Dispatcher mDispatcher;
-    return mDispatcher;
+    return g_dispatcher.Get();
 }

@@ -2,8 +2,8 @@
 // Typed publish-subscribe keyed by integer event ids.
 //
 // A Dispatcher keeps, per id, an ordered list of receivers; each receiver wraps
-// one handler of one data type. EventDispatch is the process-wide facade that
-// game code talks to.
+// one handler of one data type. EventDispatch is the facade game code talks
+// to: one dispatcher per engine runtime, so receivers end with their runtime.
 //
 // Dispatch walks the live list by index and re-reads its length at every step:
 // a receiver registered for the id while a dispatch runs is called in that same
@@ -171,7 +171,7 @@ class Dispatcher {
     std::unordered_map<int, std::type_index> mReceiverTypeDic;
 };
 
-// The one dispatcher the whole game shares.
+// The one dispatcher the whole game shares under a runtime.
 class EventDispatch {
   public:
     EventDispatch() = delete;
@@ -219,7 +219,7 @@ class EventDispatch {
     static std::optional<std::type_index> GetType(int id) { return Instance().GetType(id); }
     static void Clear() { Instance().Clear(); }
 
-    // Built on first use and kept to the end of the process.
+    // The current runtime's, built on first use.
     static Dispatcher& Instance();
 };
 

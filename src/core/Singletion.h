@@ -6,9 +6,9 @@
 // The instance is stored before Init() runs, so code reached from Init() that
 // reads Instance() gets the same, partly initialised object instead of
 // creating a second one.
-#include <cstdint>
+#include <memory>
 
-#include "engine/Runtime.h"
+#include "engine/RuntimeLocal.h"
 
 template <class T>
 class Singletion {
@@ -18,44 +18,32 @@ class Singletion {
     virtual ~Singletion() = default;
 
     static T& Instance() {
-        engine::Runtime& rt = engine::Runtime::Current();
-        if (m_instance != nullptr && m_runtime != rt.id()) ResetInstance();  // an earlier runtime's
-        if (m_instance == nullptr) {
-            m_instance = Create();
-            m_runtime = rt.id();
-            rt.AtEnd([id = rt.id()] {
-                if (m_runtime == id) ResetInstance();
-            });
-            // Init is protected in T; call it through the base, where access is ours.
-            static_cast<Singletion<T>*>(m_instance)->Init();
-        }
-        return *m_instance;
+        if (T* made = instance_.Find()) return *made;
+        T& made = instance_.Set(Create());
+        // Init is protected in T; call it through the base, where access is ours.
+        static_cast<Singletion<T>&>(made).Init();
+        return made;
     }
 
     // Destroys the instance so the next Instance() builds a fresh one.
-    static void ResetInstance() {
-        T* old = m_instance;
-        m_instance = nullptr;
-        delete old;
-    }
+    static void ResetInstance() { instance_.Reset(); }
 
   protected:
     Singletion() = default;
     virtual void Init() {}
 
   private:
-    static T* Create() {
+    static std::unique_ptr<T> Create() {
         if constexpr (requires { new T(); }) {  // public, or T befriends this base
-            return new T();
+            return std::unique_ptr<T>(new T());
         } else {
             // T keeps its constructor protected: reach it through a derived shell.
             struct Access final : T {
                 Access() = default;
             };
-            return new Access();
+            return std::make_unique<Access>();
         }
     }
 
-    static inline T* m_instance = nullptr;
-    static inline uint64_t m_runtime = 0;
+    static inline engine::RuntimeLocal<T> instance_;
 };

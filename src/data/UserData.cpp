@@ -4,6 +4,7 @@
 
 #include "engine/Log.h"
 #include "engine/Prefs.h"
+#include "engine/RuntimeLocal.h"
 
 using engine::PlayerPrefs;
 
@@ -47,9 +48,12 @@ const char* KeyName(GameInfoStr info) {
                                                                 : "Count";
 }
 
+namespace {
+engine::RuntimeLocal<UserDataConfigs> g_configs;
+}
+
 UserDataConfigs& UserData::Configs() {
-    static UserDataConfigs configs;
-    return configs;
+    return g_configs.Get();
 }
 
 void UserData::SeveInfo(GameInfo info, int a, bool isEditor) {

@@ -51,8 +51,8 @@ enum class GameInfoStr : int {
 const char* KeyName(GameInfo info);
 const char* KeyName(GameInfoStr info);
 
-// The configuration the record loads against; the game root fills it before
-// the first use of the record and empties it when it goes. The record only
+// The configuration the record loads against, one per engine runtime; the
+// game root fills it before the first use of the record. The record only
 // watches the records: once they are gone a reload loads the values alone.
 struct UserDataConfigs {
     std::weak_ptr<PlayerSkinCfg> playerSkinCfg;

@@ -95,8 +95,6 @@ void GameMain::OnDestroy() {
     if (Root == this) Root = nullptr;
     if (Ins != this) return;
     Ins = nullptr;
-    // The record's view of the configuration ends with the root that gave it.
-    UserData::Configs() = {};
 }
 
 engine::Routine GameMain::StartUpRoutine() {

@@ -12,6 +12,7 @@
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
+#include "engine/RuntimeLocal.h"
 #include "engine/TweenShortcuts.h"
 #include "game/FactoryMgr.h"
 #include "game/GameLogic.h"
@@ -45,10 +46,10 @@ struct Widening {
     float fovEnd = 0;
     Vector3 rigEnd;
 };
-Widening g_widening;
+engine::RuntimeLocal<Widening> g_widening;
 
 void WidenView(engine::Camera* cam) {
-    Widening& w = g_widening;
+    Widening& w = g_widening.Get();
     engine::Transform* rig = cam->transform()->parent();
     float fovFrom = w.fov.IsActive() ? w.fovEnd : cam->fieldOfView;
     w.fov.Kill();

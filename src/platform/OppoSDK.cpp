@@ -12,6 +12,7 @@
 #include "engine/Log.h"
 #include "engine/Messages.h"
 #include "engine/Prefs.h"
+#include "engine/RuntimeLocal.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
 #include "platform/OppoBridge.h"
@@ -172,17 +173,21 @@ void ApplyEnvironment(OppoSDK::Settings& s) {
     take("STACKGAME_OPPO_BANNERID", s.BANNERID);
 }
 
-bool g_settingsLoaded = false;
+// What the bridge keeps between calls, one per engine runtime: a new runtime
+// reads the settings of its own data folder and starts with the immediate form.
+struct BridgeState {
+    std::optional<OppoSDK::Settings> settings;
+    engine::Ref<OppoSDK> instance;
+    std::unique_ptr<IOppoPlatform> platform = std::make_unique<ImmediateOppoPlatform>();
+};
+engine::RuntimeLocal<BridgeState> g_state;
 
 }  // namespace
 
 OppoSDK::Settings& OppoSDK::settings() {
-    static Settings s;
-    if (!g_settingsLoaded) {
-        g_settingsLoaded = true;
-        s = ReadSettings(SettingsPath());
-    }
-    return s;
+    std::optional<Settings>& s = g_state.Get().settings;
+    if (!s) s = ReadSettings(SettingsPath());
+    return *s;
 }
 
 std::string OppoSDK::SettingsPath() {
@@ -209,25 +214,22 @@ OppoSDK::Settings OppoSDK::ReadSettings(const std::string& file) {
 
 // ---- The bridge object ------------------------------------------------------------
 
-namespace {
-engine::Ref<OppoSDK> g_instance;
-}
-
 OppoSDK* OppoSDK::Ins() {
-    if (OppoSDK* sdk = g_instance.get()) return sdk;
+    engine::Ref<OppoSDK>& instance = g_state.Get().instance;
+    if (OppoSDK* sdk = instance.get()) return sdk;
     engine::GameObject* go = engine::GameObject::Create(kObjectName);
     engine::DontDestroyOnLoad(go);
-    g_instance = engine::Ref<OppoSDK>(go->AddComponent<OppoSDK>());
-    return g_instance.get();
+    instance = engine::Ref<OppoSDK>(go->AddComponent<OppoSDK>());
+    return instance.get();
 }
 
 OppoSDK* OppoSDK::Existing() {
-    return g_instance.get();
+    BridgeState* state = g_state.Find();
+    return state ? state->instance.get() : nullptr;
 }
 
 std::unique_ptr<IOppoPlatform>& OppoSDK::Platform() {
-    static std::unique_ptr<IOppoPlatform> platform = std::make_unique<ImmediateOppoPlatform>();
-    return platform;
+    return g_state.Get().platform;
 }
 
 void OppoSDK::Awake() {

@@ -100,8 +100,8 @@ class OppoSDK : public engine::Component {
         std::string NATIVE_BANNERID, NATIVE_IMAGEID, VIDEOID, INTERSTITIALID, BANNERID;
         float UserInfoTimeout = 15;  // seconds; the user-info request gives up after this
     };
-    // Read on first use from settings.json in the data folder (next to the
-    // preference store), then STACKGAME_OPPO_<NAME> environment overrides.
+    // Read on first use under each runtime from settings.json in the data folder
+    // (next to the preference store), then STACKGAME_OPPO_<NAME> environment overrides.
     static Settings& settings();
     // settings.json in the data folder; empty while the store is in memory.
     static std::string SettingsPath();
@@ -113,7 +113,8 @@ class OppoSDK : public engine::Component {
     // The bridge if it exists, without making one.
     static OppoSDK* Existing();
 
-    // The outgoing form; the immediate one unless a connected SDK installs its own.
+    // The outgoing form; the immediate one unless a connected SDK installs its own
+    // (an installed one lasts as long as its runtime).
     static std::unique_ptr<IOppoPlatform>& Platform();
 
     std::function<void()> OnUserInfoBack;

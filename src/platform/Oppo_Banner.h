@@ -1,9 +1,10 @@
 #pragma once
 // The platform's own banner at the top or bottom edge of the screen. Whether a
-// banner is shown is process-wide (LastClose), shared by every banner object.
+// banner is shown (LastClose) is shared by every banner object of a runtime.
 #include <string>
 
 #include "engine/Component.h"
+#include "engine/RuntimeLocal.h"
 
 class Oppo_Banner : public engine::Component {
   public:
@@ -12,8 +13,8 @@ class Oppo_Banner : public engine::Component {
         int top = 0, left = 0, width = 0, height = 0;
     };
 
-    static inline engine::Ref<Oppo_Banner> Ins;  // the most recently enabled banner
-    static inline bool LastClose = true;         // true: no banner is shown
+    static inline engine::Ref<Oppo_Banner> Ins;                     // the most recently enabled banner
+    static inline engine::RuntimeLocalValue<bool> LastClose{true};  // true: no banner is shown
 
     std::string ID;
     PosType postype = PosType::Bottom;

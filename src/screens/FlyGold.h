@@ -18,6 +18,7 @@
 #include "engine/Component.h"
 #include "engine/GameObject.h"
 #include "engine/Object.h"
+#include "engine/RuntimeLocal.h"
 #include "engine/ui/RectTransform.h"
 #include "screens/TransformGroup.h"
 
@@ -49,7 +50,7 @@ class FlyGold : public engine::Component {
         bool Handle(engine::Transform* transform) override;
     };
 
-    static inline FlyGold* Ins = nullptr;
+    static inline engine::RuntimeLocalValue<FlyGold*> Ins{nullptr};
     static constexpr float kUnsetZ = -3.4028235e38f;
 
     engine::Ref<engine::Camera> m_Camera;  // empty: screen-space canvas

@@ -18,10 +18,10 @@
 
 namespace Debug = engine::Debug;
 
-std::function<std::time_t()> Progression::Now = [] { return std::time(nullptr); };
-std::function<int(int lo, int hi)> Progression::RandomRange = [](int lo, int hi) {
+engine::RuntimeLocalValue<std::function<std::time_t()>> Progression::Now{[] { return std::time(nullptr); }};
+engine::RuntimeLocalValue<std::function<int(int lo, int hi)>> Progression::RandomRange{[](int lo, int hi) {
     return engine::Random::Range(lo, hi + 1);  // the engine's upper end is exclusive
-};
+}};
 
 namespace {
 

@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+#include "engine/RuntimeLocal.h"
+
 class GameMain;
 
 class Progression {
@@ -22,10 +24,10 @@ class Progression {
         int propPicture = -1;
     };
 
-    // Local wall clock; tests replace it.
-    static std::function<std::time_t()> Now;
+    // Local wall clock; tests replace it (until their runtime ends).
+    static engine::RuntimeLocalValue<std::function<std::time_t()>> Now;
     // Uniform whole number in [lo, hi]; tests replace it. Defaults to engine::Random.
-    static std::function<int(int lo, int hi)> RandomRange;
+    static engine::RuntimeLocalValue<std::function<int(int lo, int hi)>> RandomRange;
 
     // Pays the win or loss reward once: gold (doubled in double gold), goldNum,
     // experience, box unlocks, and the prop chance.

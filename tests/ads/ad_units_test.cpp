@@ -5,7 +5,6 @@
 
 #include "ad_fixture.h"
 #include "ads/ADPlayHelper.h"
-#include "ads/MSynchronizationContext.h"
 #include "engine/Time.h"
 
 namespace {
@@ -119,8 +118,18 @@ TEST_F(AdTest, APlayResultFromAnotherThreadArrivesWithTheNextManagerUpdate) {
     std::thread worker([u] { u->OnClose(); });
     worker.join();
     EXPECT_TRUE(plays.empty());
-    EXPECT_EQ(MSynchronizationContext::Instance().Pending(), 1u);
     c->OnUpdate();
+    EXPECT_THAT(plays, ElementsAre("1:ok"));
+}
+
+TEST_F(AdTest, APlayResultFromAnotherThreadArrivesWithTheNextFrameWithoutAManagerUpdate) {
+    auto c = OneUnitCenter("i1", 1);
+    ADBase* u = LoadAndPlay(*c, "i1", 1);
+    ASSERT_TRUE(u);
+    std::thread worker([u] { u->OnClose(); });
+    worker.join();
+    EXPECT_TRUE(plays.empty());
+    engine::Scene::Current().Step(testsupport::kFrame);
     EXPECT_THAT(plays, ElementsAre("1:ok"));
 }
 

@@ -357,8 +357,6 @@ class Competitor {
 
 class EventDispatchTest : public testsupport::RuntimeTest {
   protected:
-    void SetUp() override { EventDispatch::Clear(); }
-    void TearDown() override { EventDispatch::Clear(); }
 };
 
 TEST_F(EventDispatchTest, FacadeForwardsToOneSharedDispatcher) {

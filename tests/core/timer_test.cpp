@@ -31,10 +31,7 @@ void Advance(float seconds, float dt) {
     for (int i = 0; i < frames; ++i) engine::Scene::Current().Step(dt);
 }
 
-class TimerTest : public testsupport::RuntimeTest {
-  protected:
-    void TearDown() override {}
-};
+class TimerTest : public testsupport::RuntimeTest {};
 
 // What a timer reported, with the scaled time of each call.
 struct Log {

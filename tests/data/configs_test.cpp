@@ -17,7 +17,6 @@ namespace {
 class ConfigsTest : public testsupport::RuntimeTest {
   protected:
     void SetUp() override {
-        engine::Assets::ClearCache();
         engine::Assets::SetRoot(STACKGAME_ASSET_DIR);
         RegisterConfigRecords();
     }

@@ -13,10 +13,7 @@
 
 namespace {
 
-class UserDataLifetimeTest : public testsupport::RuntimeTest {
-  protected:
-    void TearDown() override { engine::Assets::ClearCache(); }
-};
+class UserDataLifetimeTest : public testsupport::RuntimeTest {};
 
 TEST_F(UserDataLifetimeTest, ReloadAndClearsAfterTheRootIsGoneReadNoFreedRecords) {
     GameMain* gm = FreshStartScene();

@@ -27,7 +27,6 @@ class UserDataTest : public testsupport::RuntimeTest {
         polys->polyStructs = {a, b};
         UserData::Configs() = {skins, bricks, polys};
     }
-    void TearDown() override { UserData::Configs() = {}; }
     static PlayerSkin Skin(int key, bool locked) {
         PlayerSkin s;
         s.key = key;

@@ -128,7 +128,6 @@ class AssetsTest : public testsupport::RuntimeTest {
   protected:
     void SetUp() override {
         Assets::SetRoot(kData.string());
-        Assets::ClearCache();
         logToken_ = Debug::AddLogHandler([this](const std::string& msg, const std::string&, LogType type) {
             if (type != LogType::Error) return;
             std::lock_guard lock(logMutex_);

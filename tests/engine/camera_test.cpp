@@ -46,7 +46,6 @@ const std::vector<Pose>& Poses() {
 
 class CameraTest : public testsupport::RuntimeTest {
   protected:
-    void TearDown() override {}
     Camera* Make(const Pose& p) {
         GameObject* g = GameObject::Create(p.name);
         g->transform()->set_position(p.position);

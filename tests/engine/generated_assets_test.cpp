@@ -86,16 +86,11 @@ class GeneratedAssetsTest : public testsupport::RuntimeTest {
         Assets::ClearRoots();
         Assets::SetRoot(kAssets.string());
         Assets::AddRoot(kGenerated.string());
-        Assets::ClearCache();
         token_ = Debug::AddLogHandler([this](const std::string& msg, const std::string&, LogType type) {
             if (type == LogType::Error) errors_.push_back(msg);
         });
     }
-    void TearDown() override {
-        Debug::RemoveLogHandler(token_);
-        Assets::ClearRoots();
-        Assets::ClearCache();
-    }
+    void TearDown() override { Debug::RemoveLogHandler(token_); }
     // Loads a named texture and checks it came from the generated root.
     std::shared_ptr<engine::Texture> Generated(const std::string& path) {
         std::string below = BelowResources(path);

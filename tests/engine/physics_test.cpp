@@ -41,7 +41,6 @@ struct Contacts : Component, ICollisionEnter2D, ICollisionExit2D, ITriggerEnter2
 
 class Physics2DTest : public testsupport::RuntimeTest {
   protected:
-    void TearDown() override {}
     static void Run(float seconds) {
         int frames = static_cast<int>(std::lround(seconds * 60));
         for (int i = 0; i < frames; ++i) Scene::Current().Step(1 / 60.f);

@@ -36,7 +36,6 @@ struct TriggerLog : Component, ITriggerEnter3D, ITriggerStay3D, ITriggerExit3D {
 
 class Physics3DTest : public testsupport::RuntimeTest {
   protected:
-    void TearDown() override {}
     static void Run(float seconds) {
         int frames = static_cast<int>(std::lround(seconds * 60));
         for (int i = 0; i < frames; ++i) Scene::Current().Step(1 / 60.f);

@@ -24,7 +24,6 @@ struct TriggerLog : Component, ITriggerEnter3D, ITriggerStay3D, ITriggerExit3D {
 
 class TriggerPairsTest : public testsupport::RuntimeTest {
   protected:
-    void TearDown() override {}
     static void Run(float seconds) {
         int frames = static_cast<int>(seconds * 60 + 0.5f);
         for (int i = 0; i < frames; ++i) Scene::Current().Step(1 / 60.f);

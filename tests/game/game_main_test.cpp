@@ -36,7 +36,6 @@ class GameMainTest : public testsupport::RuntimeTest {
         EventDispatch::RegisterReceiver<Status>(EventConst::UpGameStatus, this,
                                                 [this](Status s) { events.push_back(s); });
     }
-    void TearDown() override { EventDispatch::UnRegisterReceiver<Status>(EventConst::UpGameStatus, this); }
     GameMain* Start() {
         StartSceneOptions o;
         o.configure = [](GameMain& gm) {

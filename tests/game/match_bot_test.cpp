@@ -53,7 +53,6 @@ TEST_F(MatchBotTest, SlidesStayWithinTheRangeOfTheirPileSize) {
             widest = std::max(widest, std::fabs(x));
         }
         EXPECT_GT(widest, c.offect * 0.6f) << "the range is used, not just its middle";
-        TearDown();
     }
 }
 

@@ -134,7 +134,6 @@ TEST_F(MatchBricksTest, ImpactFeedbackPerContactPoint) {
                     at.push_back(Vector2(e->transform()->position()));
             for (Vector2 p : c.points) EXPECT_NE(std::find(at.begin(), at.end(), p), at.end());
         }
-        TearDown();
     }
 }
 
@@ -167,7 +166,6 @@ TEST_F(MatchBricksTest, ShapeDrawsFollowOwnershipAndGrade) {
         for (auto& s : gm->polyPathCfg->polyStructs) botQualifying += s.unLockLevel < limit;
         EXPECT_EQ(static_cast<int>(botRows.size()), botQualifying) << "every qualifying shape comes up";
         EXPECT_EQ(playerRows.size(), 6u) << "the five starting shapes and cross_1";
-        TearDown();
     }
 }
 
@@ -271,7 +269,6 @@ TEST_F(MatchBricksTest, TheNKeyDropsBricksOnlyWithTheDevelopmentKeysOn) {
         engine::Input::QueueKey("n", false);
         Frames(1);
         EXPECT_EQ(ActiveBricks(), before + (on ? shapes * seats : 0));
-        TearDown();
     }
     DevKeys::Enabled() = was;
 }

@@ -59,7 +59,6 @@ TEST_F(MatchCompetitorTest, CentreHeight) {
             x += 0.8f;
         }
         EXPECT_FLOAT_EQ(KovPlayBase::CentreHeight(), c.expected);
-        TearDown();
     }
 }
 
@@ -138,7 +137,6 @@ TEST_F(MatchCompetitorTest, StartingAtOnceEndsInTheSameViewAsLater) {
         Frames(90);
         engine::Camera* cam = engine::Camera::main();
         View v{cam->fieldOfView, cam->transform()->parent()->position(), cam->transform()->position()};
-        TearDown();
         return v;
     };
     const View later = viewAfterStart(60, false);
@@ -345,7 +343,6 @@ TEST_F(MatchCompetitorTest, TheCompetitorWithTheTurnHidesNoSeat) {
                 << "seat " << c->Index() << " at x " << seat.x << ".." << seat.x + seat.width
                 << ", the middle at " << front.x << ".." << front.x + front.width;
         }
-        TearDown();
     }
 }
 

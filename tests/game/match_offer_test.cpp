@@ -90,7 +90,6 @@ TEST_F(MatchTest, OfferCarrierIsAlwaysABot) {
                 EXPECT_FALSE(k->IsPlayer());
                 carriers.insert(k->Index());
             }
-        TearDown();
     }
     EXPECT_GT(carriers.size(), 1u) << "the carrier is drawn, not fixed";
 }

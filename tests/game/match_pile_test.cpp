@@ -14,7 +14,6 @@ class MatchPileTest : public MatchTest {
     // A fresh match each time, so cases of one test do not share a pile.
     void SetUpPile() {
         dropped.clear();
-        TearDown();
         FreshRuntime();
         Start();
         Play();

@@ -203,7 +203,6 @@ TEST_F(MatchPlayerTest, ChooseBoxRefusals) {
             EXPECT_TRUE(g_seen.tips->shown.empty());
         }
         gm->GameStatus = Status::Play;
-        TearDown();
     }
 }
 
@@ -321,7 +320,6 @@ TEST_F(MatchPlayerTest, RangeMarkersWarnInTheFirstMatchesAndAlwaysShowTheirLine)
             EXPECT_EQ(tips, (std::vector<bool>{true, false}));
         else
             EXPECT_TRUE(tips.empty());
-        TearDown();
     }
 }
 

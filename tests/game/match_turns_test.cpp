@@ -24,7 +24,6 @@ TEST_F(MatchTurnsTest, FirstMatchPlayerStartsLockedAndNoBotCarriesAnOffer) {
         EXPECT_TRUE(gm->UnLockNewSkin.empty());
         EXPECT_TRUE(g_seen.tips->shown.empty());
         EXPECT_FALSE(Player()->isContral);
-        TearDown();
     }
 }
 
@@ -54,7 +53,6 @@ TEST_F(MatchTurnsTest, LaterMatchesStartAtARandomSeatWithControlsOn) {
         KovPlayBase* first = Logic()->FactoryMgr->kovPlayBases[static_cast<size_t>(Logic()->turnIndex)].get();
         EXPECT_EQ(first->status, PlayCtrStatus::TurnOning);
         EXPECT_TRUE(first->throwPolyObject) << "the first competitor gets its brick at once";
-        TearDown();
     }
     EXPECT_NE(std::count(firsts.begin(), firsts.end(), 0), 12) << "not always the player";
     EXPECT_GT(std::count_if(firsts.begin(), firsts.end(), [](int i) { return i != 0; }), 0);
@@ -114,7 +112,6 @@ TEST_F(MatchTurnsTest, OutWhileHavingTheTurnHandsItToTheNextSeat) {
         int others = 0;
         for (KovPlayBase* k : Seats()) others += k->status == PlayCtrStatus::TurnOning;
         EXPECT_EQ(others, 1);
-        TearDown();
     }
 }
 

@@ -27,12 +27,10 @@ constexpr const char* kAds =
 class NativeBannerTest : public PlatformTest {
   protected:
     void SetUp() override {
-        PlatformTest::SetUp();
         gm = FreshStartScene();
         ASSERT_NE(gm, nullptr);
         platform = UseParking();
     }
-    void TearDown() override { PlatformTest::TearDown(); }
     // The panel prefab under the canvas, its unit id and flags set before it wakes.
     Native_Banner* MakePanel(bool isOver, float refreshCD = 15) {
         GameObject* g =
@@ -132,16 +130,7 @@ TEST_F(NativeBannerTest, TheCloseButtonHidesThePanel) {
 
 class OppoBannerTest : public PlatformTest {
   protected:
-    void SetUp() override {
-        PlatformTest::SetUp();
-        Oppo_Banner::LastClose = true;
-        Oppo_Banner::Ins.reset();
-        platform = UseParking();
-    }
-    void TearDown() override {
-        PlatformTest::TearDown();
-        Oppo_Banner::LastClose = true;
-    }
+    void SetUp() override { platform = UseParking(); }
     Oppo_Banner* Make(const char* name, Oppo_Banner::PosType pos, const char* id) {
         GameObject* g = GameObject::Create(name);
         g->SetActive(false);

@@ -33,16 +33,12 @@ std::string AdJson(const std::string& adId, const std::string& icon, const std::
 class NativeBannerDownload : public PlatformTest {
   protected:
     void SetUp() override {
-        PlatformTest::SetUp();
         ASSERT_TRUE(server.ok()) << server.error();
         gm = FreshStartScene();
         ASSERT_NE(gm, nullptr);
         platform = UseParking();
     }
-    void TearDown() override {
-        engine::Http::AbortAll();
-        PlatformTest::TearDown();
-    }
+    void TearDown() override { engine::Http::AbortAll(); }
     Native_Banner* MakePanel(bool isOver, float refreshCD) {
         GameObject* g =
             gm->CreateGameObjectPath(Native_Banner::PanelPath, GameObject::Find("Canvas")->transform());

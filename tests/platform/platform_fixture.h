@@ -133,11 +133,9 @@ class LogCapture {
     std::vector<std::string> lines_;
 };
 
-// The immediate form is restored around every test (each test has a fresh runtime).
+// Each test's fresh runtime starts with the immediate form.
 class PlatformTest : public testsupport::RuntimeTest {
   protected:
-    void SetUp() override { OppoSDK::Platform() = std::make_unique<ImmediateOppoPlatform>(); }
-    void TearDown() override { OppoSDK::Platform() = std::make_unique<ImmediateOppoPlatform>(); }
     ParkingPlatform* UseParking() {
         auto p = std::make_unique<ParkingPlatform>();
         ParkingPlatform* raw = p.get();

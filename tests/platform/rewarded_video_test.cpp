@@ -18,13 +18,11 @@ namespace {
 class RewardedVideoTest : public PlatformTest {
   protected:
     void SetUp() override {
-        PlatformTest::SetUp();
         gm = FreshStartScene();
         ASSERT_NE(gm, nullptr);
         ASSERT_NE(gm->ADCfg, nullptr);
         gm->ADCfg->jiLiID = "456";
     }
-    void TearDown() override { PlatformTest::TearDown(); }
     // The text of the open tip, or "" when none is open.
     static std::string TipText() {
         auto* tip = engine::FindObjectOfType<UI_Tip>();

@@ -36,9 +36,7 @@ class UserInfoRequest : public PlatformTest {
         ASSERT_TRUE(testsupport::MakeSelfSignedCert(dir, cert, key))
             << "openssl could not make a certificate";
         record = dir + "/requests.jsonl";
-        savedHttp = engine::Http::settings();
         engine::Http::settings().caBundle = cert;
-        savedSettings = OppoSDK::settings();
         auto& s = OppoSDK::settings();
         s.ApkName = "com.stack.battle.nearme.gamecenter";
         s.AppKey = "aB3dE5gH7jK9mN1pQ3sT5vW7y";
@@ -47,8 +45,6 @@ class UserInfoRequest : public PlatformTest {
     }
     void TearDown() override {
         engine::Http::AbortAll();
-        engine::Http::settings() = savedHttp;
-        OppoSDK::settings() = savedSettings;
         server.reset();
         PlatformTest::TearDown();
     }
@@ -97,8 +93,6 @@ class UserInfoRequest : public PlatformTest {
     testsupport::ScratchDir scratch{"oppo-userinfo"};
     const std::string dir = scratch.path().string();
     std::string cert, key, record;
-    engine::Http::Settings savedHttp;
-    OppoSDK::Settings savedSettings;
     std::unique_ptr<testsupport::TestServer> server;
     OppoSDK* sdk = nullptr;
     int callbacks = 0;

@@ -23,15 +23,12 @@ std::string Upper(std::string s) {
 class UserInfoSign : public testsupport::RuntimeTest {
   protected:
     void SetUp() override {
-        saved = OppoSDK::settings();
         auto& s = OppoSDK::settings();
         s.ApkName = "com.stack.battle.nearme.gamecenter";
         s.AppKey = "aB3dE5gH7jK9mN1pQ3sT5vW7y";
         s.AppSecret = "0123456789abcdef0123456789abcdef";
         s.UserInfoHost = "open.example.test";
     }
-    void TearDown() override { OppoSDK::settings() = saved; }
-    OppoSDK::Settings saved;
 };
 
 TEST_F(UserInfoSign, SignTextHasTheFiveParametersInOrder) {

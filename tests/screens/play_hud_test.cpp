@@ -50,10 +50,6 @@ class PlayHudTest : public testsupport::RuntimeTest {
         gm = FreshStartScene();
         ASSERT_TRUE(gm);
     }
-    void TearDown() override {
-        EventDispatch::UnRegisterReceiver<float>(EventConst::UpdateJoySticksHorizontal, this);
-        EventDispatch::UnRegisterReceiver<bool>(EventConst::UpdateJoySticksBegin, this);
-    }
     // Starts the match and runs the HUD's start step.
     UIPlay* StartPlay() {
         gm->SwitchToGameStatus(Status::Play);
@@ -304,7 +300,6 @@ TEST_F(PlayHudTest, TurnLabelStaysForNewPlayersAndGoesForSeasonedOnes) {
         bool staysVisible;
     };
     for (const Case& c : {Case{3, true}, Case{4, false}}) {
-        TearDown();
         FreshRuntime();
         SetUp();
         SetStock(GameInfo::NumGames, c.numGames);
@@ -339,7 +334,6 @@ TEST_F(PlayHudTest, TurnLabelIsRightBeforeThePlayersFirstTurn) {
                      (c.playerFirst ? ", player first" : ", bot first"));
         bool found = false;
         for (unsigned seed = 1; seed <= 40 && !found; ++seed) {
-            TearDown();
             FreshRuntime();
             SetUp();
             SetStock(GameInfo::NumGames, c.numGames);
@@ -432,7 +426,6 @@ class PlayHudStatesTest : public PlayHudTest {
     // first match's lock when numGames is 0), and runs it to the player's aim.
     void StartWithThePlayerFirst(int numGames) {
         for (unsigned seed = 1; seed <= 40; ++seed) {
-            TearDown();
             FreshRuntime();
             PlayHudTest::SetUp();
             SetStock(GameInfo::NumGames, numGames);

@@ -47,8 +47,6 @@ std::time_t Local(int y, int mo, int d, int h, int mi, int s) {
 class ProgressionTest : public testsupport::RuntimeTest {
   protected:
     void SetUp() override {
-        savedNow = Progression::Now;
-        savedRandom = Progression::RandomRange;
         gm = FreshStartScene();
         ASSERT_TRUE(gm);
         auto t = std::make_unique<RecordingTips>();
@@ -69,10 +67,6 @@ class ProgressionTest : public testsupport::RuntimeTest {
             return v;
         };
     }
-    void TearDown() override {
-        Progression::Now = savedNow;
-        Progression::RandomRange = savedRandom;
-    }
     UserData& ud() { return UserData::Instance(); }
     int Get(GameInfo info) { return ud().Get(info); }
     void Set(GameInfo info, int v) { ud().SeveInfo(info, v); }
@@ -89,8 +83,6 @@ class ProgressionTest : public testsupport::RuntimeTest {
     std::time_t now = 0;
     std::deque<int> dice;
     std::vector<std::pair<int, int>> draws;
-    std::function<std::time_t()> savedNow;
-    std::function<int(int, int)> savedRandom;
 };
 
 // ---- Experience and grade -------------------------------------------------------

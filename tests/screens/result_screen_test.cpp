@@ -47,11 +47,9 @@ class ResultScreenTest : public testsupport::RuntimeTest {
   protected:
     void SetUp() override {
         engine::Random::InitState(77);
-        savedRandom = Progression::RandomRange;
         gm = FreshStartScene();
         ASSERT_TRUE(gm);
     }
-    void TearDown() override { Progression::RandomRange = savedRandom; }
 
     // Draws from the economy's random hook come from `draws` (then 99: a miss).
     void ScriptRandom(std::deque<int> draws) {
@@ -104,7 +102,6 @@ class ResultScreenTest : public testsupport::RuntimeTest {
     static int Stored(GameInfo info) { return UserData::Instance().Get(info); }
 
     GameMain* gm = nullptr;
-    std::function<int(int, int)> savedRandom;
 };
 
 TEST_F(ResultScreenTest, ThePlacePictureFollowsTheCompetitorsLeft) {
