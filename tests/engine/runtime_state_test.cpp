@@ -12,6 +12,7 @@
 
 #include "engine/Camera.h"
 #include "engine/GameObject.h"
+#include "engine/Prefs.h"
 #include "engine/Runtime.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
@@ -21,6 +22,7 @@
 #include "engine/render/Light.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -60,7 +62,8 @@ std::vector<SettingCase> Settings() {
          [] { return Physics3D::queriesHitTriggers == true; }},
         {"EventSystem::dragThreshold", [] { EventSystem::dragThreshold = 40; },
          [] { return EventSystem::dragThreshold == 10.0f; }},
-        {"EventSystem::enabled", [] { EventSystem::enabled = false; }, [] { return EventSystem::enabled == true; }},
+        {"EventSystem::enabled", [] { EventSystem::enabled = false; },
+         [] { return EventSystem::enabled == true; }},
         {"Tweens::defaultEase", [] { Tweens::defaultEase = Ease::Linear; },
          [] { return Tweens::defaultEase == Ease::OutQuad; }},
         {"Tweens::defaultLoopType", [] { Tweens::defaultLoopType = LoopType::Yoyo; },
@@ -194,6 +197,34 @@ TEST(RuntimeScene, AnOuterCameraSwitchedOffUnderAnInnerRuntimeLeavesTheOuterList
     ExpectNoneListed();
     outer.camera->set_enabled(true);
     EXPECT_EQ(Camera::main(), outer.camera);
+}
+
+// The data folder of a runtime is its own for as long as it lives: the store
+// opens in it, a runtime asking for it meanwhile is refused and opens nothing
+// more, and the next runtime after the first has ended gets it with what was stored.
+TEST(RuntimeDataDir, TheFolderHoldsTheStoreAndIsRefusedToAnotherUntilItsRuntimeEnds) {
+    testsupport::ScratchDir scratch("runtime-data");
+    ASSERT_FALSE(scratch.path().empty());
+    RuntimeOptions o;
+    o.dataDir = (scratch.path() / "game").string();  // made by the runtime
+    {
+        Runtime first(o);
+        EXPECT_EQ(first.dataDirError(), "");
+        EXPECT_TRUE(PlayerPrefs::IsOpen());
+        PlayerPrefs::SetInt("wins", 7);
+
+        RuntimeOptions again = o;
+        again.window = WindowOptions{};
+        again.window->offscreen = true;
+        Runtime second(again);
+        EXPECT_NE(second.dataDirError().find(o.dataDir), std::string::npos) << second.dataDirError();
+        EXPECT_FALSE(second.windowOpen()) << "a refused runtime opens no window";
+        EXPECT_FALSE(PlayerPrefs::IsOpen());
+        EXPECT_EQ(PlayerPrefs::GetInt("wins", 0), 0);
+    }
+    Runtime third(o);
+    EXPECT_EQ(third.dataDirError(), "");
+    EXPECT_EQ(PlayerPrefs::GetInt("wins", 0), 7);
 }
 
 }  // namespace
