@@ -67,7 +67,9 @@ struct Request {
     std::function<void(std::shared_ptr<Asset>)> done;
 };
 
-struct State {
+}  // namespace
+
+struct detail::AssetsState {
     std::mutex m;
     std::string root;
     std::vector<std::string> extraRoots;                          // searched after root, in the order added
@@ -82,6 +84,9 @@ struct State {
     std::unordered_map<std::string, std::shared_ptr<Asset>> byAsked;
 };
 
+namespace {
+using State = detail::AssetsState;
+
 std::string AskedKey(const std::string& path, const detail::Want& want) {
     std::string k = path;
     k += '\0';
@@ -92,7 +97,7 @@ std::string AskedKey(const std::string& path, const detail::Want& want) {
 // The runtime's: roots, cache and loads under way. Loads read and parse on
 // the worker and finish on the main thread, in the scene they were asked in.
 State& S() {
-    return Runtime::Current().Get<State>(Runtime::Part::Assets);
+    return Runtime::Current().assets().get();
 }
 
 // Loaders and record types: configuration, made once for the process and

@@ -30,7 +30,9 @@ constexpr double kEpsilon = 1e-6;
 constexpr int kFirstChannels = 16;
 constexpr int kMaxChannels = 256;
 
-struct DeviceState {
+}  // namespace
+
+struct detail::AudioState {
     bool open = false;
     bool silent = true;
     int frequency = 0;
@@ -45,8 +47,11 @@ struct DeviceState {
     std::vector<AudioSource*> active;  // sources with something playing
 };
 
+namespace {
+using DeviceState = detail::AudioState;
+
 DeviceState& Dev() {
-    return Runtime::Current().Get<DeviceState>(Runtime::Part::Audio);
+    return Runtime::Current().audio().get();
 }
 
 // Guards the device's open state and format against loader threads that decode.
@@ -698,8 +703,7 @@ void AudioDevice::Update() {
 }
 
 void hooks::UpdateAudio() {
-    if (auto* d = Runtime::Current().Find<DeviceState>(Runtime::Part::Audio); d && d->open)
-        AudioDevice::Update();
+    if (auto* d = Runtime::Current().audio().find(); d && d->open) AudioDevice::Update();
 }
 
 void hooks::ShutdownAudio() {

@@ -5,43 +5,32 @@
 
 #include "engine/GameObject.h"
 #include "engine/Reflection.h"
+#include "engine/Scene.h"
 #include "engine/Screen.h"
 
 namespace engine {
 
-namespace {
-std::vector<Camera*>& Enabled() {
-    static std::vector<Camera*> cameras;
-    return cameras;
-}
-
-void Forget(Camera* c) {
-    auto& all = Enabled();
-    all.erase(std::remove(all.begin(), all.end(), c), all.end());
-}
-}  // namespace
-
 Camera::~Camera() {
-    Forget(this);
+    OnDisable();
 }
 
 void Camera::OnEnable() {
-    auto& all = Enabled();
-    if (std::find(all.begin(), all.end(), this) == all.end()) all.push_back(this);
+    if ((listedIn_ = gameObject()->scene())) listedIn_->cameras().Add(this);
 }
 
 void Camera::OnDisable() {
-    Forget(this);
+    if (listedIn_) listedIn_->cameras().Remove(this);
+    listedIn_ = nullptr;
 }
 
 Camera* Camera::main() {
-    for (Camera* c : Enabled())
+    for (Camera* c : allCameras())
         if (c->isActiveAndEnabled() && c->gameObject()->tag == "MainCamera") return c;
     return nullptr;
 }
 
 const std::vector<Camera*>& Camera::allCameras() {
-    return Enabled();
+    return Scene::Current().cameras().items();
 }
 
 // ---- projection ----------------------------------------------------------------

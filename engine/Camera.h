@@ -23,6 +23,8 @@
 
 namespace engine {
 
+class Scene;
+
 class Camera : public Component {
   public:
     float fieldOfView = 60;  // vertical, degrees
@@ -89,7 +91,8 @@ class Camera : public Component {
     }
 
   private:
-    float aspect_ = 0;  // 0: follow the screen
+    Scene* listedIn_ = nullptr;  // whose list of enabled cameras holds this one
+    float aspect_ = 0;           // 0: follow the screen
     // Camera-local point (x right, y up, z forward) <-> viewport.
     Vector3 LocalToViewport(Vector3 local) const;
     Vector3 ViewportToLocal(Vector3 viewport) const;

@@ -44,6 +44,7 @@ class GameObject : public Object {
     bool activeInHierarchy() const;
     void SetActive(bool value);
     bool isTemplate() const { return scene_ == nullptr; }
+    Scene* scene() const { return scene_; }
     bool IsDestroyed() const { return destroyed_; }
 
     template <class T, class... Args>

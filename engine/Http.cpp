@@ -37,17 +37,18 @@ using namespace http_detail;
 
 constexpr long kConnectLimitMs = 30000;
 
-// Process-wide transfer state. A plain static so that at exit it lets go of
-// whatever is still in flight, closes kept-alive connections and shuts
-// libcurl down (it is started once, here).
-struct Module {
+}  // namespace
+
+// The runtime's transfers: at its end it lets go of whatever is still in
+// flight, closes kept-alive connections and shuts libcurl down.
+struct detail::HttpModule {
     bool curlReady = false;
     CURLM* multi = nullptr;
     std::vector<HttpRequestPtr> inFlight;
     Http::Settings settings;
     FailureLog failures;
 
-    Module() {
+    HttpModule() {
         curlReady = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
         if (curlReady) multi = curl_multi_init();
     }
@@ -60,7 +61,7 @@ struct Module {
         r.impl->Release();
     }
 
-    ~Module() {
+    ~HttpModule() {
         // No logging here: the log may already be gone.
         std::vector<HttpRequestPtr> left = std::move(inFlight);
         for (auto& r : left) Detach(*r);
@@ -70,8 +71,11 @@ struct Module {
     }
 };
 
+namespace {
+using Module = detail::HttpModule;
+
 Module& M() {
-    return Runtime::Current().Get<Module>(Runtime::Part::Http);
+    return Runtime::Current().http().get();
 }
 
 std::string HostOf(const std::string& url) {
@@ -295,7 +299,7 @@ std::string Http::EscapeQueryValue(const std::string& value) {
 }
 
 void hooks::PollHttp() {
-    if (Runtime::Current().Find<Module>(Runtime::Part::Http)) Http::Poll();
+    if (Runtime::Current().http().find()) Http::Poll();
 }
 
 }  // namespace engine

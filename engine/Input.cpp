@@ -17,7 +17,9 @@ struct KeyEvent {
     std::string key;
     bool down;
 };
-struct State {
+}  // namespace
+
+struct detail::InputState {
     std::mutex m;
     std::vector<PointerEvent> pointerQueue;
     std::vector<KeyEvent> keyQueue;
@@ -25,8 +27,11 @@ struct State {
     std::set<std::string> held, pressed, released;
     Vector2 mouse;
 };
+
+namespace {
+using State = detail::InputState;
 State& S() {
-    return Runtime::Current().Get<State>(Runtime::Part::Input);
+    return Runtime::Current().input().get();
 }
 std::string Lower(std::string k) {
     std::transform(k.begin(), k.end(), k.begin(),

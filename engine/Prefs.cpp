@@ -62,7 +62,9 @@ struct Connection {
     Stmt get, all, upsert, erase, eraseAll, keys, begin, commit, rollback;
 };
 
-struct State {
+}  // namespace
+
+struct detail::PrefsState {
     std::mutex mutex;
     std::unique_ptr<Connection> conn;
     // Changes the database has refused so far, newest per key (nullopt: deleted). Reads see them
@@ -76,8 +78,11 @@ struct State {
     PlayerPrefs::Options options;
 };
 
+namespace {
+using State = detail::PrefsState;
+
 State& GetState() {
-    return Runtime::Current().Get<State>(Runtime::Part::Prefs);
+    return Runtime::Current().prefs().get();
 }
 
 // One public call: holds the lock and sends its log lines after releasing it, so a log handler
@@ -801,7 +806,7 @@ void hooks::ClosePrefs() {
 }
 
 void hooks::RetryPrefs() {
-    State* st = Runtime::Current().Find<State>(Runtime::Part::Prefs);
+    State* st = Runtime::Current().prefs().find();
     if (!st) return;
     {
         std::lock_guard lock(st->mutex);

@@ -2,17 +2,15 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 
 #include "engine/Assets.h"
 #include "engine/Audio.h"
 #include "engine/Input.h"
+#include "engine/Log.h"
+#include "engine/Prefs.h"
 #include "engine/RuntimeHooks.h"
 #include "engine/Scene.h"
-#include "engine/Time.h"
-#include "engine/Tween.h"
-#include "engine/physics/Physics2D.h"
-#include "engine/physics/Physics3D.h"
-#include "engine/ui/EventSystem.h"
 
 namespace engine {
 
@@ -24,86 +22,6 @@ double WallSeconds() {
 }
 }  // namespace
 
-// The facade settings game code assigns directly (Time::timeScale,
-// Physics2D::autoSimulation, ...) stay static fields; a runtime starts them
-// at their defaults and gives the outer runtime its own values back at the end.
-struct Runtime::SavedClock {
-    float deltaTime, unscaledDeltaTime, timeScale, fixedDeltaTime;
-    double time, unscaledTime, fixedTime;
-    int frameCount;
-    int velocityIterations, positionIterations;
-    bool queries2D, auto2D, queries3D, auto3D;
-    float dragThreshold;
-    bool eventsEnabled;
-    Ease defaultEase;
-    LoopType defaultLoopType;
-    bool defaultAutoKill;
-
-    static SavedClock Take() {
-        return {Time::deltaTime,
-                Time::unscaledDeltaTime,
-                Time::timeScale,
-                Time::fixedDeltaTime,
-                Time::time,
-                Time::unscaledTime,
-                Time::fixedTime,
-                Time::frameCount,
-                Physics2D::velocityIterations,
-                Physics2D::positionIterations,
-                Physics2D::queriesHitTriggers,
-                Physics2D::autoSimulation,
-                Physics3D::queriesHitTriggers,
-                Physics3D::autoSimulation,
-                EventSystem::dragThreshold,
-                EventSystem::enabled,
-                Tweens::defaultEase,
-                Tweens::defaultLoopType,
-                Tweens::defaultAutoKill};
-    }
-    static SavedClock Defaults() {
-        return {0,
-                0,
-                1,
-                0.02f,
-                0,
-                0,
-                0,
-                0,
-                8,
-                3,
-                true,
-                true,
-                true,
-                true,
-                10,
-                true,
-                Ease::OutQuad,
-                LoopType::Restart,
-                true};
-    }
-    void Apply() const {
-        Time::deltaTime = deltaTime;
-        Time::unscaledDeltaTime = unscaledDeltaTime;
-        Time::timeScale = timeScale;
-        Time::fixedDeltaTime = fixedDeltaTime;
-        Time::time = time;
-        Time::unscaledTime = unscaledTime;
-        Time::fixedTime = fixedTime;
-        Time::frameCount = frameCount;
-        Physics2D::velocityIterations = velocityIterations;
-        Physics2D::positionIterations = positionIterations;
-        Physics2D::queriesHitTriggers = queries2D;
-        Physics2D::autoSimulation = auto2D;
-        Physics3D::queriesHitTriggers = queries3D;
-        Physics3D::autoSimulation = auto3D;
-        EventSystem::dragThreshold = dragThreshold;
-        EventSystem::enabled = eventsEnabled;
-        Tweens::defaultEase = defaultEase;
-        Tweens::defaultLoopType = defaultLoopType;
-        Tweens::defaultAutoKill = defaultAutoKill;
-    }
-};
-
 Runtime& Runtime::MakeDefault() {
     // Kept for the process: what it holds may be reached during exit.
     static Runtime* fallback = new Runtime();
@@ -112,11 +30,9 @@ Runtime& Runtime::MakeDefault() {
 
 Runtime::Runtime(Options options) : options_(std::move(options)), random_(options_.seed), id_(g_nextId++) {
     outer_ = current_;
-    if (outer_) outerClock_ = std::make_unique<SavedClock>(SavedClock::Take());
-    SavedClock::Defaults().Apply();
     current_ = this;
-    realClock = options_.realClock;
-    startSeconds = WallSeconds();
+    time_.realClock = options_.realClock;
+    time_.startSeconds = WallSeconds();
     scene_.reset(new Scene());
     scene_->runtime_ = this;
     for (size_t i = 0; i < options_.assetRoots.size(); ++i) {
@@ -125,16 +41,34 @@ Runtime::Runtime(Options options) : options_(std::move(options)), random_(option
         else
             Assets::AddRoot(options_.assetRoots[i]);
     }
+    if (!options_.dataDir.empty()) OpenDataDir();
+    // A game whose data folder is in use elsewhere does not start: nothing more is opened.
+    if (!dataDirError_.empty()) return;
     if (options_.audio) AudioDevice::Init(options_.silentAudio);
     if (options_.window) windowOpen_ = Window::Open(*options_.window, windowError_);
 }
 
-void Runtime::DestroyPart(Part p) {
-    Slot& s = parts_[static_cast<int>(p)];
-    if (!s.ptr) return;
-    void* ptr = s.ptr;
-    s.ptr = nullptr;
-    s.destroy(ptr);
+// One game per data folder: two would overwrite each other's record.
+void Runtime::OpenDataDir() {
+    const std::string& dir = options_.dataDir;
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);  // the store says what is wrong with a folder it cannot use
+    std::string holder;
+    switch (DirLock::Acquire(dir, dataLock_, holder)) {
+        case DirLock::Result::Locked:
+            break;
+        case DirLock::Result::HeldElsewhere:
+            dataDirError_ =
+                "the game is already running with the data directory " + dir + " (" + holder + ")";
+            return;
+        case DirLock::Result::Unavailable:
+            if (std::filesystem::is_directory(dir, ec))
+                Debug::LogWarning("cannot lock the data directory (" + holder +
+                                  "); another game started on it would not be stopped");
+            break;
+    }
+    if (!PlayerPrefs::Open(dir))
+        Debug::LogError("the preference store cannot be made in " + dir + "; playing without saving");
 }
 
 Runtime::~Runtime() {
@@ -148,23 +82,28 @@ Runtime::~Runtime() {
         atEnd_.pop_back();
         fn();
     }
-    if (Find<void>(Part::Http)) DestroyPart(Part::Http);
-    if (Find<void>(Part::Assets)) hooks::WaitForAssets();
-    if (Find<void>(Part::Tweens)) hooks::ClearTweens();
-    if (Find<void>(Part::Window) || Find<void>(Part::Renderer)) hooks::CloseWindow();
-    if (Find<void>(Part::Audio)) hooks::ShutdownAudio();
-    if (Find<void>(Part::Prefs)) hooks::ClosePrefs();
-    if (Find<void>(Part::Physics2D)) hooks::ResetPhysics2D();
-    if (Find<void>(Part::Physics3D)) hooks::ResetPhysics3D();
+    http_.reset();
+    if (assets_.find()) hooks::WaitForAssets();
+    if (tweens_.find()) hooks::ClearTweens();
+    if (window_.find() || renderer_.find()) hooks::CloseWindow();
+    if (audio_.find()) hooks::ShutdownAudio();
+    if (prefs_.find()) hooks::ClosePrefs();
+    if (physics2D_.find()) hooks::ResetPhysics2D();
+    if (physics3D_.find()) hooks::ResetPhysics3D();
     scene_->Clear(true);  // whatever the teardown above let go of
-    for (Part p : {Part::Assets, Part::Tweens, Part::Events, Part::Physics2D, Part::Physics3D, Part::Audio,
-                   Part::Renderer, Part::Window, Part::Prefs, Part::Input, Part::Screen})
-        DestroyPart(p);
+    assets_.reset();
+    tweens_.reset();
+    events_.reset();
+    physics2D_.reset();
+    physics3D_.reset();
+    audio_.reset();
+    renderer_.reset();
+    window_.reset();
+    prefs_.reset();
+    dataLock_.reset();
+    input_.reset();
+    screen_.reset();
     scene_.reset();
-    if (outerClock_)
-        outerClock_->Apply();
-    else
-        SavedClock::Defaults().Apply();
     current_ = was == this ? outer_ : was;
 }
 
@@ -206,9 +145,13 @@ void Runtime::Step(float dt) {
 
 void Runtime::Frame() {
     double now = WallSeconds();
-    float dt = lastFrame_ < 0 ? 1.0f / 60.0f : static_cast<float>(std::min(now - lastFrame_, 0.1));
+    float dt = lastFrame_ < 0 ? 1.0f / 60.0f : static_cast<float>(std::clamp(now - lastFrame_, 0.0, 0.1));
     lastFrame_ = now;
     Step(dt);
+}
+
+void Runtime::RestartFrameClock() {
+    lastFrame_ = WallSeconds();
 }
 
 }  // namespace engine

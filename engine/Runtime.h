@@ -4,10 +4,11 @@
 //
 // The program makes one Runtime for its run and every test makes its own; a
 // fresh start is a new Runtime, and ending one tears down all it made (scene
-// objects, tweens, physics worlds, transfers, cached assets, the window).
-// The static facades (Scene::Current(), Time, Input, Screen, Random, Assets,
-// Tweens, Physics2D/3D, Http, PlayerPrefs, AudioDevice, Window) forward to the
-// current runtime: the most recently made one still alive. Code that runs
+// objects, tweens, physics worlds, transfers, cached assets, the window, the
+// store). The static facades (Scene::Current(), Time, Input, Screen, Random,
+// Assets, Tweens, Physics2D/3D, Http, PlayerPrefs, AudioDevice, Window) and
+// their settings (Time::timeScale, Physics2D::autoSimulation, ...) forward to
+// the current runtime: the most recently made one still alive. Code that runs
 // with no runtime made (tools, a bare test) gets a process default, made on
 // first use and kept for the process.
 //
@@ -20,8 +21,11 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "engine/DirLock.h"
+#include "engine/Time.h"
 #include "engine/platform/Window.h"
 
 namespace engine {
@@ -34,11 +38,58 @@ struct RuntimeOptions {
     bool realClock = false;
     // Asset roots, searched in order (the first is the main root).
     std::vector<std::string> assetRoots;
+    // Opens the preference store in this folder (made if missing) and holds the folder for
+    // this process: a second game on it is refused (Runtime::dataDirError), and that
+    // runtime opens neither the audio nor the window.
+    std::string dataDir;
     // Opens the audio device (silent: no sound card needed, sources still play).
     bool audio = false;
     bool silentAudio = true;
     // Opens a window (or an offscreen target) and the renderer on it.
     std::optional<WindowOptions> window;
+};
+
+// The state of each part, defined in the part's own file.
+namespace detail {
+struct InputState;
+struct ScreenState;
+struct EventsState;
+struct TweenPool;
+struct HttpModule;
+struct AssetsState;
+struct AudioState;
+struct WindowState;
+struct RendererState;
+struct PrefsState;
+}  // namespace detail
+struct Physics3DImpl;
+struct Physics2DImpl;
+
+// A part of the engine, made on first use (in the part's own file, the only
+// place its type is complete) and ended with its runtime.
+template <class T>
+class RuntimePart {
+  public:
+    RuntimePart() = default;
+    RuntimePart(const RuntimePart&) = delete;
+    RuntimePart& operator=(const RuntimePart&) = delete;
+    ~RuntimePart() { reset(); }
+
+    T* find() const { return ptr_; }
+    T& get() {
+        if (!ptr_) {
+            ptr_ = new T();
+            destroy_ = [](T* p) { delete p; };
+        }
+        return *ptr_;
+    }
+    void reset() {
+        if (T* p = std::exchange(ptr_, nullptr)) destroy_(p);
+    }
+
+  private:
+    T* ptr_ = nullptr;
+    void (*destroy_)(T*) = nullptr;
 };
 
 class Runtime {
@@ -54,8 +105,11 @@ class Runtime {
 
     // One frame of `dt` unscaled seconds. The whole frame order is here.
     void Step(float dt);
-    // One frame of the wall-clock time since the previous Frame (at most a tenth of a second).
+    // One frame of the wall-clock time since the previous Frame (at most a tenth of a
+    // second, so a stall or a hidden page does not jump); every frame loop runs this.
     void Frame();
+    // The next Frame counts from now: time spent away (minimised) is not played.
+    void RestartFrameClock();
 
     Scene& scene() { return *scene_; }
     std::mt19937& random() { return random_; }
@@ -63,6 +117,8 @@ class Runtime {
     // False if the window was asked for and could not be opened.
     bool windowOpen() const { return windowOpen_; }
     const std::string& windowError() const { return windowError_; }
+    // Set when the data folder is held by another process; the store is then not opened.
+    const std::string& dataDirError() const { return dataDirError_; }
 
     // Runs when this runtime ends, after the scene is gone and before the
     // engine's own parts go (newest first): for game-level singletons.
@@ -70,61 +126,50 @@ class Runtime {
     // Unique per runtime made in this process.
     uint64_t id() const { return id_; }
 
-    // The engine's parts, each made on first use and destroyed with the runtime.
-    enum class Part {
-        Input,
-        Screen,
-        Events,
-        Tweens,
-        Physics3D,
-        Physics2D,
-        Http,
-        Assets,
-        Audio,
-        Window,
-        Renderer,
-        Prefs,
-        Count
-    };
-    template <class T>
-    T& Get(Part p) {
-        Slot& s = parts_[static_cast<int>(p)];
-        if (!s.ptr) {
-            s.ptr = new T();
-            s.destroy = [](void* v) { delete static_cast<T*>(v); };
-        }
-        return *static_cast<T*>(s.ptr);
-    }
-    template <class T>
-    T* Find(Part p) {
-        return static_cast<T*>(parts_[static_cast<int>(p)].ptr);
-    }
-
-    // The clock behind Time::realtimeSinceStartup.
-    bool realClock = false;
-    double startSeconds = 0;
+    // The engine's parts.
+    TimeState& time() { return time_; }
+    RuntimePart<detail::InputState>& input() { return input_; }
+    RuntimePart<detail::ScreenState>& screen() { return screen_; }
+    RuntimePart<detail::EventsState>& events() { return events_; }
+    RuntimePart<detail::TweenPool>& tweens() { return tweens_; }
+    RuntimePart<Physics3DImpl>& physics3D() { return physics3D_; }
+    RuntimePart<Physics2DImpl>& physics2D() { return physics2D_; }
+    RuntimePart<detail::HttpModule>& http() { return http_; }
+    RuntimePart<detail::AssetsState>& assets() { return assets_; }
+    RuntimePart<detail::AudioState>& audio() { return audio_; }
+    RuntimePart<detail::WindowState>& window() { return window_; }
+    RuntimePart<detail::RendererState>& renderer() { return renderer_; }
+    RuntimePart<detail::PrefsState>& prefs() { return prefs_; }
 
   private:
     static inline Runtime* current_ = nullptr;
     static Runtime& MakeDefault();
-    struct Slot {
-        void* ptr = nullptr;
-        void (*destroy)(void*) = nullptr;
-    };
-    struct SavedClock;
-    void DestroyPart(Part p);
+    void OpenDataDir();
 
     Options options_;
     std::unique_ptr<Scene> scene_;
     std::mt19937 random_;
-    Slot parts_[static_cast<int>(Part::Count)];
+    TimeState time_;
+    RuntimePart<detail::InputState> input_;
+    RuntimePart<detail::ScreenState> screen_;
+    RuntimePart<detail::EventsState> events_;
+    RuntimePart<detail::TweenPool> tweens_;
+    RuntimePart<Physics3DImpl> physics3D_;
+    RuntimePart<Physics2DImpl> physics2D_;
+    RuntimePart<detail::HttpModule> http_;
+    RuntimePart<detail::AssetsState> assets_;
+    RuntimePart<detail::AudioState> audio_;
+    RuntimePart<detail::WindowState> window_;
+    RuntimePart<detail::RendererState> renderer_;
+    RuntimePart<detail::PrefsState> prefs_;
+    std::optional<DirLock> dataLock_;  // released after the store is closed
     std::vector<std::function<void()>> atEnd_;
     Runtime* outer_ = nullptr;
-    std::unique_ptr<SavedClock> outerClock_;
     uint64_t id_ = 0;
     double lastFrame_ = -1;
     bool windowOpen_ = false;
     std::string windowError_;
+    std::string dataDirError_;
 };
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #pragma once
 // The scene: it owns every scene object. The current runtime (engine/Runtime.h)
 // owns the current scene and runs its frames.
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -13,6 +14,23 @@
 namespace engine {
 
 class Runtime;
+class Camera;
+class Light;
+class Canvas;
+
+// The enabled components of one kind in a scene, in the order they were enabled.
+template <class T>
+class EnabledList {
+  public:
+    void Add(T* c) {
+        if (std::find(items_.begin(), items_.end(), c) == items_.end()) items_.push_back(c);
+    }
+    void Remove(T* c) { std::erase(items_, c); }
+    const std::vector<T*>& items() const { return items_; }
+
+  private:
+    std::vector<T*> items_;
+};
 
 // Where a hook added with Scene::AddSystem runs in the frame (Runtime::Step):
 // each after the engine's own work at that point.
@@ -46,6 +64,11 @@ class Scene {
 
     // Calls OnApplicationPause on every enabled component of an active object.
     void SendApplicationPause(bool paused);
+
+    // Enabled cameras, lights and canvases: a scene sees only its own.
+    EnabledList<Camera>& cameras() { return cameras_; }
+    EnabledList<Light>& lights() { return lights_; }
+    EnabledList<Canvas>& canvases() { return canvases_; }
 
     const std::vector<GameObject*>& roots() const { return roots_; }
     size_t objectCount() const { return objects_.size(); }
@@ -85,6 +108,10 @@ class Scene {
     void FlushDestroyed();
     void FreeGraveyard();
 
+    // Before the objects, so a camera ending with them still finds its list.
+    EnabledList<Camera> cameras_;
+    EnabledList<Light> lights_;
+    EnabledList<Canvas> canvases_;
     std::unordered_map<const GameObject*, std::unique_ptr<GameObject>> objects_;
     std::vector<GameObject*> order_;  // creation order, for FindObjectOfType
     std::vector<GameObject*> roots_;

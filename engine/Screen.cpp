@@ -9,8 +9,7 @@
 
 namespace engine {
 
-namespace {
-struct ScreenState {
+struct detail::ScreenState {
     int width = Screen::kDefaultWidth;
     int height = Screen::kDefaultHeight;
     float dpi = Screen::kDefaultDpi;
@@ -18,8 +17,10 @@ struct ScreenState {
     float columnAspect = 0;
 };
 
+namespace {
+using detail::ScreenState;
 ScreenState& State() {
-    return Runtime::Current().Get<ScreenState>(Runtime::Part::Screen);
+    return Runtime::Current().screen().get();
 }
 }  // namespace
 

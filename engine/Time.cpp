@@ -6,31 +6,42 @@
 
 namespace engine {
 
+namespace {
+double WallSeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+}  // namespace
+
+TimeState& detail::CurrentTime() {
+    return Runtime::Current().time();
+}
+
 float Time::realtimeSinceStartup() {
-    Runtime& rt = Runtime::Current();
-    if (!rt.realClock) return static_cast<float>(unscaledTime);
-    double now = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-    return static_cast<float>(now - rt.startSeconds);
+    const TimeState& t = detail::CurrentTime();
+    if (!t.realClock) return static_cast<float>(t.unscaledTime);
+    return static_cast<float>(WallSeconds() - t.startSeconds);
 }
 
 void Time::Reset() {
-    deltaTime = unscaledDeltaTime = time = unscaledTime = fixedTime = 0;
-    timeScale = 1;
-    frameCount = 0;
-    Runtime::Current().startSeconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    TimeState& t = detail::CurrentTime();
+    TimeState fresh;
+    fresh.fixedDeltaTime = t.fixedDeltaTime;
+    fresh.realClock = t.realClock;
+    fresh.startSeconds = WallSeconds();
+    t = fresh;
 }
 
 void Time::Advance(float dt) {
-    unscaledDeltaTime = dt;
-    deltaTime = dt * timeScale;
-    time += deltaTime;
-    unscaledTime += dt;
-    ++frameCount;
+    TimeState& t = detail::CurrentTime();
+    t.unscaledDeltaTime = dt;
+    t.deltaTime = dt * t.timeScale;
+    t.time += t.deltaTime;
+    t.unscaledTime += dt;
+    ++t.frameCount;
 }
 
 void Time::SetRealClock(bool useWallClock) {
-    Runtime::Current().realClock = useWallClock;
+    detail::CurrentTime().realClock = useWallClock;
 }
 
 }  // namespace engine

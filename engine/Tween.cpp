@@ -90,8 +90,6 @@ struct alignas(64) TweenSlot {
     TweenSlot* nextFree = nullptr;
 };
 
-namespace {
-
 struct TweenPool {
     std::vector<std::unique_ptr<TweenSlot[]>> chunks;
     std::vector<std::unique_ptr<TweenSlotCold[]>> coldChunks;
@@ -100,6 +98,7 @@ struct TweenPool {
     int busy = 0;                    // inside an update or an operation that runs callbacks
     bool updating = false;           // from the first tween on, the frame updates the pool
     uint32_t serial = NextSerial();
+    TweenSettings settings;
 
     static uint32_t NextSerial() {
         static uint32_t next = 0;
@@ -126,8 +125,10 @@ struct TweenPool {
     }
 };
 
+namespace {
+
 TweenPool& Pool() {
-    return Runtime::Current().Get<TweenPool>(Runtime::Part::Tweens);
+    return Runtime::Current().tweens().get();
 }
 
 struct BusyScope {
@@ -180,12 +181,13 @@ int ComponentCount(TweenValueKind k) {
 }
 
 void ResetSlot(TweenSlot* s, SlotKind kind) {
-    s->flags = kInUse | kPlaying | (Tweens::defaultAutoKill ? kAutoKill : 0u);
+    const TweenSettings& d = Pool().settings;
+    s->flags = kInUse | kPlaying | (d.defaultAutoKill ? kAutoKill : 0u);
     s->kind = kind;
     s->valueKind = TweenValueKind::Float;
-    s->ease = kind == SlotKind::Sequence ? Ease::Linear : Tweens::defaultEase;
+    s->ease = kind == SlotKind::Sequence ? Ease::Linear : d.defaultEase;
     if (s->ease == Ease::Unset || s->ease == Ease::Custom) s->ease = Ease::OutQuad;
-    s->loopType = Tweens::defaultLoopType;
+    s->loopType = d.defaultLoopType;
     s->rotateMode = RotateMode::Fast;
     s->loops = 1;
     s->completedLoops = 0;
@@ -731,7 +733,7 @@ std::vector<TweenRef> Snapshot(const TweenKey& key) {
 TweenSlot* TweenRef::live() const {
     if (!slot) return nullptr;
     // A handle kept past its runtime (in a game-level static) points into a pool that is gone.
-    auto* p = Runtime::Current().Find<TweenPool>(Runtime::Part::Tweens);
+    auto* p = Runtime::Current().tweens().find();
     if (!p || p->serial != pool) return nullptr;
     return slot->gen == gen && (slot->flags & (kInUse | kDead)) == kInUse ? slot : nullptr;
 }
@@ -780,7 +782,7 @@ TweenRef PendingTween::Activate() {
 void SetEase(const TweenRef& r, Ease ease, float param, float period) {
     TweenSlot* s = r.live();
     if (!s) return;
-    if (ease == Ease::Unset || ease == Ease::Custom) ease = Tweens::defaultEase;
+    if (ease == Ease::Unset || ease == Ease::Custom) ease = Pool().settings.defaultEase;
     if (ease == Ease::Unset || ease == Ease::Custom) ease = Ease::OutQuad;
     s->ease = ease;
     s->easeParam = param;
@@ -1202,8 +1204,12 @@ void Tweens::Update(float deltaTime, float unscaledDeltaTime) {
 }
 
 void hooks::UpdateTweens() {
-    auto* p = Runtime::Current().Find<detail::TweenPool>(Runtime::Part::Tweens);
+    auto* p = Runtime::Current().tweens().find();
     if (p && p->updating) Tweens::Update(Time::deltaTime, Time::unscaledDeltaTime);
+}
+
+TweenSettings& detail::CurrentTweenSettings() {
+    return Pool().settings;
 }
 
 void hooks::ClearTweens() {

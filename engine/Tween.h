@@ -38,6 +38,7 @@
 #include "engine/AnimationCurve.h"
 #include "engine/Math.h"
 #include "engine/Object.h"
+#include "engine/Setting.h"
 #include "engine/TweenEase.h"
 
 namespace engine {
@@ -55,6 +56,17 @@ enum class RotateMode : uint8_t {
     WorldAxisAdd = 2,   // adds the angles about the world axes
     LocalAxisAdd = 3,   // adds the angles about the object's own axes
 };
+
+// What a new tween starts with, in one runtime; the values here are where every runtime starts.
+struct TweenSettings {
+    Ease defaultEase = Ease::OutQuad;
+    LoopType defaultLoopType = LoopType::Restart;
+    bool defaultAutoKill = true;
+};
+
+namespace detail {
+TweenSettings& CurrentTweenSettings();
+}
 
 // A tween id: none, an integer or a text.
 class TweenId {
@@ -465,10 +477,13 @@ inline Tween::Tween(const Sequence& s) : TweenOps(s.ref()) {}
 
 // The tween store and the operations on many tweens at once. idOrTarget is an
 // int or string id, or a target pointer.
+template <auto F>
+using TweenSetting = Setting<F, &detail::CurrentTweenSettings>;
+
 struct Tweens {
-    static inline Ease defaultEase = Ease::OutQuad;
-    static inline LoopType defaultLoopType = LoopType::Restart;
-    static inline bool defaultAutoKill = true;
+    static inline TweenSetting<&TweenSettings::defaultEase> defaultEase;
+    static inline TweenSetting<&TweenSettings::defaultLoopType> defaultLoopType;
+    static inline TweenSetting<&TweenSettings::defaultAutoKill> defaultAutoKill;
 
     static engine::Sequence Sequence() { return engine::Sequence(detail::NewSequence()); }
 

@@ -106,6 +106,7 @@ struct Physics2DImpl : b2ContactListener {
 
     std::unique_ptr<b2World> world;
     Vector2 gravity{0, -9.81f};
+    Physics2DSettings settings;
     std::vector<Rigidbody2D*> bodies;
     std::vector<Collider2D*> statics;  // colliders with their own static body
     std::vector<Event> events, delivering;
@@ -122,7 +123,7 @@ struct Physics2DImpl : b2ContactListener {
         return nullptr;
     }
 
-    static Physics2DImpl& Get() { return Runtime::Current().Get<Physics2DImpl>(Runtime::Part::Physics2D); }
+    static Physics2DImpl& Get() { return Runtime::Current().physics2D().get(); }
 
     b2World* World() {
         if (!world) {
@@ -1038,18 +1039,20 @@ void Physics2D::Step(float dt) {
     b2World* w = s.World();
     s.stepping = true;
     s.PreSync(dt);
-    w->Step(dt, velocityIterations, positionIterations);
+    w->Step(dt, s.settings.velocityIterations, s.settings.positionIterations);
     s.PostSync();
     s.Deliver();
     s.stepping = false;
 }
 
 void Physics2D::Reset() {
-    impl().ResetWorld();
-    velocityIterations = 8;
-    positionIterations = 3;
-    queriesHitTriggers = true;
-    autoSimulation = true;
+    Physics2DImpl& s = impl();
+    s.ResetWorld();
+    s.settings = {};
+}
+
+Physics2DSettings& detail::CurrentPhysics2DSettings() {
+    return impl().settings;
 }
 
 namespace {
@@ -1058,9 +1061,10 @@ struct PointQuery : b2QueryCallback {
     b2Vec2 p;
     unsigned mask;
     bool all;
+    bool triggers = impl().settings.queriesHitTriggers;
     std::vector<Collider2D*> found;
     bool ReportFixture(b2Fixture* f) override {
-        if (f->IsSensor() && !Physics2D::queriesHitTriggers) return true;
+        if (f->IsSensor() && !triggers) return true;
         Collider2D* c = ColliderOf(f);
         if (!c || !InMask(c, mask) || !f->TestPoint(p)) return true;
         if (std::find(found.begin(), found.end(), c) == found.end()) found.push_back(c);
@@ -1073,8 +1077,9 @@ struct RayQuery : b2RayCastCallback {
     b2Fixture* best = nullptr;
     b2Vec2 point{0, 0}, normal{0, 0};
     float fraction = 1;
+    bool triggers = impl().settings.queriesHitTriggers;
     float ReportFixture(b2Fixture* f, const b2Vec2& pt, const b2Vec2& n, float frac) override {
-        if (f->IsSensor() && !Physics2D::queriesHitTriggers) return -1;
+        if (f->IsSensor() && !triggers) return -1;
         Collider2D* c = ColliderOf(f);
         if (!c || !InMask(c, mask)) return -1;
         best = f;
@@ -1142,8 +1147,8 @@ RaycastHit2D Physics2D::Raycast(Vector2 origin, Vector2 direction, float distanc
 }
 
 void hooks::StepPhysics2D() {
-    auto* p = Runtime::Current().Find<Physics2DImpl>(Runtime::Part::Physics2D);
-    if (p && p->world && Physics2D::autoSimulation) Physics2D::Step(Time::fixedDeltaTime);
+    auto* p = Runtime::Current().physics2D().find();
+    if (p && p->world && p->settings.autoSimulation) Physics2D::Step(Time::fixedDeltaTime);
 }
 
 void hooks::ResetPhysics2D() {

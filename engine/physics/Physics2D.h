@@ -26,6 +26,7 @@
 #include "engine/Component.h"
 #include "engine/Math.h"
 #include "engine/Reflection.h"
+#include "engine/Setting.h"
 
 class b2Body;
 class b2Fixture;
@@ -374,18 +375,34 @@ struct RaycastHit2D {
     explicit operator bool() const { return collider != nullptr; }
 };
 
+// The 2D world's settings in one runtime; the values here are where every runtime starts
+// (and where Physics2D::Reset puts them back).
+struct Physics2DSettings {
+    int velocityIterations = 8;
+    int positionIterations = 3;
+    // Whether point and ray queries see trigger colliders.
+    bool queriesHitTriggers = true;
+    // When false the frame loop does not step the world (call Step yourself).
+    bool autoSimulation = true;
+};
+
+namespace detail {
+Physics2DSettings& CurrentPhysics2DSettings();
+}
+
+template <auto F>
+using Physics2DSetting = Setting<F, &detail::CurrentPhysics2DSettings>;
+
 class Physics2D {
   public:
     static constexpr unsigned AllLayers = 0xFFFFFFFFu;
 
     static Vector2 gravity();
     static void set_gravity(Vector2 g);
-    static inline int velocityIterations = 8;
-    static inline int positionIterations = 3;
-    // Whether point and ray queries see trigger colliders.
-    static inline bool queriesHitTriggers = true;
-    // When false the frame loop does not step the world (call Step yourself).
-    static inline bool autoSimulation = true;
+    static inline Physics2DSetting<&Physics2DSettings::velocityIterations> velocityIterations;
+    static inline Physics2DSetting<&Physics2DSettings::positionIterations> positionIterations;
+    static inline Physics2DSetting<&Physics2DSettings::queriesHitTriggers> queriesHitTriggers;
+    static inline Physics2DSetting<&Physics2DSettings::autoSimulation> autoSimulation;
 
     // The first collider under the point on one of the mask's layers, or null.
     static Collider2D* OverlapPoint(Vector2 point, unsigned layerMask = AllLayers);

@@ -84,6 +84,7 @@ struct Physics3DImpl {
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
     std::unique_ptr<btDiscreteDynamicsWorld> world;
     Vector3 gravity{0, -9.81f, 0};
+    Physics3DSettings settings;
     std::vector<Rigidbody*> bodies;
     std::vector<Collider*> owners;  // colliders with their own object
     std::vector<HingeJoint*> joints;
@@ -98,7 +99,7 @@ struct Physics3DImpl {
     std::vector<std::pair<Ref<Collider>, Ref<Collider>>> exits;
     bool stepping = false;
 
-    static Physics3DImpl& Get() { return Runtime::Current().Get<Physics3DImpl>(Runtime::Part::Physics3D); }
+    static Physics3DImpl& Get() { return Runtime::Current().physics3D().get(); }
 
     btDiscreteDynamicsWorld* World() {
         if (!world) {
@@ -1168,15 +1169,20 @@ void Physics3D::Step(float dt) {
 }
 
 void Physics3D::Reset() {
-    impl().ResetWorld();
-    queriesHitTriggers = true;
-    autoSimulation = true;
+    Physics3DImpl& s = impl();
+    s.ResetWorld();
+    s.settings = {};
+}
+
+Physics3DSettings& detail::CurrentPhysics3DSettings() {
+    return impl().settings;
 }
 
 namespace {
 
 struct RayQuery : btCollisionWorld::ClosestRayResultCallback {
     unsigned mask;
+    bool triggers = impl().settings.queriesHitTriggers;
     Collider* hitCollider = nullptr;
     RayQuery(const btVector3& from, const btVector3& to, unsigned m)
         : ClosestRayResultCallback(from, to), mask(m) {}
@@ -1185,7 +1191,7 @@ struct RayQuery : btCollisionWorld::ClosestRayResultCallback {
         if (o->getUserIndex() == kBodyObject) return true;  // parts filtered one by one below
         if (o->getUserIndex() != kColliderObject) return false;
         auto* c = static_cast<Collider*>(o->getUserPointer());
-        if (c->isTrigger() && !Physics3D::queriesHitTriggers) return false;
+        if (c->isTrigger() && !triggers) return false;
         return InMask(c, mask);
     }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
@@ -1221,8 +1227,8 @@ bool Physics3D::Raycast(const Ray& ray, float maxDistance, unsigned layerMask, R
 }
 
 void hooks::StepPhysics3D() {
-    auto* p = Runtime::Current().Find<Physics3DImpl>(Runtime::Part::Physics3D);
-    if (p && p->world && Physics3D::autoSimulation) Physics3D::Step(Time::fixedDeltaTime);
+    auto* p = Runtime::Current().physics3D().find();
+    if (p && p->world && p->settings.autoSimulation) Physics3D::Step(Time::fixedDeltaTime);
 }
 
 void hooks::ResetPhysics3D() {

@@ -22,6 +22,7 @@
 #include "engine/Math.h"
 #include "engine/Ray.h"
 #include "engine/Reflection.h"
+#include "engine/Setting.h"
 
 class btRigidBody;
 class btCollisionObject;
@@ -380,14 +381,30 @@ struct RaycastHit {
     Transform* transform = nullptr;
 };
 
+// The 3D world's settings in one runtime; the values here are where every runtime starts
+// (and where Physics3D::Reset puts them back).
+struct Physics3DSettings {
+    bool queriesHitTriggers = true;
+    bool autoSimulation = true;
+};
+
+namespace detail {
+Physics3DSettings& CurrentPhysics3DSettings();
+}
+
+template <auto F>
+using Physics3DSetting = Setting<F, &detail::CurrentPhysics3DSettings>;
+
 class Physics3D {
   public:
     static constexpr unsigned AllLayers = 0xFFFFFFFFu;
 
     static Vector3 gravity();
     static void set_gravity(Vector3 g);
-    static inline bool queriesHitTriggers = true;
-    static inline bool autoSimulation = true;
+    // Whether ray queries see trigger colliders.
+    static inline Physics3DSetting<&Physics3DSettings::queriesHitTriggers> queriesHitTriggers;
+    // When false the frame loop does not step the world (call Step yourself).
+    static inline Physics3DSetting<&Physics3DSettings::autoSimulation> autoSimulation;
 
     // The nearest collider on one of the mask's layers along the ray within
     // maxDistance; fills `hit` and answers true, or answers false.

@@ -25,9 +25,7 @@
 
 namespace engine {
 
-namespace {
-
-struct State {
+struct detail::WindowState {
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
     bool offscreen = false;
@@ -41,8 +39,11 @@ struct State {
     int ww = 0, wh = 0;  // window points
 };
 
+namespace {
+using State = detail::WindowState;
+
 State& S() {
-    return Runtime::Current().Get<State>(Runtime::Part::Window);
+    return Runtime::Current().window().get();
 }
 
 void UpdateSizes() {
@@ -403,25 +404,22 @@ void Window::Present() {
 void RunWindowLoop(const std::function<bool()>& perFrame) {
     struct Loop {
         std::function<bool()> perFrame;
-        double last = 0;
     };
     Time::SetRealClock(true);
     static Loop* loop = nullptr;  // lives as long as the page: frames keep coming after we return
     delete loop;
-    loop = new Loop{perFrame, emscripten_get_now()};
+    loop = new Loop{perFrame};
+    Runtime::Current().RestartFrameClock();
     emscripten_cancel_main_loop();
     emscripten_set_main_loop_arg(
         [](void* arg) {
             auto& l = *static_cast<Loop*>(arg);
-            const double now = emscripten_get_now();
-            float dt = static_cast<float>((now - l.last) / 1000.0);
-            l.last = now;
             if (!Window::PumpEvents() || (l.perFrame && !l.perFrame())) {
                 emscripten_cancel_main_loop();
                 return;
             }
-            // A hidden tab gets no frames; the first one back must not jump.
-            Scene::Current().Step(std::clamp(dt, 0.0f, 0.1f));
+            // A hidden tab gets no frames; the frame clamps the first one back.
+            Runtime::Current().Frame();
             Window::Present();
         },
         loop, 0, 0);
@@ -430,23 +428,21 @@ void RunWindowLoop(const std::function<bool()>& perFrame) {
 void RunWindowLoop(const std::function<bool()>& perFrame) {
     using Clock = std::chrono::steady_clock;
     Time::SetRealClock(true);
-    auto last = Clock::now();
+    Runtime& runtime = Runtime::Current();
+    runtime.RestartFrameClock();
     bool held = false;  // the sound output, while minimised
     while (Window::PumpEvents()) {
         if (Window::minimized()) {
             // Game time and sound stand still while nobody can see it.
             if (!held) AudioDevice::SetOutputHeld(held = true);
             Window::WaitEvent(100);
-            last = Clock::now();
+            runtime.RestartFrameClock();
             continue;
         }
         if (held) AudioDevice::SetOutputHeld(held = false);
         if (perFrame && !perFrame()) break;
         auto now = Clock::now();
-        float dt = std::chrono::duration<float>(now - last).count();
-        last = now;
-        dt = std::clamp(dt, 0.0f, 0.1f);
-        Scene::Current().Step(dt);
+        runtime.Frame();
         Window::Present();
         // Without vsync (or offscreen) do not spin faster than a display would.
         if (!Window::vsync()) {

@@ -1,34 +1,21 @@
 #include "engine/render/Light.h"
 
-#include <algorithm>
-#include <vector>
-
 #include "engine/GameObject.h"
+#include "engine/Scene.h"
 
 namespace engine {
 
-namespace {
-std::vector<Light*>& Enabled() {
-    static std::vector<Light*> lights;
-    return lights;
-}
-void Forget(Light* l) {
-    auto& all = Enabled();
-    all.erase(std::remove(all.begin(), all.end(), l), all.end());
-}
-}  // namespace
-
 Light::~Light() {
-    Forget(this);
+    OnDisable();
 }
 
 void Light::OnEnable() {
-    auto& all = Enabled();
-    if (std::find(all.begin(), all.end(), this) == all.end()) all.push_back(this);
+    if ((listedIn_ = gameObject()->scene())) listedIn_->lights().Add(this);
 }
 
 void Light::OnDisable() {
-    Forget(this);
+    if (listedIn_) listedIn_->lights().Remove(this);
+    listedIn_ = nullptr;
 }
 
 Vector3 Light::direction() const {
@@ -36,7 +23,7 @@ Vector3 Light::direction() const {
 }
 
 Light* Light::Main() {
-    for (Light* l : Enabled())
+    for (Light* l : Scene::Current().lights().items())
         if (l->isActiveAndEnabled()) return l;
     return nullptr;
 }

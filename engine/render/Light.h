@@ -9,6 +9,8 @@
 
 namespace engine {
 
+class Scene;
+
 class Light : public Component {
   public:
     std::string TypeName() const override { return "Light"; }
@@ -36,6 +38,9 @@ class Light : public Component {
         f.Field("ambientSky", &Light::ambientSky);
         f.Field("ambientGround", &Light::ambientGround);
     }
+
+  private:
+    Scene* listedIn_ = nullptr;  // whose list of enabled lights holds this one
 };
 
 }  // namespace engine

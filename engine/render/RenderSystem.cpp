@@ -222,7 +222,9 @@ struct Item {
     int kind = 0;     // 0 mesh, 1 line, 2 particles
 };
 
-struct State {
+}  // namespace
+
+struct detail::RendererState {
     bool active = false;
     bool es = false;
     int width = Screen::kDefaultWidth, height = Screen::kDefaultHeight;
@@ -249,8 +251,11 @@ struct State {
     int frame = 0;
 };
 
+namespace {
+using State = detail::RendererState;
+
 State& S() {
-    return Runtime::Current().Get<State>(Runtime::Part::Renderer);
+    return Runtime::Current().renderer().get();
 }
 
 GLuint Compile(GLenum type, const char* body, std::string& error) {
@@ -1377,7 +1382,6 @@ bool SavePng(const Texture& image, const std::string& file, std::string& error) 
 
 namespace engine {
 void hooks::Render() {
-    if (auto* s = Runtime::Current().Find<State>(Runtime::Part::Renderer); s && s->active)
-        RenderSystem::RenderFrame();
+    if (auto* s = Runtime::Current().renderer().find(); s && s->active) RenderSystem::RenderFrame();
 }
 }  // namespace engine

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/GameObject.h"
+#include "engine/Scene.h"
 #include "engine/Screen.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
@@ -12,14 +13,6 @@
 namespace engine {
 
 namespace {
-std::vector<Canvas*>& Registry() {
-    static std::vector<Canvas*> list;
-    return list;
-}
-void Unregister(Canvas* c) {
-    auto& l = Registry();
-    l.erase(std::remove(l.begin(), l.end(), c), l.end());
-}
 bool Near(Vector3 a, Vector3 b) {
     return (a - b).sqrMagnitude() < 1e-8f;
 }
@@ -31,7 +24,7 @@ bool Near2(Vector2 a, Vector2 b) {
 // ---- Canvas ----------------------------------------------------------------------
 
 Canvas::~Canvas() {
-    Unregister(this);
+    OnDisable();
 }
 
 void Canvas::Awake() {
@@ -42,18 +35,18 @@ void Canvas::OnEnable() {
     // Input and drawing start with the first canvas, whoever registered the types.
     EventSystem::Install();
     InstallUIDrawListProvider();
-    auto& l = Registry();
-    if (std::find(l.begin(), l.end(), this) == l.end()) l.push_back(this);
+    if ((listedIn_ = gameObject()->scene())) listedIn_->canvases().Add(this);
     if (auto* s = GetComponent<CanvasScaler>(); s && s->isActiveAndEnabled()) s->Apply();
     FitToScreen();
 }
 
 void Canvas::OnDisable() {
-    Unregister(this);
+    if (listedIn_) listedIn_->canvases().Remove(this);
+    listedIn_ = nullptr;
 }
 
 const std::vector<Canvas*>& Canvas::allCanvases() {
-    return Registry();
+    return Scene::Current().canvases().items();
 }
 
 Canvas* Canvas::Of(const GameObject* g) {
@@ -105,7 +98,7 @@ RectTransform* Canvas::rectTransform() const {
 }
 
 void Canvas::FitAll() {
-    for (Canvas* c : std::vector<Canvas*>(Registry()))
+    for (Canvas* c : std::vector<Canvas*>(allCanvases()))
         if (c->isActiveAndEnabled()) c->FitToScreen();
 }
 

@@ -18,6 +18,8 @@
 
 namespace engine {
 
+class Scene;
+
 class RectTransform;
 
 enum class RenderMode {
@@ -77,6 +79,7 @@ class Canvas final : public Component {
     }
 
   private:
+    Scene* listedIn_ = nullptr;  // whose list of enabled canvases holds this one
     float scaleFactor_ = 1;
 };
 

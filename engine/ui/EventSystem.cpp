@@ -27,12 +27,18 @@ struct PointerState {
     Ref<GameObject> lastClickObject;
 };
 
-struct State {
+}  // namespace
+
+struct detail::EventsState {
     std::map<int, PointerState> pointers;
     bool installed = false;
+    EventSystemSettings settings;
 };
+
+namespace {
+using State = detail::EventsState;
 State& S() {
-    return Runtime::Current().Get<State>(Runtime::Part::Events);
+    return Runtime::Current().events().get();
 }
 
 bool Contains(const std::vector<Ref<GameObject>>& chain, const GameObject* g) {
@@ -98,7 +104,7 @@ void Drag(PointerState& st) {
     GameObject* drag = e.pointerDrag.get();
     if (!drag) return;
     if (!e.dragging) {
-        const float t = EventSystem::dragThreshold;
+        const float t = S().settings.dragThreshold;
         if (!e.useDragThreshold || (e.position - e.pressPosition).sqrMagnitude() >= t * t) {
             EventSystem::Execute<IBeginDragHandler>(drag, e, &IBeginDragHandler::OnBeginDrag);
             e.dragging = true;
@@ -142,7 +148,7 @@ void EventSystem::Install() {
 }
 
 void hooks::ProcessUIEvents() {
-    if (auto* s = Runtime::Current().Find<State>(Runtime::Part::Events); s && s->installed) {
+    if (auto* s = Runtime::Current().events().find(); s && s->installed) {
         // Everything one frame's taps change is stored as one: a purchase's skin, selection and
         // gold land together or not at all.
         PlayerPrefs::Transaction together;
@@ -151,8 +157,12 @@ void hooks::ProcessUIEvents() {
 }
 
 size_t EventSystem::TrackedPointers() {
-    auto* s = Runtime::Current().Find<State>(Runtime::Part::Events);
+    auto* s = Runtime::Current().events().find();
     return s ? s->pointers.size() : 0;
+}
+
+EventSystemSettings& detail::CurrentEventSettings() {
+    return S().settings;
 }
 
 void EventSystem::Reset() {
@@ -208,8 +218,8 @@ std::vector<GameObject*> UIRaycast(Vector2 screenPoint) {
 void EventSystem::Process() {
     // Canvases follow screen size changes even in frames without touches.
     Canvas::FitAll();
-    if (!enabled) return;
     State& s = S();
+    if (!s.settings.enabled) return;
     const auto& touches = Input::touches();
     // Pointers that vanished without an end (input reset) are let go quietly.
     for (auto it = s.pointers.begin(); it != s.pointers.end();) {

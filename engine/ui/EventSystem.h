@@ -17,6 +17,7 @@
 
 #include "engine/Math.h"
 #include "engine/Object.h"
+#include "engine/Setting.h"
 #include "engine/ui/PointerEventData.h"
 
 namespace engine {
@@ -34,12 +35,25 @@ struct RaycastResult {
     Vector3 worldPosition;
 };
 
+// The event system's settings in one runtime; the values here are where every runtime starts.
+struct EventSystemSettings {
+    // Pixels a pointer must move before a drag begins.
+    float dragThreshold = 10;
+    // Off: no notifications are sent (touches still reach Input).
+    bool enabled = true;
+};
+
+namespace detail {
+EventSystemSettings& CurrentEventSettings();
+}
+
+template <auto F>
+using EventSystemSetting = Setting<F, &detail::CurrentEventSettings>;
+
 class EventSystem {
   public:
-    // Pixels a pointer must move before a drag begins.
-    static inline float dragThreshold = 10;
-    // Off: no notifications are sent (touches still reach Input).
-    static inline bool enabled = true;
+    static inline EventSystemSetting<&EventSystemSettings::dragThreshold> dragThreshold;
+    static inline EventSystemSetting<&EventSystemSettings::enabled> enabled;
 
     // Adds the per-frame system to the scene (once; canvases do it when enabled).
     static void Install();

@@ -44,7 +44,9 @@ EM_JS(void, web_fetch_cancel, (unsigned id), {
 });
 // clang-format on
 
-struct Module {
+}  // namespace
+
+struct detail::HttpModule {
     std::vector<HttpRequestPtr> inFlight;
     Http::Settings settings;
     FailureLog failures;
@@ -63,13 +65,16 @@ struct Module {
         if (f->readyState != 4) web_fetch_cancel(f->id);
         emscripten_fetch_close(f);
     }
-    ~Module() {
+    ~HttpModule() {
         for (auto& r : inFlight) Close(*r);
     }
 };
 
+namespace {
+using Module = detail::HttpModule;
+
 Module& M() {
-    return Runtime::Current().Get<Module>(Runtime::Part::Http);
+    return Runtime::Current().http().get();
 }
 
 std::string HostOf(const std::string& url) {
@@ -244,7 +249,7 @@ std::string Http::EscapeQueryValue(const std::string& value) {
 }
 
 void hooks::PollHttp() {
-    if (Runtime::Current().Find<Module>(Runtime::Part::Http)) Http::Poll();
+    if (Runtime::Current().http().find()) Http::Poll();
 }
 
 }  // namespace engine

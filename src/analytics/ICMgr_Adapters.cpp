@@ -103,7 +103,7 @@ void ICMgr_JsonLines::Write(const std::string& kind, json fields) {
     json line;
     line["time"] = fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}.{:03}Z", tm.tm_year + 1900, tm.tm_mon + 1,
                                tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, ms);
-    line["frame"] = engine::Time::frameCount;
+    line["frame"] = engine::Time::frameCount.get();
     line["kind"] = kind;
     for (auto& [k, v] : fields.items()) line[k] = v;
     // Replace bad UTF-8 rather than throw: an event must never stop the game.

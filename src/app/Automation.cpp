@@ -26,7 +26,7 @@ Json Error(const std::string& message) {
 
 namespace {
 Json Clock() {
-    return Json{{"ok", true}, {"frame", engine::Time::frameCount}, {"time", engine::Time::time}};
+    return Json{{"ok", true}, {"frame", engine::Time::frameCount.get()}, {"time", engine::Time::time.get()}};
 }
 
 const Json& Require(const Json& c, const char* field) {

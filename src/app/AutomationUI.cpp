@@ -18,7 +18,7 @@ using engine::GameObject;
 namespace {
 
 Json Clock() {
-    return Json{{"ok", true}, {"frame", engine::Time::frameCount}, {"time", engine::Time::time}};
+    return Json{{"ok", true}, {"frame", engine::Time::frameCount.get()}, {"time", engine::Time::time.get()}};
 }
 
 bool ReadPoint(const Json& c, engine::Vector2& p, std::string& error) {

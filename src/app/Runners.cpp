@@ -16,15 +16,9 @@
 #include "app/StartScene.h"
 #include "app/UIDemo.h"
 #include "core/DevKeys.h"
-#include "engine/Assets.h"
-#include "engine/Audio.h"
-#include "engine/DirLock.h"
 #include "engine/Log.h"
-#include "engine/Prefs.h"
-#include "engine/Random.h"
 #include "engine/Runtime.h"
 #include "engine/Scene.h"
-#include "engine/Time.h"
 #include "engine/platform/Window.h"
 #include "engine/render/DebugOverlay.h"
 #include "engine/render/RenderSystem.h"
@@ -73,62 +67,6 @@ bool HasResources(const std::string& root) {
     std::error_code ec;
     return fs::is_directory(fs::path(root) / "Resources", ec);
 }
-
-// What the run brought up, torn down in reverse when it goes out of scope,
-// whichever way the run ends.
-class Session {
-  public:
-    Session() = default;
-    Session(const Session&) = delete;
-    Session& operator=(const Session&) = delete;
-    ~Session() {
-        engine::Scene::Current().Clear(true);
-        if (window_) engine::Window::Close();
-        if (audio_) engine::AudioDevice::Shutdown();
-        if (store_) engine::PlayerPrefs::Close();
-    }
-
-    // One game per data folder: two would overwrite each other's record. False (and the line
-    // said) when another process plays there.
-    bool LockDataDir(const std::string& dir) {
-        std::error_code ec;
-        fs::create_directories(dir, ec);  // the store says what is wrong with a folder it cannot use
-        std::string holder;
-        switch (engine::DirLock::Acquire(dir, lock_, holder)) {
-            case engine::DirLock::Result::Locked:
-                return true;
-            case engine::DirLock::Result::HeldElsewhere:
-                std::fprintf(stderr,
-                             "stackgame: the game is already running with the data directory %s (%s)\n",
-                             dir.c_str(), holder.c_str());
-                return false;
-            case engine::DirLock::Result::Unavailable:
-                if (fs::is_directory(dir, ec))
-                    engine::Debug::LogWarning("cannot lock the data directory (" + holder +
-                                              "); another game started on it would not be stopped");
-                return true;
-        }
-        return true;
-    }
-    void OpenStore(const std::string& dir) {
-        store_ = true;
-        if (!engine::PlayerPrefs::Open(dir))
-            engine::Debug::LogError("the preference store cannot be made in " + dir +
-                                    "; playing without saving");
-    }
-    void StartAudio(bool silent) {
-        audio_ = true;
-        engine::AudioDevice::Init(silent);
-    }
-    bool OpenWindow(const engine::WindowOptions& options, std::string& error) {
-        window_ = engine::Window::Open(options, error);
-        return window_;
-    }
-
-  private:
-    std::optional<engine::DirLock> lock_;  // released last, after the store is closed
-    bool store_ = false, audio_ = false, window_ = false;
-};
 
 // Lines typed into automation while a window is up: read on a thread so the
 // window keeps drawing and answering the system.
@@ -244,33 +182,38 @@ int Run(const Options& o, const ProgramPaths& paths) {
     if (o.devKeys) DevKeys::Enabled() = true;
     engine::Debug::SetConsoleEnabled(!o.quiet);
     engine::Debug::SetConsoleVerbose(o.verbose);
-    engine::Runtime runtime;  // the engine for this run: everything it holds ends with the run
-    engine::Time::SetRealClock(false);
-    if (o.seed) engine::Random::InitState(*o.seed);
 
+    // The engine for this run, started as the tests start theirs: everything it opens
+    // (store, sound, window) ends with the run, whichever way the run ends.
+    engine::RuntimeOptions ro;
+    if (o.seed) ro.seed = *o.seed;
     const std::string assets = o.assets.empty() ? BesideBinary(paths, "assets", paths.assetDir) : o.assets;
     if (!HasResources(assets)) return Refuse("no Resources folder under the asset root " + assets);
-    engine::Assets::SetRoot(assets);
+    ro.assetRoots = {assets};
     // The textures and sounds the build generates.
     if (std::string generated = BesideBinary(paths, "generated", paths.generatedDir); HasResources(generated))
-        engine::Assets::AddRoot(generated);
+        ro.assetRoots.push_back(generated);
     else
         engine::Debug::LogWarning("no generated content in " + generated +
                                   ": textures and sounds are missing");
-
-    Session session;
-    const std::string dataDir = o.dataDir.empty() ? DefaultDataDir() : o.dataDir;
-    if (!session.LockDataDir(dataDir)) return 1;
-    session.OpenStore(dataDir);
-    session.StartAudio(o.headless || offscreen);
+    ro.dataDir = o.dataDir.empty() ? DefaultDataDir() : o.dataDir;
+    ro.audio = true;
+    ro.silentAudio = o.headless || offscreen;
     if (window) {
         engine::WindowOptions wo;
         wo.width = o.width;
         wo.height = o.height;
         wo.offscreen = offscreen;
-        std::string error;
-        if (!session.OpenWindow(wo, error)) {
-            std::fprintf(stderr, "stackgame: %s\n", error.c_str());
+        ro.window = wo;
+    }
+    engine::Runtime runtime(ro);
+    if (!runtime.dataDirError().empty()) {
+        std::fprintf(stderr, "stackgame: %s\n", runtime.dataDirError().c_str());
+        return 1;
+    }
+    if (window) {
+        if (!runtime.windowOpen()) {
+            std::fprintf(stderr, "stackgame: %s\n", runtime.windowError().c_str());
             return 1;
         }
         if (engine::Window::onInvisibleDriver()) return NoDisplay();

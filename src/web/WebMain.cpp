@@ -24,14 +24,11 @@
 #include "app/Automation.h"
 #include "app/Options.h"
 #include "app/StartScene.h"
-#include "engine/Assets.h"
 #include "engine/Audio.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
-#include "engine/Random.h"
 #include "engine/Runtime.h"
 #include "engine/Scene.h"
-#include "engine/Time.h"
 #include "engine/platform/Window.h"
 #include "engine/render/DebugOverlay.h"
 #include "engine/web/WebStore.h"
@@ -120,23 +117,20 @@ void Start(void*) {
     const Options& o = p.options;
     engine::Debug::SetConsoleEnabled(!o.quiet);
     engine::Debug::SetConsoleVerbose(o.verbose);
-    p.runtime = std::make_unique<engine::Runtime>();
-    engine::Time::SetRealClock(false);
-    if (o.seed) engine::Random::InitState(*o.seed);
-    engine::Assets::SetRoot(kAssetDir);
-    engine::Assets::AddRoot(kGeneratedDir);
-    if (!engine::PlayerPrefs::Open(kDataDir))
-        engine::Debug::LogError(std::string("the preference store cannot be made in ") + kDataDir +
-                                "; playing without saving");
-    FollowStorage();  // before the first command can set anything
+    engine::RuntimeOptions ro;
+    if (o.seed) ro.seed = *o.seed;
+    ro.assetRoots = {kAssetDir, kGeneratedDir};
+    ro.dataDir = kDataDir;
     // The browser may hold sound back until the player touches the page.
-    engine::AudioDevice::Init(false);
-
+    ro.audio = true;
+    ro.silentAudio = false;
     engine::WindowOptions wo;
     wo.width = o.width;
     wo.height = o.height;
-    std::string error;
-    if (!engine::Window::Open(wo, error)) return Fail(error, "webgl");
+    ro.window = wo;
+    p.runtime = std::make_unique<engine::Runtime>(ro);
+    FollowStorage();  // before the first command can set anything
+    if (!p.runtime->windowOpen()) return Fail(p.runtime->windowError(), "webgl");
     if (o.debugOverlay) engine::DebugOverlay::Enable(engine::DebugOverlay::VersionLabel(STACKGAME_VERSION));
     std::string problem;
     if (!BuildStartScene({}, &problem)) return Fail("the game's configuration is damaged: " + problem);
