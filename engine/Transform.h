@@ -43,6 +43,9 @@ class Transform : public Component {
     void set_position(Vector3 p);
     Quaternion rotation() const;
     void set_rotation(Quaternion q);
+    // Both world values at once, one change: the same local values as
+    // set_position then set_rotation.
+    void SetPositionAndRotation(Vector3 p, Quaternion q);
     Vector3 eulerAngles() const { return rotation().eulerAngles(); }
     void set_eulerAngles(Vector3 e) { set_rotation(Quaternion::Euler(e)); }
     Vector3 lossyScale() const;
