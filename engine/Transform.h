@@ -9,6 +9,8 @@
 
 namespace engine {
 
+class RectTransform;
+
 class Transform : public Component {
   public:
     Transform() = default;
@@ -77,6 +79,9 @@ class Transform : public Component {
     std::string GetPath() const;
     Transform* root() const;
     bool IsChildOf(const Transform* other) const;
+    // This transform as a rect transform, or nullptr: cheaper than a cast in
+    // the layout's walks up the tree.
+    virtual const RectTransform* AsRectTransform() const { return nullptr; }
 
     // Bumped whenever this transform or an ancestor moves; physics bodies and
     // renderers compare it to know when to resync.
