@@ -33,6 +33,12 @@ void Transform::set_rotation(Quaternion q) {
     set_localRotation(parent_ ? (parent_->rotation().Inverse() * q).Normalized() : q);
 }
 
+void Transform::SetPositionAndRotation(Vector3 p, Quaternion q) {
+    if (!parent_) return SetLocalPositionAndRotation(p, q);
+    SetLocalPositionAndRotation(parent_->worldToLocalMatrix().MultiplyPoint(p),
+                                (parent_->rotation().Inverse() * q).Normalized());
+}
+
 Vector3 Transform::lossyScale() const {
     Vector3 s = localScale_;
     for (Transform* p = parent_; p; p = p->parent_) s = Vector3::Scale(s, p->localScale_);

@@ -9,6 +9,8 @@
 
 namespace engine {
 
+class RectTransform;
+
 class Transform : public Component {
   public:
     Transform() = default;
@@ -43,6 +45,9 @@ class Transform : public Component {
     void set_position(Vector3 p);
     Quaternion rotation() const;
     void set_rotation(Quaternion q);
+    // Both world values at once, one change: the same local values as
+    // set_position then set_rotation.
+    void SetPositionAndRotation(Vector3 p, Quaternion q);
     Vector3 eulerAngles() const { return rotation().eulerAngles(); }
     void set_eulerAngles(Vector3 e) { set_rotation(Quaternion::Euler(e)); }
     Vector3 lossyScale() const;
@@ -74,6 +79,9 @@ class Transform : public Component {
     std::string GetPath() const;
     Transform* root() const;
     bool IsChildOf(const Transform* other) const;
+    // This transform as a rect transform, or nullptr: cheaper than a cast in
+    // the layout's walks up the tree.
+    virtual const RectTransform* AsRectTransform() const { return nullptr; }
 
     // Bumped whenever this transform or an ancestor moves; physics bodies and
     // renderers compare it to know when to resync.

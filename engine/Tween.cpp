@@ -28,6 +28,7 @@ enum : uint32_t {
     kRelative = 1u << 9,
     kDelayDone = 1u << 10,
     kHasLife = 1u << 11,  // a target whose life the tween follows
+    kHasOnUpdate = 1u << 12,
 };
 
 enum class SlotKind : uint8_t { Tweener, Sequence };
@@ -47,10 +48,19 @@ struct TweenSlot;
 
 // What a frame's update leaves alone.
 struct TweenSlotCold {
+    uint32_t gen = 1;
+    RotateMode rotateMode = RotateMode::Fast;
+    int32_t loops = 1;
+    float easeParam = 0;  // read only by the eases that take it
+    float easePeriod = 0;
+    float start[4] = {};
+    float change[4] = {};
     float end[4] = {};
     float delay = 0;
     float delayElapsed = 0;
+    TweenAccessor acc;
     std::shared_ptr<ObjectControl> life;  // read only when kHasLife is set
+    SharedCallback onUpdate;              // kHasOnUpdate says whether there is one
     SharedCallback onStart, onStepComplete, onComplete, onKill;
     std::shared_ptr<const AnimationCurve> curve;
     float curveSpan = 1;
@@ -61,34 +71,28 @@ struct TweenSlotCold {
     float lastInsertAt = 0;
     float seqAt = -1;    // timeline position last applied; -1 before the start
     uint32_t epoch = 0;  // bumped by Restart and Complete, to stop a move in progress
+    TweenSlot* nextFree = nullptr;
 };
 
-// What a frame's update reads, in the first two cache lines of a slot (aligned
-// to them), the rest elsewhere: with thousands of tweens running the update is
-// bound by memory, by how much of each slot it touches and how far apart the
-// slots lie.
+// What a frame's update reads of a running tween, in one cache line, the rest
+// elsewhere: with thousands of tweens running the update is bound by memory,
+// by how much of each slot it touches and how far apart the slots lie.
 struct alignas(64) TweenSlot {
-    uint32_t gen = 1;
     uint32_t flags = 0;
-    int32_t activeIndex = -1;
     SlotKind kind = SlotKind::Tweener;
     TweenValueKind valueKind = TweenValueKind::Float;
     Ease ease = Ease::OutQuad;
     LoopType loopType = LoopType::Restart;
-    RotateMode rotateMode = RotateMode::Fast;
-    int32_t loops = 1;
     int32_t completedLoops = 0;  // the current loop's index while playing
     float duration = 0;          // one loop
     float position = 0;          // within the current loop
-    float easeParam = 0;
-    float easePeriod = 0;
-    SharedCallback onUpdate;
-    float start[4] = {};
-    float change[4] = {};
-    TweenAccessor acc;              // its setter and the setter's captures lead
-    TweenSlotCold* cold = nullptr;  // the rest, in a chunk of its own
-    TweenSlot* nextFree = nullptr;
+    float start0 = 0;            // cold->start[0] and cold->change[0], set with them
+    float change0 = 0;
+    int32_t activeIndex = -1;
+    TweenSetter set;
+    TweenSlotCold* cold = nullptr;
 };
+static_assert(sizeof(TweenSlot) == 64, "a running tween reads one cache line");
 
 struct TweenPool {
     std::vector<std::unique_ptr<TweenSlot[]>> chunks;
@@ -114,13 +118,13 @@ struct TweenPool {
             TweenSlotCold* cold = coldChunks.back().get();
             for (size_t i = kChunk; i-- > 0;) {
                 c[i].cold = &cold[i];
-                c[i].nextFree = freeList;
+                c[i].cold->nextFree = freeList;
                 freeList = &c[i];
             }
         }
         TweenSlot* s = freeList;
-        freeList = s->nextFree;
-        s->nextFree = nullptr;
+        freeList = s->cold->nextFree;
+        s->cold->nextFree = nullptr;
         return s;
     }
 };
@@ -188,18 +192,20 @@ void ResetSlot(TweenSlot* s, SlotKind kind) {
     s->ease = kind == SlotKind::Sequence ? Ease::Linear : d.defaultEase;
     if (s->ease == Ease::Unset || s->ease == Ease::Custom) s->ease = Ease::OutQuad;
     s->loopType = d.defaultLoopType;
-    s->rotateMode = RotateMode::Fast;
-    s->loops = 1;
+    s->cold->rotateMode = RotateMode::Fast;
+    s->cold->loops = 1;
     s->completedLoops = 0;
     s->duration = 0;
     s->position = 0;
     s->cold->delay = 0;
     s->cold->delayElapsed = 0;
-    s->easeParam = std::numeric_limits<float>::quiet_NaN();
-    s->easePeriod = 0;
-    std::fill(std::begin(s->start), std::end(s->start), 0.0f);
+    s->cold->easeParam = std::numeric_limits<float>::quiet_NaN();
+    s->cold->easePeriod = 0;
+    std::fill(std::begin(s->cold->start), std::end(s->cold->start), 0.0f);
     std::fill(std::begin(s->cold->end), std::end(s->cold->end), 0.0f);
-    std::fill(std::begin(s->change), std::end(s->change), 0.0f);
+    std::fill(std::begin(s->cold->change), std::end(s->cold->change), 0.0f);
+    s->start0 = 0;
+    s->change0 = 0;
     s->cold->curveSpan = 1;
     s->cold->target = nullptr;
     s->cold->parent = nullptr;
@@ -220,21 +226,21 @@ void Release(TweenSlot* s) {
     for (auto& e : s->cold->entries)
         if (e.tween) Release(e.tween);
     s->cold->entries.clear();
-    s->acc.Reset();
+    s->cold->acc.Reset(s->set);
     s->cold->life.reset();
-    s->onUpdate.reset();
+    s->cold->onUpdate.reset();
     s->cold->onStart.reset();
     s->cold->onStepComplete.reset();
     s->cold->onComplete.reset();
     s->cold->onKill.reset();
     s->cold->curve.reset();
     s->cold->id = TweenId();
-    if (!Dead(s)) ++s->gen;
+    if (!Dead(s)) ++s->cold->gen;
     s->flags = 0;
     s->activeIndex = -1;
     s->cold->parent = nullptr;
     TweenPool& p = Pool();
-    s->nextFree = p.freeList;
+    s->cold->nextFree = p.freeList;
     p.freeList = s;
 }
 
@@ -244,7 +250,7 @@ void KillSlot(TweenSlot* s, bool callbacks) {
     if (Dead(s)) return;
     s->flags |= kDead;
     s->flags &= ~kPlaying;
-    ++s->gen;
+    ++s->cold->gen;
     for (auto& e : s->cold->entries)
         if (e.tween) KillSlot(e.tween, callbacks);
     // Not for a tween whose target is gone: the callback may reach for it.
@@ -255,47 +261,49 @@ void KillSlot(TweenSlot* s, bool callbacks) {
 
 float EaseAt(const TweenSlot* s, float t) {
     if (s->ease == Ease::Custom) return s->cold->curve ? s->cold->curve->Evaluate(t * s->cold->curveSpan) : t;
-    return EvaluateEase(s->ease, t, s->easeParam, s->easePeriod);
+    return EvaluateEase(s->ease, t, s->cold->easeParam, s->cold->easePeriod);
 }
 
 void CaptureStart(TweenSlot* s) {
     float cur[4] = {0, 0, 0, 1};
-    s->acc.get(s->acc.obj, cur);
+    s->cold->acc.get(s->cold->acc.storage, cur);
     const bool relative = (s->flags & kRelative) != 0;
     switch (s->valueKind) {
         case TweenValueKind::Quaternion:
-            std::copy(cur, cur + 4, s->start);
+            std::copy(cur, cur + 4, s->cold->start);
             if (relative) {
                 Quaternion q = Unpack<Quaternion>(cur) * Unpack<Quaternion>(s->cold->end);
                 Pack(q, s->cold->end);
             }
             break;
         case TweenValueKind::EulerRotation:
-            if (s->rotateMode == RotateMode::Fast || s->rotateMode == RotateMode::FastBeyond360) {
+            if (s->cold->rotateMode == RotateMode::Fast || s->cold->rotateMode == RotateMode::FastBeyond360) {
                 Vector3 e = Unpack<Quaternion>(cur).eulerAngles();
-                Pack(e, s->start);
+                Pack(e, s->cold->start);
                 for (int i = 0; i < 3; ++i) {
                     if (relative)
-                        s->change[i] = s->cold->end[i];
-                    else if (s->rotateMode == RotateMode::Fast)
-                        s->change[i] = Mathf::DeltaAngle(s->start[i], s->cold->end[i]);
+                        s->cold->change[i] = s->cold->end[i];
+                    else if (s->cold->rotateMode == RotateMode::Fast)
+                        s->cold->change[i] = Mathf::DeltaAngle(s->cold->start[i], s->cold->end[i]);
                     else
-                        s->change[i] = s->cold->end[i] - s->start[i];
+                        s->cold->change[i] = s->cold->end[i] - s->cold->start[i];
                 }
             } else {
-                std::copy(cur, cur + 4, s->start);  // the start rotation itself
-                for (int i = 0; i < 3; ++i) s->change[i] = s->cold->end[i];
+                std::copy(cur, cur + 4, s->cold->start);  // the start rotation itself
+                for (int i = 0; i < 3; ++i) s->cold->change[i] = s->cold->end[i];
             }
             break;
         default: {
             int n = ComponentCount(s->valueKind);
             for (int i = 0; i < n; ++i) {
-                s->start[i] = cur[i];
+                s->cold->start[i] = cur[i];
                 if (relative) s->cold->end[i] += cur[i];
-                s->change[i] = s->cold->end[i] - s->start[i];
+                s->cold->change[i] = s->cold->end[i] - s->cold->start[i];
             }
         }
     }
+    s->start0 = s->cold->start[0];
+    s->change0 = s->cold->change[0];
 }
 
 // Sets the value for loop `loop` at the fraction t of it.
@@ -307,7 +315,7 @@ void ApplyT(TweenSlot* s, int loop, float t) {
     float v[4];
     switch (s->valueKind) {
         case TweenValueKind::Float:
-            v[0] = s->start[0] + s->change[0] * f;
+            v[0] = s->cold->start[0] + s->cold->change[0] * f;
             if (snap) v[0] = std::round(v[0]);
             break;
         case TweenValueKind::Vector2:
@@ -315,39 +323,39 @@ void ApplyT(TweenSlot* s, int loop, float t) {
         case TweenValueKind::Color: {
             int n = ComponentCount(s->valueKind);
             for (int i = 0; i < n; ++i) {
-                v[i] = s->start[i] + s->change[i] * f;
+                v[i] = s->cold->start[i] + s->cold->change[i] * f;
                 if (snap) v[i] = std::round(v[i]);
             }
             break;
         }
         case TweenValueKind::Quaternion:
-            Pack(
-                Quaternion::SlerpUnclamped(Unpack<Quaternion>(s->start), Unpack<Quaternion>(s->cold->end), e),
-                v);
+            Pack(Quaternion::SlerpUnclamped(Unpack<Quaternion>(s->cold->start),
+                                            Unpack<Quaternion>(s->cold->end), e),
+                 v);
             break;
         case TweenValueKind::EulerRotation: {
-            Vector3 add{s->change[0] * f, s->change[1] * f, s->change[2] * f};
+            Vector3 add{s->cold->change[0] * f, s->cold->change[1] * f, s->cold->change[2] * f};
             Quaternion q;
-            switch (s->rotateMode) {
+            switch (s->cold->rotateMode) {
                 case RotateMode::Fast:
                 case RotateMode::FastBeyond360: {
-                    Vector3 a = Unpack<Vector3>(s->start) + add;
+                    Vector3 a = Unpack<Vector3>(s->cold->start) + add;
                     if (snap) a = {std::round(a.x), std::round(a.y), std::round(a.z)};
                     q = Quaternion::Euler(a);
                     break;
                 }
                 case RotateMode::WorldAxisAdd:
-                    q = Quaternion::Euler(add) * Unpack<Quaternion>(s->start);
+                    q = Quaternion::Euler(add) * Unpack<Quaternion>(s->cold->start);
                     break;
                 case RotateMode::LocalAxisAdd:
-                    q = Unpack<Quaternion>(s->start) * Quaternion::Euler(add);
+                    q = Unpack<Quaternion>(s->cold->start) * Quaternion::Euler(add);
                     break;
             }
             Pack(q, v);
             break;
         }
     }
-    s->acc.set(s->acc.obj, v);
+    s->cold->acc.set(s->set.storage, v);
 }
 
 // `pos` seconds into loop `loop`; a tween of no length is always at its end.
@@ -374,11 +382,11 @@ void Finish(TweenSlot* s) {
 }
 
 int LastLoop(const TweenSlot* s) {
-    return s->loops < 0 ? s->completedLoops : s->loops - 1;
+    return s->cold->loops < 0 ? s->completedLoops : s->cold->loops - 1;
 }
 
 float SpanOf(const TweenSlot* s) {
-    int loops = s->loops < 0 ? 1 : s->loops;
+    int loops = s->cold->loops < 0 ? 1 : s->cold->loops;
     return s->cold->delay + std::max(0.0f, s->duration) * static_cast<float>(loops);
 }
 
@@ -414,7 +422,7 @@ bool Rewind(TweenSlot* s) {
 // target is gone.
 bool GotoChild(TweenSlot* c, float local, bool forward) {
     if (!Alive(c)) return false;
-    const int loops = c->loops < 0 ? 1 : c->loops;
+    const int loops = c->cold->loops < 0 ? 1 : c->cold->loops;
     const float d = c->duration;
     local = std::clamp(local, 0.0f, SpanOf(c));
     if (local < c->cold->delay || (!forward && local <= c->cold->delay)) {
@@ -459,7 +467,7 @@ bool GotoChild(TweenSlot* c, float local, bool forward) {
         }
         if (!SeqMove(c, Timeline(c, loop, pos))) return false;
     }
-    Fire(c->onUpdate);
+    Fire(c->cold->onUpdate);
     if (!Alive(c)) return false;
     if (forward) {
         int done = atEnd ? loops : loop;
@@ -527,7 +535,7 @@ bool SeqMove(TweenSlot* s, float to) {
 // The final loop has been applied: report it and complete, unless a callback
 // killed or paused the tween on the way.
 void EndLastLoop(TweenSlot* s) {
-    Fire(s->onUpdate);
+    Fire(s->cold->onUpdate);
     if (!Running(s)) return;
     Fire(s->cold->onStepComplete);
     if (!Running(s)) return;
@@ -537,7 +545,7 @@ void EndLastLoop(TweenSlot* s) {
 void AdvanceTweener(TweenSlot* s, float dt) {
     const float d = s->duration;
     if (d <= 0) {
-        int last = s->loops < 0 ? 0 : s->loops - 1;
+        int last = s->cold->loops < 0 ? 0 : s->cold->loops - 1;
         s->completedLoops = last;
         s->position = 0;
         ApplyAt(s, last, 0);
@@ -547,19 +555,19 @@ void AdvanceTweener(TweenSlot* s, float dt) {
     const float eps = Slack(d);
     if (s->position + eps < d) {
         ApplyAt(s, s->completedLoops, s->position);
-        Fire(s->onUpdate);
+        Fire(s->cold->onUpdate);
         return;
     }
     // Several loops in one frame: with nobody listening to loop ends, skip to the last.
     if (!s->cold->onStepComplete && s->position >= 2 * d) {
         double whole = std::floor(static_cast<double>(s->position) / d) - 1;
         int skip = static_cast<int>(std::min(whole, 1e9));
-        if (s->loops >= 0) skip = std::min(skip, std::max(0, s->loops - 1 - s->completedLoops));
+        if (s->cold->loops >= 0) skip = std::min(skip, std::max(0, s->cold->loops - 1 - s->completedLoops));
         s->completedLoops += skip;
         s->position -= static_cast<float>(skip) * d;
     }
     while (s->position + eps >= d) {
-        if (s->loops >= 0 && s->completedLoops + 1 >= s->loops) {
+        if (s->cold->loops >= 0 && s->completedLoops + 1 >= s->cold->loops) {
             s->position = d;
             ApplyAt(s, s->completedLoops, d);
             return EndLastLoop(s);
@@ -571,7 +579,7 @@ void AdvanceTweener(TweenSlot* s, float dt) {
         if (!Running(s)) return;
     }
     ApplyAt(s, s->completedLoops, s->position);
-    Fire(s->onUpdate);
+    Fire(s->cold->onUpdate);
 }
 
 void AdvanceSequence(TweenSlot* s, float dt) {
@@ -579,13 +587,13 @@ void AdvanceSequence(TweenSlot* s, float dt) {
     if (d <= 0) {
         if (!SeqMove(s, 0)) return KillSlot(s, false);
         if (!Running(s)) return;
-        s->completedLoops = s->loops < 0 ? 0 : s->loops - 1;
+        s->completedLoops = s->cold->loops < 0 ? 0 : s->cold->loops - 1;
         return EndLastLoop(s);
     }
     s->position += dt;
     const float eps = Slack(d);
     while (s->position + eps >= d) {
-        const bool last = s->loops >= 0 && s->completedLoops + 1 >= s->loops;
+        const bool last = s->cold->loops >= 0 && s->completedLoops + 1 >= s->cold->loops;
         if (!SeqMove(s, Timeline(s, s->completedLoops, d))) return KillSlot(s, false);
         if (!Running(s)) return;
         if (last) {
@@ -600,10 +608,11 @@ void AdvanceSequence(TweenSlot* s, float dt) {
     }
     if (!SeqMove(s, Timeline(s, s->completedLoops, s->position))) return KillSlot(s, false);
     if (!Running(s)) return;
-    Fire(s->onUpdate);
+    Fire(s->cold->onUpdate);
 }
 
-void Advance(TweenSlot* s, float dt) {
+// Out of line: the update's loop stays short for the running tweens.
+[[gnu::noinline]] void Advance(TweenSlot* s, float dt) {
     if (!Alive(s)) return KillSlot(s, false);
     if (dt <= 0) return;
     if (!(s->flags & kDelayDone)) {
@@ -631,10 +640,11 @@ void Advance(TweenSlot* s, float dt) {
 // delay, inside a loop, no target life, snapping, custom curve or update
 // callback. Does what Advance would, to the bit; false leaves it to Advance.
 inline bool AdvanceMidLoop(TweenSlot* s, float dt) {
-    constexpr uint32_t kMask = kPlaying | kDead | kComplete | kStarted | kDelayDone | kHasLife | kSnapping;
+    constexpr uint32_t kMask =
+        kPlaying | kDead | kComplete | kStarted | kDelayDone | kHasLife | kSnapping | kHasOnUpdate;
     constexpr uint32_t kWant = kPlaying | kStarted | kDelayDone;
     if ((s->flags & kMask) != kWant || s->kind != SlotKind::Tweener ||
-        s->valueKind != TweenValueKind::Float || s->ease == Ease::Custom || s->onUpdate || !(dt > 0))
+        s->valueKind != TweenValueKind::Float || s->ease == Ease::Custom || !(dt > 0))
         return false;
     const float d = s->duration;
     if (!(d > 0)) return false;
@@ -644,9 +654,12 @@ inline bool AdvanceMidLoop(TweenSlot* s, float dt) {
     const int loop = s->completedLoops;
     float t = pos / d;
     if (s->loopType == LoopType::Yoyo && (loop & 1)) t = 1 - t;
-    const float e = EvaluateEase(s->ease, t, s->easeParam, s->easePeriod);
+    // Only the elastic and back eases read their parameters, and those live in the cold part.
+    const bool shaped = s->ease >= Ease::InElastic && s->ease <= Ease::InOutBack;
+    const float e = shaped ? EvaluateEase(s->ease, t, s->cold->easeParam, s->cold->easePeriod)
+                           : EvaluateEase(s->ease, t, std::numeric_limits<float>::quiet_NaN(), 0);
     const float f = e + (s->loopType == LoopType::Incremental ? static_cast<float>(loop) : 0.0f);
-    s->acc.setFloat(s->acc.obj, s->start[0] + s->change[0] * f);
+    s->set.setFloat(s->set.storage, s->start0 + s->change0 * f);
     return true;
 }
 
@@ -722,7 +735,7 @@ bool Matches(const TweenSlot* s, const TweenKey& key) {
 std::vector<TweenRef> Snapshot(const TweenKey& key) {
     std::vector<TweenRef> out;
     for (TweenSlot* s : Pool().active)
-        if (Matches(s, key)) out.push_back({s, s->gen, Pool().serial});
+        if (Matches(s, key)) out.push_back({s, s->cold->gen, Pool().serial});
     return out;
 }
 
@@ -735,27 +748,22 @@ TweenSlot* TweenRef::live() const {
     // A handle kept past its runtime (in a game-level static) points into a pool that is gone.
     auto* p = Runtime::Current().tweens().find();
     if (!p || p->serial != pool) return nullptr;
-    return slot->gen == gen && (slot->flags & (kInUse | kDead)) == kInUse ? slot : nullptr;
+    return slot->cold->gen == gen && (slot->flags & (kInUse | kDead)) == kInUse ? slot : nullptr;
 }
 
-void TweenAccessor::Reset() {
-    if (obj) {
-        destroy(obj);
-        if (onHeap) ::operator delete(obj);
-    }
-    obj = nullptr;
-    onHeap = false;
+void TweenAccessor::Reset(TweenSetter& setter) {
+    if (destroy) destroy(setter.storage, storage);
     get = nullptr;
     set = nullptr;
-    setFloat = nullptr;
     destroy = nullptr;
+    setter.setFloat = nullptr;
 }
 
 PendingTween::PendingTween(TweenValueKind kind, const float* end, float duration, RotateMode mode) {
     slot_ = Pool().Allocate();
     ResetSlot(slot_, SlotKind::Tweener);
     slot_->valueKind = kind;
-    slot_->rotateMode = mode;
+    slot_->cold->rotateMode = mode;
     slot_->duration = std::isfinite(duration) ? std::max(0.0f, duration) : 0.0f;
     std::copy(end, end + 4, slot_->cold->end);
     slot_->flags &= ~kInUse;  // until activated
@@ -767,8 +775,12 @@ PendingTween::~PendingTween() {
     Release(slot_);
 }
 
+TweenSetter& PendingTween::setter() {
+    return slot_->set;
+}
+
 TweenAccessor& PendingTween::accessor() {
-    return slot_->acc;
+    return slot_->cold->acc;
 }
 
 TweenRef PendingTween::Activate() {
@@ -776,7 +788,7 @@ TweenRef PendingTween::Activate() {
     slot_ = nullptr;
     s->flags |= kInUse;
     AddToActive(s);
-    return {s, s->gen, Pool().serial};
+    return {s, s->cold->gen, Pool().serial};
 }
 
 void SetEase(const TweenRef& r, Ease ease, float param, float period) {
@@ -785,8 +797,8 @@ void SetEase(const TweenRef& r, Ease ease, float param, float period) {
     if (ease == Ease::Unset || ease == Ease::Custom) ease = Pool().settings.defaultEase;
     if (ease == Ease::Unset || ease == Ease::Custom) ease = Ease::OutQuad;
     s->ease = ease;
-    s->easeParam = param;
-    s->easePeriod = period;
+    s->cold->easeParam = param;
+    s->cold->easePeriod = period;
     s->cold->curve.reset();
 }
 
@@ -822,7 +834,7 @@ void SetLoops(const TweenRef& r, int loops, const LoopType* type) {
         Debug::LogWarning("tween: the loops of a tween inside a sequence cannot change");
         return;
     }
-    s->loops = loops < 0 ? -1 : (loops == 0 ? 1 : loops);
+    s->cold->loops = loops < 0 ? -1 : (loops == 0 ? 1 : loops);
     if (type) s->loopType = *type;
 }
 
@@ -870,7 +882,8 @@ void SetCallback(const TweenRef& r, TweenEvent event, TweenCallback callback) {
             s->cold->onStart = std::move(cb);
             break;
         case TweenEvent::Update:
-            s->onUpdate = std::move(cb);
+            s->flags = cb ? (s->flags | kHasOnUpdate) : (s->flags & ~kHasOnUpdate);
+            s->cold->onUpdate = std::move(cb);
             break;
         case TweenEvent::StepComplete:
             s->cold->onStepComplete = std::move(cb);
@@ -934,15 +947,15 @@ float Duration(const TweenRef& r, bool includeLoops) {
     TweenSlot* s = r.live();
     if (!s) return 0;
     if (!includeLoops) return s->duration;
-    if (s->loops < 0) return std::numeric_limits<float>::infinity();
-    return s->duration * static_cast<float>(s->loops);
+    if (s->cold->loops < 0) return std::numeric_limits<float>::infinity();
+    return s->duration * static_cast<float>(s->cold->loops);
 }
 
 float Elapsed(const TweenRef& r, bool includeLoops) {
     TweenSlot* s = r.live();
     if (!s) return 0;
     if (!includeLoops) return s->position;
-    int done = (s->flags & kComplete) ? std::max(0, s->loops - 1) : s->completedLoops;
+    int done = (s->flags & kComplete) ? std::max(0, s->cold->loops - 1) : s->completedLoops;
     return static_cast<float>(done) * s->duration + s->position;
 }
 
@@ -953,13 +966,13 @@ float Delay(const TweenRef& r) {
 
 int Loops(const TweenRef& r) {
     TweenSlot* s = r.live();
-    return s ? s->loops : 0;
+    return s ? s->cold->loops : 0;
 }
 
 int CompletedLoops(const TweenRef& r) {
     TweenSlot* s = r.live();
     if (!s) return 0;
-    if ((s->flags & kComplete) && !(s->flags & kNested)) return s->loops;
+    if ((s->flags & kComplete) && !(s->flags & kNested)) return s->cold->loops;
     return s->completedLoops;
 }
 
@@ -979,7 +992,7 @@ TweenRef NewSequence() {
     TweenSlot* s = Pool().Allocate();
     ResetSlot(s, SlotKind::Sequence);
     AddToActive(s);
-    return {s, s->gen, Pool().serial};
+    return {s, s->cold->gen, Pool().serial};
 }
 
 namespace {
@@ -1023,9 +1036,9 @@ void SeqAdd(const TweenRef& seq, const TweenRef& child, float at, int mode) {
         Debug::LogError("tween: a tween that has started cannot join a sequence");
         return;
     }
-    if (c->loops < 0) {
+    if (c->cold->loops < 0) {
         Debug::LogWarning("tween: endless loops inside a sequence play once");
-        c->loops = 1;
+        c->cold->loops = 1;
     }
     if (mode == 1)
         at = s->duration;
@@ -1134,7 +1147,7 @@ int Tweens::KillAll(bool complete) {
     BusyScope busy;
     std::vector<TweenRef> all;
     for (TweenSlot* s : Pool().active)
-        if (s && !Dead(s)) all.push_back({s, s->gen, Pool().serial});
+        if (s && !Dead(s)) all.push_back({s, s->cold->gen, Pool().serial});
     int n = 0;
     for (const TweenRef& r : all)
         if (TweenSlot* s = r.live()) {
@@ -1180,11 +1193,10 @@ void Tweens::Update(float deltaTime, float unscaledDeltaTime) {
     for (size_t i = 0; i < n; ++i) {
         TweenSlot* s = p.active[i];
         if (!s) continue;
-        if ((s->flags & (kPlaying | kDead)) == kPlaying) {
-            const float dt = (s->flags & kUnscaled) ? unscaledDeltaTime : deltaTime;
-            if (!AdvanceMidLoop(s, dt)) Advance(s, dt);
-        }
-        if (s->flags & kDead) {
+        const float dt = (s->flags & kUnscaled) ? unscaledDeltaTime : deltaTime;
+        if (!AdvanceMidLoop(s, dt) && (s->flags & (kPlaying | kDead)) == kPlaying) [[unlikely]]
+            Advance(s, dt);
+        if (s->flags & kDead) [[unlikely]] {
             Release(s);
             continue;
         }

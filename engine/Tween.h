@@ -115,18 +115,46 @@ struct TweenRef {
     bool operator==(const TweenRef&) const = default;
 };
 
-// The getter and setter of one tween, type-erased once when it is made.
-struct TweenAccessor {
-    static constexpr size_t kInline = 32;  // a getter and a setter capturing a pointer or two each
-    // The setter and its captures first: they are what a running tween reads.
-    void (*setFloat)(void* obj, float in) = nullptr;  // one-float tweens: the value in a register
-    void* obj = nullptr;
+// The getter and setter of one tween, type-erased once when it is made. The
+// setter and its captures sit in the slot's first cache line, with what a
+// running tween reads; the getter and the rest live with the slot's cold part.
+struct TweenSetter {
+    static constexpr size_t kInline = 16;                 // a pointer or two; larger setters go to the heap
+    void (*setFloat)(void* storage, float in) = nullptr;  // one-float tweens: the value in a register
     alignas(void*) unsigned char storage[kInline];
-    void (*set)(void* obj, const float* in) = nullptr;
-    void (*get)(void* obj, float* out) = nullptr;
-    void (*destroy)(void* obj) = nullptr;
-    bool onHeap = false;
-    void Reset();
+};
+struct TweenAccessor {
+    static constexpr size_t kInline = 32;  // the getter's captures
+    void (*set)(void* setter, const float* in) = nullptr;
+    void (*get)(void* getter, float* out) = nullptr;
+    void (*destroy)(void* setter, void* getter) = nullptr;
+    alignas(void*) unsigned char storage[kInline];
+    void Reset(TweenSetter& setter);
+};
+
+// A callable kept in N bytes of storage, or on the heap with its address there.
+template <class F, size_t N>
+struct StoredCallable {
+    static constexpr bool kHeap = sizeof(F) > N || alignof(F) > alignof(void*);
+    static F& At(void* storage) {
+        if constexpr (kHeap)
+            return **static_cast<F**>(storage);
+        else
+            return *std::launder(static_cast<F*>(storage));
+    }
+    template <class A>
+    static void Make(void* storage, A&& a) {
+        if constexpr (kHeap)
+            *static_cast<F**>(storage) = new F(std::forward<A>(a));
+        else
+            new (storage) F(std::forward<A>(a));
+    }
+    static void Destroy(void* storage) {
+        if constexpr (kHeap)
+            delete *static_cast<F**>(storage);
+        else
+            At(storage).~F();
+    }
 };
 
 inline void Pack(float v, float* o) {
@@ -174,6 +202,7 @@ class PendingTween {
     ~PendingTween();
     PendingTween(const PendingTween&) = delete;
     PendingTween& operator=(const PendingTween&) = delete;
+    TweenSetter& setter();
     TweenAccessor& accessor();
     TweenRef Activate();
 
@@ -182,25 +211,23 @@ class PendingTween {
 };
 
 template <class V, class G, class S>
-void Bind(TweenAccessor& acc, G&& getter, S&& setter) {
-    struct Pair {
-        std::decay_t<S> set;  // the one read every frame, next to the pointer to it
-        std::decay_t<G> get;
-    };
-    constexpr bool heap = sizeof(Pair) > TweenAccessor::kInline || alignof(Pair) > alignof(void*);
-    void* mem = heap ? ::operator new(sizeof(Pair)) : static_cast<void*>(acc.storage);
+void Bind(TweenSetter& setter, TweenAccessor& acc, G&& get, S&& set) {
+    using Set = StoredCallable<std::decay_t<S>, TweenSetter::kInline>;
+    using Get = StoredCallable<std::decay_t<G>, TweenAccessor::kInline>;
+    Set::Make(setter.storage, std::forward<S>(set));
     try {
-        acc.obj = new (mem) Pair{std::forward<S>(setter), std::forward<G>(getter)};
+        Get::Make(acc.storage, std::forward<G>(get));
     } catch (...) {
-        if (heap) ::operator delete(mem);
+        Set::Destroy(setter.storage);
         throw;
     }
-    acc.onHeap = heap;
-    acc.get = [](void* p, float* out) { Pack(static_cast<V>(static_cast<Pair*>(p)->get()), out); };
-    acc.set = [](void* p, const float* in) { static_cast<Pair*>(p)->set(Unpack<V>(in)); };
-    if constexpr (std::is_same_v<V, float>)
-        acc.setFloat = [](void* p, float in) { static_cast<Pair*>(p)->set(in); };
-    acc.destroy = [](void* p) { static_cast<Pair*>(p)->~Pair(); };
+    acc.get = [](void* p, float* out) { Pack(static_cast<V>(Get::At(p)()), out); };
+    acc.set = [](void* p, const float* in) { Set::At(p)(Unpack<V>(in)); };
+    if constexpr (std::is_same_v<V, float>) setter.setFloat = [](void* p, float in) { Set::At(p)(in); };
+    acc.destroy = [](void* s, void* g) {
+        Set::Destroy(s);
+        Get::Destroy(g);
+    };
 }
 
 template <class V, class E, class G, class S>
@@ -209,7 +236,7 @@ TweenRef MakeTweener(TweenValueKind kind, G&& getter, S&& setter, E end, float d
     float e[4] = {0, 0, 0, 0};
     Pack(end, e);
     PendingTween pending(kind, e, duration, mode);
-    Bind<V>(pending.accessor(), std::forward<G>(getter), std::forward<S>(setter));
+    Bind<V>(pending.setter(), pending.accessor(), std::forward<G>(getter), std::forward<S>(setter));
     return pending.Activate();
 }
 

@@ -72,15 +72,16 @@ void WritePose(Transform* t, const b2Vec2& p, float angle) {
         t->SetLocalPositionAndRotation({p.x, p.y, lp.z}, q);
         return;
     }
+    // The world rotation does not depend on the local position: read both first, write once.
     Vector3 wp = t->position();
-    t->set_position({p.x, p.y, wp.z});
     Quaternion q = t->rotation();
     if (std::fabs(q.x) < 1e-6f && std::fabs(q.y) < 1e-6f) {
-        t->set_rotation({0, 0, s, c});
+        q = {0, 0, s, c};
     } else {
         Vector3 e = q.eulerAngles();
-        t->set_rotation(Quaternion::Euler(e.x, e.y, angle * Mathf::Rad2Deg));
+        q = Quaternion::Euler(e.x, e.y, angle * Mathf::Rad2Deg);
     }
+    t->SetPositionAndRotation({p.x, p.y, wp.z}, q);
 }
 
 bool InMask(const Collider2D* c, unsigned mask) {

@@ -167,13 +167,7 @@ struct Physics3DImpl {
         btQuaternion q = bt.getRotation();
         btVector3 origin = bt.getOrigin() - bt.getBasis() * ToBt(rb->com_);
         Transform* t = rb->transform();
-        if (!t->parent()) {
-            t->set_localPosition(FromBt(origin));
-            t->set_localRotation(FromBt(q));
-        } else {
-            t->set_position(FromBt(origin));
-            t->set_rotation(FromBt(q));
-        }
+        t->SetPositionAndRotation(FromBt(origin), FromBt(q));
         rb->syncedVersion_ = t->version();
         rb->poseDirty_ = false;
     }

@@ -16,7 +16,7 @@ Vector2 LerpV(Vector2 a, Vector2 b, Vector2 t) {
 }  // namespace
 
 RectTransform* RectTransform::Of(const GameObject* g) {
-    return g ? dynamic_cast<RectTransform*>(g->transform()) : nullptr;
+    return g && g->transform() ? const_cast<RectTransform*>(g->transform()->AsRectTransform()) : nullptr;
 }
 
 RectTransform* RectTransform::Ensure(GameObject* g) {
@@ -28,7 +28,7 @@ RectTransform* RectTransform::Ensure(GameObject* g) {
 }
 
 Rect RectTransform::ParentRect() const {
-    if (auto* p = dynamic_cast<const RectTransform*>(parent())) return p->rect();
+    if (const RectTransform* p = parent() ? parent()->AsRectTransform() : nullptr) return p->rect();
     return {};
 }
 

@@ -46,6 +46,7 @@ class RectTransform : public Transform {
     enum class Edge { Left = 0, Right = 1, Top = 2, Bottom = 3 };
 
     std::string TypeName() const override { return "RectTransform"; }
+    const RectTransform* AsRectTransform() const override { return this; }
 
     // The object's rect transform, swapping a plain transform for one when needed.
     static RectTransform* Ensure(GameObject* g);

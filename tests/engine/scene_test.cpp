@@ -161,6 +161,43 @@ TEST_F(SceneTest, TransformsComposeThroughParents) {
     EXPECT_NEAR(e.z, 20, 1e-3);
 }
 
+// Setting both world values at once leaves the very local values the two
+// setters leave, under any parent, as one change.
+TEST_F(SceneTest, PositionAndRotationTogetherMatchTheTwoSetters) {
+    struct Case {
+        const char* name;
+        bool parented;
+        Vector3 parentPos, parentEuler, parentScale;
+    };
+    const Case cases[] = {
+        {"no parent", false, {}, {}, {1, 1, 1}},
+        {"moved parent", true, {3, -2, 1}, {}, {1, 1, 1}},
+        {"turned, scaled parent", true, {0.5f, 4, -3}, {15, 70, -40}, {2, 0.5f, 1.5f}},
+    };
+    const Vector3 pos{1.25f, -7.5f, 0.3f};
+    const Quaternion rot = Quaternion::Euler(20, -35, 110);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* p = GameObject::Create("p");
+        p->transform()->set_localPosition(c.parentPos);
+        p->transform()->set_localEulerAngles(c.parentEuler);
+        p->transform()->set_localScale(c.parentScale);
+        Transform* parent = c.parented ? p->transform() : nullptr;
+        Transform* one = GameObject::Create("one", parent)->transform();
+        Transform* two = GameObject::Create("two", parent)->transform();
+        one->set_position(pos);
+        one->set_rotation(rot);
+        const unsigned before = two->version();
+        two->SetPositionAndRotation(pos, rot);
+        EXPECT_EQ(two->version(), before + 1);
+        const Vector3 a = one->localPosition(), b = two->localPosition();
+        const Quaternion qa = one->localRotation(), qb = two->localRotation();
+        EXPECT_EQ(std::vector<float>({a.x, a.y, a.z, qa.x, qa.y, qa.z, qa.w}),
+                  std::vector<float>({b.x, b.y, b.z, qb.x, qb.y, qb.z, qb.w}));
+        EXPECT_LT((two->position() - pos).magnitude(), 1e-4f);
+    }
+}
+
 TEST_F(SceneTest, InstantiateClonesRegisteredFieldsAndRemapsReferences) {
     auto tmpl = GameObject::CreateTemplate("Player");
     auto ropeOwner = GameObject::CreateTemplate("Rope");  // templates own no children

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -145,6 +147,64 @@ TEST_F(TweenTest, DefaultEaseIsOutQuad) {
     To([&] { return v; }, [&](float x) { v = x; }, 10.0f, 1.0f);
     Seconds(0.5f);
     EXPECT_NEAR(v, 7.5f, 1e-3f);
+}
+
+// The eases that take a parameter read it while the tween runs, mid-loop as at the ends.
+TEST_F(TweenTest, EaseParametersShapeARunningTween) {
+    struct Case {
+        Ease ease;
+        float param, period;
+    };
+    const Case cases[] = {
+        {Ease::OutBack, 4.0f, 0},       {Ease::InBack, 3.0f, 0},       {Ease::InOutBack, 2.5f, 0},
+        {Ease::OutElastic, 2.0f, 0.2f}, {Ease::InElastic, 1.5f, 0.6f}, {Ease::InOutElastic, 3.0f, 0.1f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.ease));
+        float v = 0;
+        To([&] { return v; }, [&](float x) { v = x; }, 10.0f, 1.0f).SetEase(c.ease, c.param, c.period);
+        Frames(13);
+        const float t = 13 * kFrame;
+        EXPECT_NEAR(v, 10 * EvaluateEase(c.ease, t, c.param, c.period), 1e-4f);
+        EXPECT_GT(std::abs(EvaluateEase(c.ease, t, c.param, c.period) - EvaluateEase(c.ease, t)), 1e-3f);
+        Tweens::Clear();
+    }
+}
+
+// Getters and setters of every size work and are destroyed with their tween:
+// small ones are kept in the slot, larger ones on the heap.
+TEST_F(TweenTest, CapturesOfAnySizeAreKeptAndReleased) {
+    struct Case {
+        const char* name;
+        bool bigGetter, bigSetter;
+    };
+    const Case cases[] = {
+        {"both small", false, false},
+        {"large setter", false, true},
+        {"large getter", true, false},
+        {"both large", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto life = std::make_shared<int>(0);
+        float v = 2;
+        std::array<float, 12> pad{};  // makes a capture too large for the slot
+        pad[5] = 1;
+        auto get = [&v, life, pad, big = c.bigGetter] { return big ? v * pad[5] : v; };
+        auto set = [&v, life] { return [&v, life](float x) { v = x; }; };
+        auto bigSet = [&v, life, pad] { return [&v, life, pad](float x) { v = x * pad[5]; }; };
+        const long held = life.use_count();  // by the lambdas above
+        Tween tw = c.bigSetter ? To(get, bigSet(), 12.0f, 1.0f).SetEase(Ease::Linear)
+                               : To(get, set(), 12.0f, 1.0f).SetEase(Ease::Linear);
+        EXPECT_EQ(life.use_count(), held + 2);
+        Seconds(0.5f);
+        EXPECT_NEAR(v, 7, 1e-3f);  // started from the getter's 2
+        Seconds(0.5f);
+        EXPECT_FLOAT_EQ(v, 12);
+        EXPECT_FALSE(tw.IsActive());
+        Frames(1);  // the slot goes back to the pool
+        EXPECT_EQ(life.use_count(), held);
+    }
 }
 
 // ---- timing ----------------------------------------------------------------------------
