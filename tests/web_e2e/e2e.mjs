@@ -48,7 +48,8 @@ async function finish(message) {
 // The page is served from a folder of links to the build, so that the test can make a new build
 // of it (a changed page, its worker written again) without touching the real one.
 const served = mkdtempSync(join(tmpdir(), 'stackgame-served-'));
-const pageFiles = ['stackgame.html', 'stackgame.js', 'stackgame.wasm', 'stackgame.data', 'sw.js',
+const pageFiles = ['stackgame.html', 'stackgame.js', 'stackgame.wasm', 'stackgame.data', 'stackgame-rest.js',
+                   'stackgame-rest.data', 'sw.js',
                    'manifest.webmanifest', 'icons', 'http_check.html', 'http_check.js', 'http_check.wasm', 'generated'];
 for (const f of pageFiles) if (existsSync(join(buildDir, f))) symlinkSync(resolve(buildDir, f), join(served, f));
 process.on('exit', () => rmSync(served, { recursive: true, force: true }));
@@ -297,7 +298,8 @@ async function main() {
 
 // The build named by the worker in a folder (cmake/web_offline.cmake writes it).
 const buildOf = (dir) => readFileSync(join(dir, 'sw.js'), 'utf8').match(/const BUILD = '([0-9a-f]+)'/)[1];
-const fileNames = ['stackgame.html', 'stackgame.js', 'stackgame.wasm', 'stackgame.data', 'manifest.webmanifest',
+const fileNames = ['stackgame.html', 'stackgame.js', 'stackgame.wasm', 'stackgame.data', 'stackgame-rest.js',
+                   'stackgame-rest.data', 'manifest.webmanifest',
                    'icons/icon-192.png', 'icons/icon-512.png'];
 // The page's files the server sent with a body since `from` (its request log).
 const downloads = (from) => browser.requests().slice(from).map((l) => l.split(' ')).filter((w) => w[2] === '200')
