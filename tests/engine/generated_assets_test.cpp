@@ -296,8 +296,9 @@ TEST_F(GeneratedAssetsTest, SoundsAreShortCleanMonoClips) {
         EXPECT_LT(peak, 32500) << c.name << ": no clipping";
         EXPECT_GT(peak, 8000) << c.name << ": loud enough to hear";
         EXPECT_GT(std::sqrt(energy / s.size()), 500.0) << c.name << ": more than a blip";
-        EXPECT_LT(std::abs(s.front()), 200) << c.name << ": starts without a click";
-        EXPECT_LT(std::abs(s.back()), 200) << c.name << ": ends without a click";
+        // The coding rings a little into the 5 ms fades; a clip without them starts in the thousands.
+        EXPECT_LT(std::abs(s.front()), 500) << c.name << ": starts without a click";
+        EXPECT_LT(std::abs(s.back()), 500) << c.name << ": ends without a click";
     }
     EXPECT_TRUE(errors_.empty());
 }
