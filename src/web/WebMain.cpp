@@ -192,7 +192,9 @@ EMSCRIPTEN_KEEPALIVE void stackgame_claimed() {
     engine::web::MountPersistent(kDataDir, StartWithItsFiles, nullptr);
 }
 
-EMSCRIPTEN_KEEPALIVE void stackgame_rest_in() { Start(nullptr); }
+EMSCRIPTEN_KEEPALIVE void stackgame_rest_in() {
+    Start(nullptr);
+}
 
 // Another tab takes over: the frames stop and what is pending is written; the
 // page hands over once the browser's storage has it (Module.stackgameStore.whenIdle).

@@ -42,7 +42,8 @@ std::vector<int> DecodeOgg(const fs::path& file) {
         int section = 0;
         long n;
         while ((n = ov_read(&vf, buf, sizeof buf, 0, 2, 1, &section)) > 0)
-            for (long i = 0; i + 1 < n; i += 2) s.push_back(static_cast<int16_t>((buf[i] & 0xFF) | buf[i + 1] << 8));
+            for (long i = 0; i + 1 < n; i += 2)
+                s.push_back(static_cast<int16_t>((buf[i] & 0xFF) | buf[i + 1] << 8));
     }
     ov_clear(&vf);
     return s;

@@ -141,6 +141,9 @@ async function main() {
   await cdp.send('Page.navigate',
                  { url: `${pageUrl}?utm_source=wechat&automation&seed=3&fbclid=IwAR0x&no-debug-overlay&from=` });
   await waitForHall(cdp, PATIENCE_MS, 'after the first load, from a share link');
+  // A fresh record's hall comes up from the first package; the second follows it.
+  const firstOrder = await cdp.eval('[stackgame.hallMs, stackgame.restMs]');
+  check('a fresh record\'s hall shows before the rest of the assets is in', firstOrder[0] < firstOrder[1], firstOrder);
   const ignoredLines = cdp.logs.slice(logsBefore).filter((l) => l.includes('parameters the page does not use'));
   check('a share link\'s own parameters are ignored with one console line naming them',
         ignoredLines.length === 1 && /utm_source, fbclid, from$/.test(ignoredLines[0]), ignoredLines);
@@ -230,6 +233,8 @@ async function main() {
   await cdp.eval('stackgame.phase = "reloading", true');
   await cdp.send('Page.reload', { ignoreCache: true });
   await waitForHall(cdp, PATIENCE_MS, 'after the reload');
+  const savedOrder = await cdp.eval('[stackgame.hallMs, stackgame.restMs]');
+  check('a saved record (any skin in the hall) starts once the rest is in', savedOrder[1] < savedOrder[0], savedOrder);
   await ask({ cmd: 'frames', n: 30 });
   s = await ask({ cmd: 'state' });
   check('after a reload the page is in the hall again', s.status === 'Hall', s.status);

@@ -15,7 +15,8 @@ constexpr int kVorbisRate = 44100;
 std::vector<uint8_t> EncodeVorbis(const std::vector<float>& s, float quality, const char* title) {
     vorbis_info vi;
     vorbis_info_init(&vi);
-    if (vorbis_encode_init_vbr(&vi, 1, kVorbisRate, quality) != 0) throw GenError("vorbis: encoder set-up refused");
+    if (vorbis_encode_init_vbr(&vi, 1, kVorbisRate, quality) != 0)
+        throw GenError("vorbis: encoder set-up refused");
     vorbis_comment vc;
     vorbis_comment_init(&vc);
     vorbis_comment_add_tag(&vc, "TITLE", title);
@@ -69,6 +70,5 @@ std::vector<uint8_t> EncodeVorbis(const std::vector<float>& s, float quality, co
     vorbis_info_clear(&vi);
     return out;
 }
-
 
 }  // namespace gen
