@@ -105,7 +105,7 @@ class Clip {
 
         std::vector<float> out(s_.size());
         for (size_t i = 0; i < s_.size(); ++i) out[i] = std::clamp(s_[i] * gain, -1.0f, 1.0f);
-        // Transparent for these short clips at a tenth of the PCM's size.
+        // Quality 0.4: about a tenth of the 16-bit PCM, the peak and the fades as they were.
         return EncodeVorbis(out, 0.4f, "stackgame sound effect");
     }
 
