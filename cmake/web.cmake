@@ -56,18 +56,39 @@ function(web_add_page)
   target_compile_definitions(stackgame PRIVATE STACKGAME_VERSION="${PROJECT_VERSION}")
   target_link_libraries(stackgame PRIVATE game)
   set(font_dir ${STACKGAME_GENERATED_DIR}/Resources/Game/Font)
+
+  # The generated content in two: what the hall needs comes with the program, the rest
+  # (the match's, the shop's, the sounds) in stackgame-rest.data, fetched while the hall shows.
+  set(pack ${CMAKE_BINARY_DIR}/pack)
+  set(hall_list ${STACKGAME_WEB_DIR}/hall_files.txt)
+  add_custom_command(
+    OUTPUT ${pack}/split.stamp
+    COMMAND ${CMAKE_COMMAND} -DGENERATED=${STACKGAME_GENERATED_DIR} -DLIST=${hall_list} -DOUT=${pack}
+            -P ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/web_split.cmake
+    DEPENDS generated_content ${STACKGAME_CONTENT_MANIFEST} ${hall_list} ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/web_split.cmake
+    COMMENT "The hall's files and the rest"
+    VERBATIM)
+  add_custom_target(web_split DEPENDS ${pack}/split.stamp)
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  add_custom_command(
+    OUTPUT ${CMAKE_BINARY_DIR}/stackgame-rest.data ${CMAKE_BINARY_DIR}/stackgame-rest.js
+    COMMAND ${Python3_EXECUTABLE} ${EMSCRIPTEN_ROOT_PATH}/tools/file_packager.py ${CMAKE_BINARY_DIR}/stackgame-rest.data
+            --preload ${pack}/rest/Resources@/generated/Resources --js-output=${CMAKE_BINARY_DIR}/stackgame-rest.js
+    DEPENDS ${pack}/split.stamp
+    COMMENT "The second package (stackgame-rest.data)"
+    VERBATIM)
+  add_custom_target(web_rest ALL DEPENDS ${CMAKE_BINARY_DIR}/stackgame-rest.data)
   target_link_options(stackgame PRIVATE
     -sENVIRONMENT=web -sEXIT_RUNTIME=0
     # What SDL's browser code calls in the page (a file: the names hold '$').
     @${STACKGAME_WEB_DIR}/link.rsp
     "-sEXPORTED_RUNTIME_METHODS=['ccall','cwrap','FS','UTF8ToString']"
     # SHELL: keeps each flag with its value (CMake folds repeated options).
+    # The first package: the configuration and prefabs, and the generated files the hall shows.
     "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets/Resources@/assets/Resources"
-    "SHELL:--preload-file ${STACKGAME_GENERATED_DIR}/Resources@/generated/Resources"
-    # The app's icons are the manifest's, beside the page, not the game's.
-    "SHELL:--exclude-file */Textures/AppIcon/*")
-  set_property(TARGET stackgame APPEND PROPERTY LINK_DEPENDS ${STACKGAME_WEB_DIR}/link.rsp)
-  add_dependencies(stackgame generated_content)
+    "SHELL:--preload-file ${pack}/hall/Resources@/generated/Resources")
+  set_property(TARGET stackgame APPEND PROPERTY LINK_DEPENDS ${STACKGAME_WEB_DIR}/link.rsp ${pack}/split.stamp)
+  add_dependencies(stackgame generated_content web_split)
   if(TARGET font_subset)
     add_dependencies(stackgame font_subset)
   endif()
@@ -86,6 +107,7 @@ function(web_add_page)
     COMMAND ${CMAKE_COMMAND} -DDIR=${CMAKE_BINARY_DIR} -DTEMPLATE=${STACKGAME_WEB_DIR}/sw.js
             -P ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/web_offline.cmake
     DEPENDS stackgame $<TARGET_FILE:stackgame> ${STACKGAME_CONTENT_MANIFEST} ${STACKGAME_WEB_DIR}/sw.js
+            ${CMAKE_BINARY_DIR}/stackgame-rest.data ${CMAKE_BINARY_DIR}/stackgame-rest.js
             ${CMAKE_BINARY_DIR}/stackgame.html ${CMAKE_BINARY_DIR}/manifest.webmanifest
             ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/web_offline.cmake
     COMMENT "The page's service worker (file hashes)"

@@ -2,8 +2,8 @@
 # the page's files with their SHA-256, and a build name made of them all, so
 # the worker's text changes exactly when a file does.
 #   cmake -DDIR=<web build folder> -DTEMPLATE=<web/sw.js> -P cmake/web_offline.cmake
-set(files stackgame.html stackgame.js stackgame.wasm stackgame.data manifest.webmanifest icons/icon-192.png
-          icons/icon-512.png)
+set(files stackgame.html stackgame.js stackgame.wasm stackgame.data stackgame-rest.js stackgame-rest.data
+          manifest.webmanifest icons/icon-192.png icons/icon-512.png)
 set(list "")
 set(all "")
 foreach(f ${files})

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -78,6 +79,11 @@ EM_JS(void, page_query, (char* out, int size), {
 EM_JS(void, page_claim, (), {
     var go = function() { _stackgame_claimed(); };
     if (Module.stackgameClaim) Module.stackgameClaim(go); else go();
+});
+// The page fetches the assets the hall does not need (its second package), then calls back.
+EM_JS(void, page_after_rest, (), {
+    var go = function() { _stackgame_rest_in(); };
+    if (Module.stackgameRest) Module.stackgameRest(go); else go();
 });
 // clang-format on
 
@@ -158,6 +164,19 @@ void Start(void*) {
     }
 }
 
+// The first package holds what the hall of a fresh record shows; a saved record may
+// wear any skin there, so it starts once the rest is in (on a later visit the
+// service worker has it at once).
+void StartWithItsFiles(void*) {
+    std::error_code ec;
+    if (std::filesystem::exists(std::filesystem::path(kDataDir) / engine::PlayerPrefs::kFileName, ec)) {
+        page_status("loading", "the rest of the assets");
+        page_after_rest();
+    } else {
+        Start(nullptr);
+    }
+}
+
 // The page's query string as command-line words: "?automation&seed=3" is
 // --automation --seed 3. Share links and ad platforms add parameters of their
 // own (utm_source, fbclid...): only the ones the page knows are taken, the
@@ -191,7 +210,11 @@ extern "C" {
 // This tab may play: the saved files are read now, after any other tab has written its own.
 EMSCRIPTEN_KEEPALIVE void stackgame_claimed() {
     page_status("loading", "saved games");
-    engine::web::MountPersistent(kDataDir, Start, nullptr);
+    engine::web::MountPersistent(kDataDir, StartWithItsFiles, nullptr);
+}
+
+EMSCRIPTEN_KEEPALIVE void stackgame_rest_in() {
+    Start(nullptr);
 }
 
 // Another tab takes over: the frames stop and what is pending is written; the

@@ -2,6 +2,7 @@
 // configuration records name is there, loads through the asset loader from
 // the generated root, and has sane sizes and real content.
 #include <gtest/gtest.h>
+#include <vorbis/vorbisfile.h>
 
 #include <cmath>
 #include <cstdint>
@@ -30,6 +31,23 @@ namespace {
 
 const fs::path kAssets = STACKGAME_ASSET_DIR;
 const fs::path kGenerated = STACKGAME_GENERATED_DIR;
+
+// A mono Ogg Vorbis file's samples as 16-bit values; empty when it is not one.
+std::vector<int> DecodeOgg(const fs::path& file) {
+    OggVorbis_File vf;
+    if (ov_fopen(file.c_str(), &vf) != 0) return {};
+    std::vector<int> s;
+    if (ov_info(&vf, -1)->channels == 1) {
+        char buf[8192];
+        int section = 0;
+        long n;
+        while ((n = ov_read(&vf, buf, sizeof buf, 0, 2, 1, &section)) > 0)
+            for (long i = 0; i + 1 < n; i += 2)
+                s.push_back(static_cast<int16_t>((buf[i] & 0xFF) | buf[i + 1] << 8));
+    }
+    ov_clear(&vf);
+    return s;
+}
 
 Json ReadJson(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -265,28 +283,18 @@ TEST_F(GeneratedAssetsTest, SoundsAreShortCleanMonoClips) {
         EXPECT_GE(clip->length(), c.minSeconds) << c.name;
         EXPECT_LE(clip->length(), c.maxSeconds) << c.name;
 
-        // The file itself: 16-bit PCM, loud enough, never clipped, starting and ending in silence.
-        std::ifstream in(kGenerated / "Resources/Game/Sound" / (std::string(c.name) + ".wav"),
-                         std::ios::binary);
-        std::vector<uint8_t> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        ASSERT_GT(b.size(), 44u) << c.name;
-        auto u16 = [&](size_t at) { return static_cast<unsigned>(b[at] | b[at + 1] << 8); };
-        ASSERT_EQ(std::string(b.begin(), b.begin() + 4), "RIFF");
-        ASSERT_EQ(std::string(b.begin() + 12, b.begin() + 16), "fmt ");
-        EXPECT_EQ(u16(20), 1u) << c.name << ": PCM";
-        EXPECT_EQ(u16(34), 16u) << c.name << ": 16-bit";
-        ASSERT_EQ(std::string(b.begin() + 36, b.begin() + 40), "data");
-        std::vector<int> s;
-        for (size_t i = 44; i + 1 < b.size(); i += 2) s.push_back(static_cast<int16_t>(u16(i)));
+        // The file itself, decoded: Ogg Vorbis, loud enough, never clipped, starting and ending in silence.
+        auto s = DecodeOgg(kGenerated / "Resources/Game/Sound" / (std::string(c.name) + ".ogg"));
         ASSERT_FALSE(s.empty());
         int peak = 0;
         double energy = 0;
         for (int v : s) peak = std::max(peak, std::abs(v)), energy += double(v) * v;
-        EXPECT_LT(peak, 32000) << c.name << ": no clipping";
+        EXPECT_LT(peak, 32500) << c.name << ": no clipping";
         EXPECT_GT(peak, 8000) << c.name << ": loud enough to hear";
         EXPECT_GT(std::sqrt(energy / s.size()), 500.0) << c.name << ": more than a blip";
-        EXPECT_LT(std::abs(s.front()), 200) << c.name << ": starts without a click";
-        EXPECT_LT(std::abs(s.back()), 200) << c.name << ": ends without a click";
+        // The coding rings a little into the 5 ms fades; a clip without them starts in the thousands.
+        EXPECT_LT(std::abs(s.front()), 500) << c.name << ": starts without a click";
+        EXPECT_LT(std::abs(s.back()), 500) << c.name << ": ends without a click";
     }
     EXPECT_TRUE(errors_.empty());
 }

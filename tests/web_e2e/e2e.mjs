@@ -48,7 +48,8 @@ async function finish(message) {
 // The page is served from a folder of links to the build, so that the test can make a new build
 // of it (a changed page, its worker written again) without touching the real one.
 const served = mkdtempSync(join(tmpdir(), 'stackgame-served-'));
-const pageFiles = ['stackgame.html', 'stackgame.js', 'stackgame.wasm', 'stackgame.data', 'sw.js',
+const pageFiles = ['stackgame.html', 'stackgame.js', 'stackgame.wasm', 'stackgame.data', 'stackgame-rest.js',
+                   'stackgame-rest.data', 'sw.js',
                    'manifest.webmanifest', 'icons', 'http_check.html', 'http_check.js', 'http_check.wasm', 'generated'];
 for (const f of pageFiles) if (existsSync(join(buildDir, f))) symlinkSync(resolve(buildDir, f), join(served, f));
 process.on('exit', () => rmSync(served, { recursive: true, force: true }));
@@ -142,6 +143,9 @@ async function main() {
   await cdp.send('Page.navigate',
                  { url: `${pageUrl}?utm_source=wechat&automation&seed=3&fbclid=IwAR0x&no-debug-overlay&from=` });
   await waitForHall(cdp, PATIENCE_MS, 'after the first load, from a share link');
+  // A fresh record's hall comes up from the first package; the second follows it.
+  const firstOrder = await cdp.eval('[stackgame.hallMs, stackgame.restMs]');
+  check('a fresh record\'s hall shows before the rest of the assets is in', firstOrder[0] < firstOrder[1], firstOrder);
   const ignoredLines = cdp.logs.slice(logsBefore).filter((l) => l.includes('parameters the page does not use'));
   check('a share link\'s own parameters are ignored with one console line naming them',
         ignoredLines.length === 1 && /utm_source, fbclid, from$/.test(ignoredLines[0]), ignoredLines);
@@ -231,6 +235,8 @@ async function main() {
   await cdp.eval('stackgame.phase = "reloading", true');
   await cdp.send('Page.reload', { ignoreCache: true });
   await waitForHall(cdp, PATIENCE_MS, 'after the reload');
+  const savedOrder = await cdp.eval('[stackgame.hallMs, stackgame.restMs]');
+  check('a saved record (any skin in the hall) starts once the rest is in', savedOrder[1] < savedOrder[0], savedOrder);
   await ask({ cmd: 'frames', n: 30 });
   s = await ask({ cmd: 'state' });
   check('after a reload the page is in the hall again', s.status === 'Hall', s.status);
@@ -301,7 +307,8 @@ async function main() {
 
 // The build named by the worker in a folder (cmake/web_offline.cmake writes it).
 const buildOf = (dir) => readFileSync(join(dir, 'sw.js'), 'utf8').match(/const BUILD = '([0-9a-f]+)'/)[1];
-const fileNames = ['stackgame.html', 'stackgame.js', 'stackgame.wasm', 'stackgame.data', 'manifest.webmanifest',
+const fileNames = ['stackgame.html', 'stackgame.js', 'stackgame.wasm', 'stackgame.data', 'stackgame-rest.js',
+                   'stackgame-rest.data', 'manifest.webmanifest',
                    'icons/icon-192.png', 'icons/icon-512.png'];
 // The page's files the server sent with a body since `from` (its request log).
 const downloads = (from) => browser.requests().slice(from).map((l) => l.split(' ')).filter((w) => w[2] === '200')

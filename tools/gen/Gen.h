@@ -47,6 +47,9 @@ std::string BelowGame(const std::string& resourcePath);
 // The candy colours used where a picture needs one of its own.
 RGBA CandyColour(int i);
 
+// Mono samples at 44.1 kHz (within -1..1) as Ogg Vorbis at a VBR quality (-0.1..1).
+std::vector<uint8_t> EncodeVorbis(const std::vector<float>& samples, float quality, const char* title);
+
 void MakeBackgrounds(Output& out);
 void MakeBrickSkins(Output& out);
 void MakePlayerSkins(Output& out);

@@ -1,7 +1,7 @@
 // The ten sound effects, synthesised: soft sine and bell tones with gentle
 // attacks and decays, a little filtered noise for clicks and knocks. Each clip
-// is normalised below full scale (no clipping) and written as 16-bit PCM mono
-// WAV at 44.1 kHz.
+// is normalised below full scale (no clipping) and written as Ogg Vorbis mono
+// at 44.1 kHz.
 #include <cstring>
 
 #include "Gen.h"
@@ -85,7 +85,7 @@ class Clip {
 
     // Takes the edge off the top end, removes any offset, fades the ends
     // and scales the loudest sample to `peak` (below full scale).
-    std::vector<uint8_t> Wav(float peak) {
+    std::vector<uint8_t> Ogg(float peak) {
         float a = 1 - std::exp(-2 * kPi * 7000.0f / kRate);
         float y = 0;
         for (float& v : s_) v = y += a * (v - y);
@@ -103,33 +103,10 @@ class Clip {
         for (float v : s_) top = std::max(top, std::fabs(v));
         float gain = top > 0 ? peak / top : 0;
 
-        std::vector<uint8_t> out;
-        auto put = [&](uint32_t v, int bytes) {
-            for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-        };
-        out.reserve(44 + s_.size() * 2);
-        auto tag = [&](const char* t) {
-            for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(t[i]));
-        };
-        const uint32_t data = static_cast<uint32_t>(s_.size() * 2);
-        tag("RIFF");
-        put(36 + data, 4);
-        tag("WAVE");
-        tag("fmt ");
-        put(16, 4);
-        put(1, 2);  // PCM
-        put(1, 2);  // mono
-        put(kRate, 4);
-        put(kRate * 2, 4);
-        put(2, 2);
-        put(16, 2);
-        tag("data");
-        put(data, 4);
-        for (float v : s_) {
-            long q = std::lround(std::clamp(v * gain, -1.0f, 1.0f) * 32767.0f);
-            put(static_cast<uint32_t>(static_cast<int16_t>(q)) & 0xFFFF, 2);
-        }
-        return out;
+        std::vector<float> out(s_.size());
+        for (size_t i = 0; i < s_.size(); ++i) out[i] = std::clamp(s_[i] * gain, -1.0f, 1.0f);
+        // Quality 0.4: about a tenth of the 16-bit PCM, the peak and the fades as they were.
+        return EncodeVorbis(out, 0.4f, "stackgame sound effect");
     }
 
   private:
@@ -140,7 +117,7 @@ std::vector<uint8_t> Click() {
     Clip c(0.1f);
     c.Tone(0, 0.09f, 1100, 700, 0.8f, 0.002f, 0.016f, kMarimba);
     c.Noise(0, 0.03f, 0.25f, 0.001f, 0.004f, 3000, 400);
-    return c.Wav(0.5f);
+    return c.Ogg(0.5f);
 }
 
 std::vector<uint8_t> TurnDial() {
@@ -157,7 +134,7 @@ std::vector<uint8_t> TurnDial() {
         ++i;
     }
     c.Tone(1.22f, 0.28f, Note("E6"), Note("E6"), 0.35f, 0.004f, 0.09f, kBell);
-    return c.Wav(0.6f);
+    return c.Ogg(0.6f);
 }
 
 std::vector<uint8_t> BuySkin() {
@@ -166,7 +143,7 @@ std::vector<uint8_t> BuySkin() {
     c.Tone(0.09f, 0.62f, Note("C6"), Note("C6"), 0.8f, 0.003f, 0.22f, kBell);
     c.Tone(0.09f, 0.62f, Note("E5"), Note("E5"), 0.25f, 0.01f, 0.25f, kSine);
     c.Noise(0.09f, 0.25f, 0.05f, 0.005f, 0.06f, 6000, 2500, 3);
-    return c.Wav(0.7f);
+    return c.Ogg(0.7f);
 }
 
 std::vector<uint8_t> ShowAward() {
@@ -179,7 +156,7 @@ std::vector<uint8_t> ShowAward() {
     // A soft held chord under the arpeggio.
     for (const char* n : {"C5", "E5", "G5"})
         c.Tone(0.25f, 1.0f, Note(n), Note(n), 0.16f, 0.12f, 0.45f, kSine, 0.004f);
-    return c.Wav(0.7f);
+    return c.Ogg(0.7f);
 }
 
 std::vector<uint8_t> UpGrade() {
@@ -191,7 +168,7 @@ std::vector<uint8_t> UpGrade() {
         c.Tone(0.28f + 0.09f * i, 0.7f - 0.09f * i, f, f, 0.6f, 0.004f, 0.18f + 0.08f * i, kBell);
     }
     c.Noise(0.5f, 0.4f, 0.04f, 0.02f, 0.12f, 7000, 3000, 5);
-    return c.Wav(0.7f);
+    return c.Ogg(0.7f);
 }
 
 std::vector<uint8_t> GameWin() {
@@ -201,7 +178,7 @@ std::vector<uint8_t> GameWin() {
     c.Tone(0.17f, 0.3f, Note("E5"), Note("E5"), 0.8f, 0.005f, 0.14f, kMarimba);
     c.Tone(0.34f, 1.0f, Note("G5"), Note("G5"), 0.85f, 0.005f, 0.42f, kBell, 0.003f);
     c.Tone(0.34f, 1.0f, Note("G4"), Note("G4"), 0.25f, 0.02f, 0.4f, kSine);
-    return c.Wav(0.75f);
+    return c.Ogg(0.75f);
 }
 
 std::vector<uint8_t> UseProp() {
@@ -209,7 +186,7 @@ std::vector<uint8_t> UseProp() {
     c.Noise(0, 0.22f, 0.5f, 0.12f, 0.05f, 2500, 500, 7);
     c.Tone(0, 0.22f, 300, 900, 0.45f, 0.05f, 0.15f);
     c.Tone(0.18f, 0.2f, 1200, 1050, 0.6f, 0.002f, 0.05f, kMarimba);
-    return c.Wav(0.6f);
+    return c.Ogg(0.6f);
 }
 
 std::vector<uint8_t> GetGold() {
@@ -221,7 +198,7 @@ std::vector<uint8_t> GetGold() {
         float f = 2300 + 400 * Hash01(i, 21);
         c.Tone(0.1f + 0.045f * i, 0.12f, f, f, 0.1f, 0.001f, 0.03f);
     }
-    return c.Wav(0.65f);
+    return c.Ogg(0.65f);
 }
 
 std::vector<uint8_t> Crash() {
@@ -230,7 +207,7 @@ std::vector<uint8_t> Crash() {
     c.Tone(0, 0.26f, 170, 95, 0.9f, 0.0015f, 0.05f);
     c.Tone(0, 0.12f, 340, 260, 0.35f, 0.001f, 0.025f);
     c.Noise(0, 0.08f, 0.45f, 0.0008f, 0.012f, 1400, 60, 9);
-    return c.Wav(0.75f);
+    return c.Ogg(0.75f);
 }
 
 std::vector<uint8_t> ShowSkin() {
@@ -241,7 +218,7 @@ std::vector<uint8_t> ShowSkin() {
         c.Tone(0.05f * i, 0.9f - 0.05f * i, f, f, 0.45f, 0.003f, 0.12f + 0.05f * i, kBell);
     }
     c.Noise(0, 0.5f, 0.05f, 0.15f, 0.15f, 6000, 2000, 11);
-    return c.Wav(0.65f);
+    return c.Ogg(0.65f);
 }
 
 // A competitor knocked out: two falling marimba notes over a soft thump.
@@ -250,7 +227,7 @@ std::vector<uint8_t> KnockOut() {
     c.Tone(0, 0.22f, Note("G4"), Note("E4"), 0.7f, 0.003f, 0.08f, kMarimba);
     c.Tone(0.16f, 0.5f, Note("C4"), Note("A3"), 0.75f, 0.003f, 0.16f, kMarimba);
     c.Noise(0.16f, 0.12f, 0.25f, 0.001f, 0.03f, 900, 60, 13);
-    return c.Wav(0.7f);
+    return c.Ogg(0.7f);
 }
 
 }  // namespace
@@ -261,7 +238,7 @@ void MakeSounds(Output& out) {
         {"upGrade", UpGrade},  {"gameWin", GameWin},   {"useProp", UseProp},   {"getGold", GetGold},
         {"crash", Crash},      {"showSkin", ShowSkin}, {"knockOut", KnockOut},
     };
-    for (auto& [name, make] : sounds) out.Bytes(std::string("Sound/") + name + ".wav", make());
+    for (auto& [name, make] : sounds) out.Bytes(std::string("Sound/") + name + ".ogg", make());
 }
 
 }  // namespace gen

@@ -173,9 +173,10 @@ export async function waitFor(cdp, what, expression, done, { ms = PATIENCE_MS, f
 
 class PageFailed extends Error {}
 
-// Waits for the page's first hall frame (stackgame.phase "hall"); throws when it fails or takes over `ms`.
+// Waits for the page's first hall frame (stackgame.phase "hall") and the rest of its assets behind it
+// (stackgame.rest "in": the match can start); throws when it fails or takes over `ms`.
 export async function waitForHall(cdp, ms, what) {
-  await waitFor(cdp, `the first hall frame ${what} (stackgame.phase "hall")`,
-                'window.stackgame ? stackgame.phase + " " + stackgame.detail : "none"', (p) => p.startsWith('hall'),
-                { ms, failed: (p) => p.startsWith('failed') });
+  await waitFor(cdp, `the first hall frame ${what} (stackgame.phase "hall", stackgame.rest "in")`,
+                'window.stackgame ? stackgame.phase + " " + stackgame.detail + " rest " + stackgame.rest : "none"',
+                (p) => p.startsWith('hall') && p.endsWith('rest in'), { ms, failed: (p) => p.startsWith('failed') });
 }
