@@ -368,15 +368,16 @@ void Window::Present() {
 
 #ifdef __EMSCRIPTEN__
 // The browser calls us once per display frame; the call returns at once.
-void RunWindowLoop(const std::function<bool()>& perFrame) {
+void RunWindowLoop(const std::function<bool()>& perFrame, float frameTime) {
     struct Loop {
         std::function<bool()> perFrame;
         double last = 0;
+        float frameTime = 0;
     };
     Time::SetRealClock(true);
     static Loop* loop = nullptr;  // lives as long as the page: frames keep coming after we return
     delete loop;
-    loop = new Loop{perFrame, emscripten_get_now()};
+    loop = new Loop{perFrame, emscripten_get_now(), frameTime};
     emscripten_cancel_main_loop();
     emscripten_set_main_loop_arg(
         [](void* arg) {
@@ -389,13 +390,13 @@ void RunWindowLoop(const std::function<bool()>& perFrame) {
                 return;
             }
             // A hidden tab gets no frames; the first one back must not jump.
-            Scene::Current().Step(std::clamp(dt, 0.0f, 0.1f));
+            Scene::Current().Step(l.frameTime > 0 ? l.frameTime : std::clamp(dt, 0.0f, 0.1f));
             Window::Present();
         },
         loop, 0, 0);
 }
 #else
-void RunWindowLoop(const std::function<bool()>& perFrame) {
+void RunWindowLoop(const std::function<bool()>& perFrame, float frameTime) {
     using Clock = std::chrono::steady_clock;
     Time::SetRealClock(true);
     auto last = Clock::now();
@@ -413,7 +414,7 @@ void RunWindowLoop(const std::function<bool()>& perFrame) {
         auto now = Clock::now();
         float dt = std::chrono::duration<float>(now - last).count();
         last = now;
-        dt = std::clamp(dt, 0.0f, 0.1f);
+        dt = frameTime > 0 ? frameTime : std::clamp(dt, 0.0f, 0.1f);
         Scene::Current().Step(dt);
         Window::Present();
         // Without vsync (or offscreen) do not spin faster than a display would.

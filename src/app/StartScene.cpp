@@ -60,7 +60,10 @@
 #include "screens/UIHall.h"
 #include "screens/UILevel.h"
 #include "screens/UIOver.h"
+#include "screens/UIParty.h"
+#include "screens/UIPartyOver.h"
 #include "screens/UIPlay.h"
+#include "screens/UIReplay.h"
 #include "screens/UIShowBox.h"
 #include "screens/UISimpleMsg.h"
 #include "screens/UISkin.h"
@@ -137,6 +140,9 @@ void RegisterGameComponents() {
     engine::TypeRegistry::Register<LevelItem>("LevelItem");
     engine::TypeRegistry::Register<SkinItem>("SkinItem");
     engine::TypeRegistry::Register<UISkin>("UISkin");
+    engine::TypeRegistry::Register<UIParty>("UIParty");
+    engine::TypeRegistry::Register<UIPartyOver>("UIPartyOver");
+    engine::TypeRegistry::Register<UIReplay>("UIReplay");
 }
 
 namespace {

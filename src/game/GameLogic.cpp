@@ -129,6 +129,8 @@ void GameLogic::RemakePlayer() {
     }
     Player.reset();
     CreatPlayer();
+    // The first match's lock holds from the start, before the new figure's first frame.
+    if (KovPlayer* p = Player.get(); p && facts.numGames == 0) p->isContral = false;
 }
 
 void GameLogic::CreatBots() {
@@ -153,8 +155,7 @@ void GameLogic::CreatBots() {
     if (!anyBot) return;
     KovPlayBase* carrier = nullptr;
     while (!carrier) {
-        KovPlayBase* c =
-            list[static_cast<size_t>(RandomRange(0, static_cast<int>(list.size())))].get();
+        KovPlayBase* c = list[static_cast<size_t>(RandomRange(0, static_cast<int>(list.size())))].get();
         if (c && !c->IsPlayer()) carrier = c;
     }
     int row = FindOfferRow();

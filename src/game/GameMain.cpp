@@ -16,8 +16,8 @@
 #include "engine/Prefs.h"
 #include "engine/Screen.h"
 #include "engine/Time.h"
-#include "engine/physics/Physics2D.h"
 #include "engine/TweenShortcuts.h"
+#include "engine/physics/Physics2D.h"
 #include "engine/render/Material.h"
 #include "engine/render/RenderSystem.h"
 #include "game/GameLogic.h"
@@ -87,7 +87,8 @@ void GameMain::Awake() {
     // A match the last run never finished is a loss, counted before the hall shows the record.
     UnfinishedMatch::Settle();
     Tape.Attach();
-    Tape.LoadLast();
+    Tape.LoadLast(taskCfg ? static_cast<int>(taskCfg->taskStructs.size()) : 0,
+                  polyPathCfg ? static_cast<int>(polyPathCfg->polyStructs.size()) : 0);
     SwitchToGameStatus(Status::Hall);
     StartCoroutine(StartUpRoutine());
     Debug::Log("GameMain: start-up done");

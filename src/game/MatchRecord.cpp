@@ -65,8 +65,8 @@ void BitHash::Add(float f) {
 
 std::string MatchRecord::Encode() const {
     std::string out(kMagic);
-    out += fmt::format("\nseed {}\ntask {}\ngames {}\ngrade {}\nparty {} {}\nowned", seed, task, numGames, grade,
-                       party.people, party.botsFill ? 1 : 0);
+    out += fmt::format("\nseed {}\ntask {}\ngames {}\ngrade {}\nparty {} {}\nowned", seed, task, numGames,
+                       grade, party.people, party.botsFill ? 1 : 0);
     for (int row : ownedRows) out += fmt::format(" {}", row);
     out += '\n';
     for (const Event& e : events)
@@ -132,7 +132,8 @@ std::optional<MatchRecord> MatchRecord::Decode(std::string_view text, std::strin
             e.kind = static_cast<Kind>(kind);
             r.events.push_back(e);
         } else if (name == "end" && f.size() == 3) {
-            if (!Number(f[1], r.frames) || f[2].size() != 16 || !Number(f[2], r.pile, 16) || r.frames < lastFrame)
+            if (!Number(f[1], r.frames) || f[2].size() != 16 || !Number(f[2], r.pile, 16) ||
+                r.frames < lastFrame)
                 return bad();
             r.finished = true;
         } else {

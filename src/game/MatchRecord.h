@@ -14,12 +14,12 @@
 
 struct MatchRecord {
     enum class Kind : uint8_t {
-        Press = 0,    // joystick pressed (value 1) or released (value 0)
-        Aim = 1,      // joystick offset in radii
-        Ready = 2,    // "准备好了"
-        Change = 3,   // the change-brick prop
-        Choose = 4,   // choose-one-of-three, value the shape row
-        Delete = 5,   // delete-brick, value the brick's place in the active list
+        Press = 0,   // joystick pressed (value 1) or released (value 0)
+        Aim = 1,     // joystick offset in radii
+        Ready = 2,   // "准备好了"
+        Change = 3,  // the change-brick prop
+        Choose = 4,  // choose-one-of-three, value the shape row
+        Delete = 5,  // delete-brick, value the brick's place in the active list
     };
     struct Event {
         uint32_t frame = 0;  // frames since the match began

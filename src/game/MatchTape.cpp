@@ -118,15 +118,20 @@ void MatchTape::EndMatch(GameLogic* logic) {
     last_ = std::move(recording_);
     recording_.reset();
     const std::string path = MatchRecord::FilePath();
-    if (!path.empty() && !last_->Save(path)) engine::Debug::LogWarning("the last match's record cannot be saved");
+    if (!path.empty() && !last_->Save(path))
+        engine::Debug::LogWarning("the last match's record cannot be saved");
     if (queue) next_ = last_;
 }
 
-void MatchTape::LoadLast() {
+void MatchTape::LoadLast(int tasks, int shapes) {
     const std::string path = MatchRecord::FilePath();
     std::string why;
     last_ = MatchRecord::Load(path, &why);
     if (last_ && !last_->finished) last_.reset(), why = "unfinished";
+    if (last_ && last_->task >= tasks) last_.reset(), why = "an arena this game does not have";
+    if (last_ &&
+        std::any_of(last_->ownedRows.begin(), last_->ownedRows.end(), [&](int r) { return r >= shapes; }))
+        last_.reset(), why = "a shape this game does not have";
     if (!last_ && why != "no record")
         engine::Debug::LogWarning("the last match's record in " + path + " is not used: " + why);
 }

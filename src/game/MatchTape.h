@@ -52,9 +52,9 @@ class MatchTape {
 
     // The last finished match: this run's, or the one in the data folder.
     const std::optional<MatchRecord>& Last() const { return last_; }
-    // Reads the data folder's record at start-up. A file that is there but cannot be used gives one
-    // warning and no record.
-    void LoadLast();
+    // Reads the data folder's record at start-up. A file that is there but cannot be used (damaged,
+    // too large, or naming an arena or shape this game does not have) gives one warning and no record.
+    void LoadLast(int tasks, int shapes);
 
     // Every active brick's position and angle, bit for bit, in list order.
     static uint64_t PileFingerprint(const GameLogic& logic);
