@@ -19,7 +19,6 @@
 #include "screens/CrossPromotionIcon.h"
 #include "screens/Progression.h"
 #include "screens/SmallWindow.h"
-#include "screens/UIHall.h"
 #include "ui/UITextureSprite.h"
 
 using Status = SBGameStatus::GameStatus;
@@ -59,17 +58,13 @@ void UIOver::Awake() {
     Settle();
     // The match just decided plays again; what it paid stays paid once.
     engine::Ref<UIOver> self(this);
-    if (engine::Button* replay = SmallWindow::AddButton(transform(), UIHall::ReplayButtonPath, [self] {
-            if (!self || self->left_ || !GameMain::Ins) return;
-            PlayClick();
-            self->left_ = true;
-            self->Close();
-            GameMain::Ins->ReplayThisMatch();
-        })) {
-        SmallWindow::SetCaption(replay->transform(), "回放");
-        if (auto* r = engine::RectTransform::Of(replay->gameObject()))
-            r->set_anchoredPosition({0, kReplayButtonY});
-    }
+    SmallWindow::AddButton(transform(), ReplayButtonPath, [self] {
+        if (!self || self->left_ || !GameMain::Ins) return;
+        PlayClick();
+        self->left_ = true;
+        self->Close();
+        GameMain::Ins->ReplayThisMatch();
+    });
 }
 
 void UIOver::SettleMatch() {

@@ -43,9 +43,11 @@ void UIParty::DrawPeople() {
         engine::Transform* pill = transform()->Find("Panel/People" + std::to_string(n));
         if (!pill) continue;
         const bool chosen = n == setup.people;
-        if (auto* img = pill->gameObject()->GetComponent<engine::Image>()) img->color = chosen ? kChosen : kOther;
+        if (auto* img = pill->gameObject()->GetComponent<engine::Image>())
+            img->color = chosen ? kChosen : kOther;
         if (engine::Transform* l = pill->Find("Label"))
-            if (auto* t = l->gameObject()->GetComponent<engine::Text>()) t->color = chosen ? engine::Color::white() : kText;
+            if (auto* t = l->gameObject()->GetComponent<engine::Text>())
+                t->color = chosen ? engine::Color::white() : kText;
     }
 }
 

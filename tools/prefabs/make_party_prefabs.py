@@ -8,7 +8,8 @@ UIParty.prefab       the setup: 2, 3 or 4 people, bots in the empty seats, start
 PartyButton.prefab   the hall's round button that opens it
 UIPartyOver.prefab   the party's result: the winner, everyone's place, again / replay / hall
 UIReplay.prefab      the bar that stands in for the HUD while a match plays again
-ReplayButton.prefab  the pill that offers a replay (the hall's last match, the result window)
+ReplayButton.prefab  the hall's pill that offers the last match again
+ResultReplayButton.prefab  the result window's 回放
 TurnBanner.prefab    the HUD's banner while a person's turn waits for "准备好了"
 SeatName.prefab      a person's name over the seat, in the seat's colour
 """
@@ -52,7 +53,8 @@ def party_button():
              for i, (x, c) in enumerate(((-24, SEATS[0]), (24, SEATS[1])))]
     bodies = [node(f"Body{i}", rect((0.5, 0.5), (60, 34), (x, -30)), [image(c), shape("rounded", 17, 4, 0.75)])
               for i, (x, c) in enumerate(((-24, SEATS[0]), (24, SEATS[1])))]
-    return node("PartyBtn", rect((1, 1), (176, 176), (-130, -860)),
+    # Low in the right column, between the next box's panel and the start button.
+    return node("PartyBtn", rect((1, 1), (176, 176), (-130, -1260)),
                 [image("#FFFFFFF0", raycast=True), shape("disc", 88, 6), button()],
                 [node("Icon", rect((0.5, 0.5), (120, 120), (0, 12)), [], [*bodies, *heads]),
                  node("Caption", rect((0.5, 0), (160, 52), (0, 4)), [image(ORANGE), shape("rounded", 26, 4)],
@@ -84,7 +86,7 @@ def replay_bar():
     bar = node("Bar", rect((0.5, 1), (1000, 150), (0, -110)),
                [image("#FFFFFFEB"), shape("rounded", 60, 6)],
                [node("Dot", rect((0, 0.5), (40, 40), (60, 0)), [image("#FF3B4E"), shape("disc", 20, 0)]),
-                node("Caption", rect((0, 0.5), (300, 100), (230, 0)), [text("回放中", 48, TEXT, align=3)]),
+                node("Caption", rect((0, 0.5), (300, 100), (250, 0)), [text("回放中", 48, TEXT, align=3)]),
                 pill_button("SpeedBtn", (0.5, 0.5), (170, 110), (90, 0), "2×", 48, color="#8A7FA3"),
                 pill_button("ExitBtn", (1, 0.5), (280, 110), (-165, 0), "退出回放", 44)])
     ended = node("Ended", rect((0.5, 1), (640, 110), (0, -250)), [image("#000000B3"), shape("rounded", 55, 0)],
@@ -93,8 +95,9 @@ def replay_bar():
     return node("UIReplay", stretch(), [{"type": "UIReplay", "fields": fields}], [bar, ended])
 
 
-def replay_button():
-    return pill_button("ReplayBtn", (0.5, 0), (400, 120), (0, 620), "上一局回放", 44, color="#8A7FA3")
+def replay_button(anchor, pos, caption):
+    """The hall's: low on the left, across from the party button; the result's: at its foot."""
+    return pill_button("ReplayBtn", anchor, (320, 110), pos, caption, 40, color="#8A7FA3")
 
 
 def turn_banner():
@@ -120,6 +123,9 @@ if __name__ == "__main__":
     write("UIPartyOver.prefab", f"// The party's result, {head}: the winner and the places of all.\n",
           party_result())
     write("UIReplay.prefab", f"// The bar over a replay, {head}: 2× and 退出回放.\n", replay_bar())
-    write("ReplayButton.prefab", f"// The 回放 offer, {head}; the hall and the result put it in.\n", replay_button())
+    write("ReplayButton.prefab", f"// The hall's 上一局回放, {head}; the hall puts it in.\n",
+          replay_button((0, 1), (190, -1290), "上一局回放"))
+    write("ResultReplayButton.prefab", f"// The result's 回放, {head}; the result window puts it in.\n",
+          replay_button((0.5, 0), (0, 150), "回放"))
     write("TurnBanner.prefab", f"// A party's turn waiting for 准备好了, {head}; the HUD puts it in.\n", turn_banner())
     write("SeatName.prefab", f"// A person's name over the seat, {head}; the HUD copies it per person.\n", seat_name())
