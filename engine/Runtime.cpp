@@ -150,8 +150,28 @@ void Runtime::Frame() {
     Step(dt);
 }
 
+int Runtime::FramesDue(float step) {
+    const double now = WallSeconds();
+    if (lastFrame_ < 0) {
+        lastFrame_ = now;
+        return 1;
+    }
+    owed_ += std::clamp(now - lastFrame_, 0.0, 0.1);
+    lastFrame_ = now;
+    // A display at the step's own rate measures a little over or under it: a tenth of a step's
+    // slack keeps such a display at one frame each instead of now none, now two.
+    int due = 0;
+    while (owed_ > 0.9 * step) {
+        owed_ -= step;
+        ++due;
+    }
+    owed_ = std::max(owed_, -0.5 * step);
+    return due;
+}
+
 void Runtime::RestartFrameClock() {
     lastFrame_ = WallSeconds();
+    owed_ = 0;
 }
 
 }  // namespace engine

@@ -108,6 +108,9 @@ class Runtime {
     // One frame of the wall-clock time since the previous Frame (at most a tenth of a
     // second, so a stall or a hidden page does not jump); every frame loop runs this.
     void Frame();
+    // How many whole frames of `step` seconds the wall clock has run since the last call or
+    // Frame (at most a tenth of a second's worth): a loop with a fixed step plays that many.
+    int FramesDue(float step);
     // The next Frame counts from now: time spent away (minimised) is not played.
     void RestartFrameClock();
 
@@ -167,6 +170,7 @@ class Runtime {
     Runtime* outer_ = nullptr;
     uint64_t id_ = 0;
     double lastFrame_ = -1;
+    double owed_ = 0;  // wall time not yet played as fixed steps
     bool windowOpen_ = false;
     std::string windowError_;
     std::string dataDirError_;

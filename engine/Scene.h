@@ -56,6 +56,9 @@ class Scene {
     // Hooks run at a stage each frame, in the order added; returns a token.
     int AddSystem(FrameStage stage, std::function<void()> fn);
     void RemoveSystem(int token);
+    // Drops the part of a fixed step carried over from earlier frames, so the
+    // fixed steps fall on the same frames from here on whatever ran before.
+    void ResetFixedClock() { fixedAccumulator_ = 0; }
 
     // Thread-safe: runs `job` on the main thread at the start of the next frame.
     void Post(std::function<void()> job);

@@ -1,37 +1,38 @@
 #!/usr/bin/env bash
 # Seeded headless matches give the same results as the table below, which was
-# recorded by the build before the frame's hot paths were reworked (with the
-# seats as they stand now, two each side of a free middle): any change to what
+# recorded when every match got a generator of its own (seeded from the
+# game's), apart from the screens' draws, so that a match can be played again
+# (with the seats two each side of a free middle): any change to what
 # a match does (winner, outcome, drops or length) shows up here, and a change
 # meant to alter matches records the table again.
 source "$(dirname "$0")/support/cli.sh"
 
 expected="$tmp/expected.txt"
 cat > "$expected" <<'TABLE'
-seed 1 match 1: winner seat 2, player lost, drops 21, 55.47 s
-seed 1 match 2: winner seat 0, player won, drops 19, 47.33 s
-seed 2 match 1: winner seat 2, player lost, drops 20, 50.38 s
-seed 2 match 2: winner seat 3, player lost, drops 16, 40.57 s
-seed 3 match 1: winner seat 0, player won, drops 22, 56.60 s
-seed 3 match 2: winner seat 1, player lost, drops 18, 43.90 s
-seed 4 match 1: winner seat 1, player lost, drops 17, 47.33 s
-seed 4 match 2: winner seat 1, player lost, drops 19, 46.93 s
-seed 5 match 1: winner seat 1, player lost, drops 17, 44.58 s
-seed 5 match 2: winner seat 3, player lost, drops 20, 51.05 s
-seed 6 match 1: winner seat 0, player won, drops 14, 35.38 s
-seed 6 match 2: winner seat 0, player won, drops 17, 42.33 s
-seed 7 match 1: winner seat 2, player lost, drops 27, 70.63 s
-seed 7 match 2: winner seat 0, player won, drops 18, 45.28 s
-seed 8 match 1: winner seat 3, player lost, drops 21, 54.48 s
-seed 8 match 2: winner seat 2, player lost, drops 26, 62.95 s
-seed 9 match 1: winner seat 3, player lost, drops 17, 45.13 s
-seed 9 match 2: winner seat 3, player lost, drops 20, 50.58 s
-seed 10 match 1: winner seat 3, player lost, drops 8, 21.83 s
-seed 10 match 2: winner seat 0, player won, drops 8, 19.23 s
-seed 11 match 1: winner seat 1, player lost, drops 16, 42.15 s
-seed 11 match 2: winner seat 2, player lost, drops 18, 43.22 s
-seed 12 match 1: winner seat 0, player won, drops 13, 33.58 s
-seed 12 match 2: winner seat 0, player won, drops 19, 44.82 s
+seed 1 match 1: winner seat 0, player won, drops 21, 52.37 s
+seed 1 match 2: winner seat 0, player won, drops 12, 29.78 s
+seed 2 match 1: winner seat 0, player won, drops 24, 60.20 s
+seed 2 match 2: winner seat 3, player lost, drops 9, 23.28 s
+seed 3 match 1: winner seat 0, player won, drops 14, 36.28 s
+seed 3 match 2: winner seat 0, player won, drops 14, 34.95 s
+seed 4 match 1: winner seat 1, player lost, drops 16, 43.58 s
+seed 4 match 2: winner seat 0, player won, drops 28, 67.50 s
+seed 5 match 1: winner seat 2, player lost, drops 14, 36.65 s
+seed 5 match 2: winner seat 1, player lost, drops 16, 39.50 s
+seed 6 match 1: winner seat 2, player lost, drops 14, 37.57 s
+seed 6 match 2: winner seat 0, player won, drops 14, 34.25 s
+seed 7 match 1: winner seat 0, player won, drops 17, 44.18 s
+seed 7 match 2: winner seat 1, player lost, drops 16, 41.23 s
+seed 8 match 1: winner seat 3, player lost, drops 22, 54.05 s
+seed 8 match 2: winner seat 3, player lost, drops 18, 45.30 s
+seed 9 match 1: winner seat 2, player lost, drops 13, 35.28 s
+seed 9 match 2: winner seat 0, player won, drops 15, 39.80 s
+seed 10 match 1: winner seat 0, player won, drops 19, 48.25 s
+seed 10 match 2: winner seat 3, player lost, drops 15, 40.47 s
+seed 11 match 1: winner seat 0, player won, drops 22, 56.33 s
+seed 11 match 2: winner seat 0, player won, drops 20, 51.10 s
+seed 12 match 1: winner seat 1, player lost, drops 18, 46.05 s
+seed 12 match 2: winner seat 1, player lost, drops 20, 48.73 s
 TABLE
 
 got="$tmp/got.txt"

@@ -1046,6 +1046,15 @@ void Physics2D::Step(float dt) {
     s.stepping = false;
 }
 
+bool Physics2D::RestartEmptyWorld() {
+    Physics2DImpl& s = impl();
+    if (s.stepping || (s.world && s.world->GetBodyCount() > 0)) return false;
+    const Vector2 g = s.gravity;
+    s.ResetWorld();
+    s.gravity = g;
+    return true;
+}
+
 void Physics2D::Reset() {
     Physics2DImpl& s = impl();
     s.ResetWorld();

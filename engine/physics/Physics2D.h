@@ -416,6 +416,11 @@ class Physics2D {
     static void Step(float dt);
     // Destroys the world; components keep living but leave it (tests).
     static void Reset();
+    // With no body left in the world, starts a fresh one (settings kept), so
+    // the bodies that come next are numbered and paired the same whatever
+    // the world held before: a run repeats bit for bit. False, and nothing
+    // done, while bodies remain.
+    static bool RestartEmptyWorld();
 
     static int bodyCount();
     // The Box2D world, created on first use (for tools and benchmarks).

@@ -399,33 +399,62 @@ void Window::Present() {
     SDL_GL_SwapWindow(s.window);
 }
 
+namespace {
+// One display frame's worth of game frames: with no fixed step one frame of the wall
+// clock's time; with one, as many whole steps as the wall clock has run (none on some frames
+// of a fast display, two after a slow one), so game time keeps to the wall's and every frame
+// is the same length, as a replay needs. perFrame runs before each game frame. True if any
+// frame ran (there is a picture to show); quit is set when perFrame asks to stop.
+bool RunDueFrames(const std::function<bool()>& perFrame, float frameTime, bool& quit) {
+    Runtime& runtime = Runtime::Current();
+    const int due = frameTime > 0 ? runtime.FramesDue(frameTime) : 1;
+    for (int i = 0; i < due; ++i) {
+        if (perFrame && !perFrame()) {
+            quit = true;
+            return i > 0;
+        }
+        if (frameTime > 0)
+            runtime.Step(frameTime);
+        else
+            runtime.Frame();
+    }
+    return due > 0;
+}
+}  // namespace
+
 #ifdef __EMSCRIPTEN__
 // The browser calls us once per display frame; the call returns at once.
-void RunWindowLoop(const std::function<bool()>& perFrame) {
+void RunWindowLoop(const std::function<bool()>& perFrame, float frameTime) {
     struct Loop {
         std::function<bool()> perFrame;
+        float frameTime = 0;
     };
     Time::SetRealClock(true);
     static Loop* loop = nullptr;  // lives as long as the page: frames keep coming after we return
     delete loop;
-    loop = new Loop{perFrame};
+    loop = new Loop{perFrame, frameTime};
     Runtime::Current().RestartFrameClock();
     emscripten_cancel_main_loop();
     emscripten_set_main_loop_arg(
         [](void* arg) {
             auto& l = *static_cast<Loop*>(arg);
-            if (!Window::PumpEvents() || (l.perFrame && !l.perFrame())) {
+            if (!Window::PumpEvents()) {
                 emscripten_cancel_main_loop();
                 return;
             }
-            // A hidden tab gets no frames; the frame clamps the first one back.
-            Runtime::Current().Frame();
+            bool quit = false;
+            // A hidden tab gets no frames; the frame clock clamps the first one back.
+            if (!RunDueFrames(l.perFrame, l.frameTime, quit)) return;
+            if (quit) {
+                emscripten_cancel_main_loop();
+                return;
+            }
             Window::Present();
         },
         loop, 0, 0);
 }
 #else
-void RunWindowLoop(const std::function<bool()>& perFrame) {
+void RunWindowLoop(const std::function<bool()>& perFrame, float frameTime) {
     using Clock = std::chrono::steady_clock;
     Time::SetRealClock(true);
     Runtime& runtime = Runtime::Current();
@@ -440,9 +469,14 @@ void RunWindowLoop(const std::function<bool()>& perFrame) {
             continue;
         }
         if (held) AudioDevice::SetOutputHeld(held = false);
-        if (perFrame && !perFrame()) break;
         auto now = Clock::now();
-        runtime.Frame();
+        bool quit = false;
+        const bool drew = RunDueFrames(perFrame, frameTime, quit);
+        if (quit) break;
+        if (!drew) {
+            SDL_Delay(1);  // no frame due yet (a display faster than the game's step)
+            continue;
+        }
         Window::Present();
         // Without vsync (or offscreen) do not spin faster than a display would.
         if (!Window::vsync()) {

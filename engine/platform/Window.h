@@ -66,6 +66,9 @@ class Window {
 // In the browser build the page drives the frames: this returns at once and
 // the frames follow, one per display frame, for as long as the page lives
 // (so what `perFrame` uses must outlive the call).
-void RunWindowLoop(const std::function<bool()>& perFrame = {});
+// A `frameTime` above 0 makes every frame advance exactly that much, whatever
+// the wall clock did, so the frames repeat run after run (the frames still
+// come at the display's pace).
+void RunWindowLoop(const std::function<bool()>& perFrame = {}, float frameTime = 0);
 
 }  // namespace engine

@@ -16,6 +16,7 @@
 #include "game/GameLogic.h"
 #include "game/GameMain.h"
 #include "game/KovPlayBase.h"
+#include "game/Party.h"
 #include "game/PolyObjectRes.h"
 
 using Json = Automation::Json;
@@ -127,11 +128,17 @@ Json Automation::State() const {
         // Where a competitor is: its body, which moves between seat and centre.
         for (KovPlayBase* c : logic->Competitors()) {
             engine::Vector3 p = c->bodyRig ? c->bodyRig->position() : c->transform()->position();
-            competitors.push_back({{"index", c->Index()},
-                                   {"isPlayer", c->IsPlayer()},
-                                   {"status", ToString(c->status)},
-                                   {"x", p.x},
-                                   {"y", p.y}});
+            // In a party every person's seat is a player's; a bot is named by its seat.
+            const bool human = c->IsPlayer();
+            competitors.push_back(
+                {{"index", c->Index()},
+                 {"isPlayer", human},
+                 {"human", human},
+                 {"name", human ? Party::Name(c->Index()) : std::to_string(c->Index() + 1) + "号座电脑"},
+                 {"waitingReady", c->waitingReady},
+                 {"status", ToString(c->status)},
+                 {"x", p.x},
+                 {"y", p.y}});
         }
         if (logic->FactoryMgr)
             for (auto& ref : logic->FactoryMgr->PolyResFactory.ActiveList) {
@@ -145,6 +152,16 @@ Json Automation::State() const {
             }
     }
     s["competitors"] = competitors;
+    if (gm) {
+        s["party"] =
+            gm->party.On() ? Json{{"people", gm->party.people}, {"bots", gm->party.botsFill}} : Json();
+        s["replay"] = gm->Tape.Replaying() ? Json{{"frame", gm->Tape.Frame()},
+                                                  {"ended", gm->Tape.ReplayEnded()},
+                                                  {"same", gm->Tape.ReplaySame()},
+                                                  {"speed", gm->Tape.speed}}
+                                           : Json();
+        s["lastMatch"] = gm->Tape.Last().has_value();
+    }
     s["bricks"] = bricks;
     Json record = Json::object();
     if (gm) {

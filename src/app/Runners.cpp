@@ -162,11 +162,19 @@ int RunMatches(const Options& o) {
 
 int RunWindow(const Options& o, const FrameHook& before) {
     long framesLeft = o.frames ? *o.frames : -1;
-    engine::RunWindowLoop([&] {
-        if (PlayerQuit() || (framesLeft >= 0 && framesLeft-- == 0)) return false;
-        before();
-        return true;
-    });
+    // The game steps whole frames of 1/60 s: a match plays back in the window exactly as it was
+    // played. A replay at 2x runs one more frame before each shown one.
+    engine::RunWindowLoop(
+        [&] {
+            if (PlayerQuit() || (framesLeft >= 0 && framesLeft-- == 0)) return false;
+            if (GameMain* gm = GameMain::Ins; gm && gm->Tape.Replaying() && gm->Tape.speed == 2) {
+                before();
+                engine::Scene::Current().Step(Automation::kFrameTime);
+            }
+            before();
+            return true;
+        },
+        Automation::kFrameTime);
     return 0;
 }
 

@@ -63,9 +63,12 @@
 #include "screens/UIHall.h"
 #include "screens/UILevel.h"
 #include "screens/UIOver.h"
+#include "screens/UIParty.h"
+#include "screens/UIPartyOver.h"
 #include "screens/UIPause.h"
 #include "screens/UIPlay.h"
 #include "screens/UIQuit.h"
+#include "screens/UIReplay.h"
 #include "screens/UISettings.h"
 #include "screens/UIShowBox.h"
 #include "screens/UISimpleMsg.h"
@@ -136,6 +139,9 @@ void RegisterGameComponents() {
     engine::TypeRegistry::Register<UIQuit>("UIQuit");
     engine::TypeRegistry::Register<BackKey>("BackKey");
     engine::TypeRegistry::Register<BackgroundMusic>("BackgroundMusic");
+    engine::TypeRegistry::Register<UIParty>("UIParty");
+    engine::TypeRegistry::Register<UIPartyOver>("UIPartyOver");
+    engine::TypeRegistry::Register<UIReplay>("UIReplay");
 }
 
 namespace {

@@ -9,7 +9,7 @@
 using engine::PlayerPrefs;
 
 namespace {
-constexpr std::array<const char*, 19> kInfoNames = {"IsAgainGame",
+constexpr std::array<const char*, 20> kInfoNames = {"IsAgainGame",
                                                     "Music",
                                                     "Sound",
                                                     "Shake",
@@ -27,7 +27,8 @@ constexpr std::array<const char*, 19> kInfoNames = {"IsAgainGame",
                                                     "todayTurnPanNum",
                                                     "unlockProgress",
                                                     "isShowTip",
-                                                    "skinUnLockIndex"};
+                                                    "skinUnLockIndex",
+                                                    "PartyGames"};
 constexpr std::array<const char*, 8> kInfoStrNames = {
     "ownBoxs",   "ownSkin",          "MaxLevelPass", "MyNickName", "doubleGoldAllTime", "StartDoubleGoldTime",
     "todayData", "toUnLockBrickSkin"};

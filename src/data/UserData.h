@@ -32,7 +32,8 @@ enum class GameInfo : int {
     unlockProgress = 16,
     isShowTip = 17,
     skinUnLockIndex = 18,
-    Count = 19,
+    PartyGames = 19,  // party matches played on this phone; nothing else counts them
+    Count = 20,
 };
 
 enum class GameInfoStr : int {

@@ -8,6 +8,7 @@
 #include "engine/Log.h"
 #include "engine/Random.h"
 #include "engine/Texture.h"
+#include "game/GameLogic.h"
 #include "game/GameMain.h"
 #include "game/KovBot.h"
 #include "game/KovPlayer.h"
@@ -61,17 +62,19 @@ engine::GameObject* FactoryMgr::CreatSkin(int index) {
 std::vector<int> FactoryMgr::QualifyingRows(const KovPlayBase& host) const {
     std::vector<int> rows;
     if (!PolyPathCfg) return rows;
-    UserData& ud = UserData::Instance();
     GameMain* gm = GameMain::Ins;
     int upLevel = gm && gm->taskCfg ? gm->taskCfg->upLevel : 0;
-    int limit = SaturatingAdd(ud.Get(GameInfo::Grade), upLevel);
+    // The match's facts, not the record now: a replay draws as the match did.
+    GameLogic* logic = GameLogic::Current();
+    GameLogic::Facts now;
+    const GameLogic::Facts& facts = logic ? logic->facts : (now = GameLogic::CurrentFacts({}));
+    int limit = SaturatingAdd(facts.grade, upLevel);
     for (int row : polyIndexs) {
         if (row < 0 || row >= static_cast<int>(PolyPathCfg->polyStructs.size())) continue;
         const PolyStruct& s = PolyPathCfg->polyStructs[static_cast<size_t>(row)];
         bool ok;
         if (host.IsPlayer()) {
-            auto it = ud.ownBox.find(s.key);
-            ok = it != ud.ownBox.end() && it->second;
+            ok = facts.Owns(row);
         } else {
             ok = s.unLockLevel < limit;
         }
@@ -86,7 +89,7 @@ int FactoryMgr::DrawShape(const KovPlayBase& host) const {
     // draw and cannot run for ever.
     std::vector<int> rows = QualifyingRows(host);
     if (rows.empty()) return -1;
-    return rows[static_cast<size_t>(engine::Random::Range(0, static_cast<int>(rows.size())))];
+    return rows[static_cast<size_t>(GameLogic::RandomRange(0, static_cast<int>(rows.size())))];
 }
 
 PolyObjectRes* FactoryMgr::CreatCurrentPoly(KovPlayBase* host, int boxIndex) {

@@ -37,9 +37,52 @@ GameLogic* GameLogic::Current() {
     return GameMain::Ins ? GameMain::Ins->GameLogic.get() : nullptr;
 }
 
+int GameLogic::RandomRange(int lo, int hi) {
+    GameLogic* match = Current();
+    if (!match) return engine::Random::Range(lo, hi);
+    if (hi <= lo) return lo;
+    return std::uniform_int_distribution<int>(lo, hi - 1)(match->random);
+}
+
+float GameLogic::RandomRange(float lo, float hi) {
+    GameLogic* match = Current();
+    if (!match) return engine::Random::Range(lo, hi);
+    if (hi <= lo) return lo;
+    return std::uniform_real_distribution<float>(lo, hi)(match->random);
+}
+
+bool GameLogic::Facts::Owns(int row) const {
+    return std::find(ownedRows.begin(), ownedRows.end(), row) != ownedRows.end();
+}
+
+GameLogic::Facts GameLogic::CurrentFacts(const PartySetup& party) {
+    Facts f;
+    UserData& ud = UserData::Instance();
+    f.numGames = ud.Get(GameInfo::NumGames);
+    f.grade = ud.Get(GameInfo::Grade);
+    f.party = party;
+    GameMain* gm = GameMain::Ins;
+    if (gm && gm->polyPathCfg) {
+        const auto& rows = gm->polyPathCfg->polyStructs;
+        for (size_t i = 0; i < rows.size(); ++i) {
+            auto it = ud.ownBox.find(rows[i].key);
+            if (it != ud.ownBox.end() && it->second) f.ownedRows.push_back(static_cast<int>(i));
+        }
+    }
+    return f;
+}
+
 void GameLogic::OnEnter(const TaskStruct& task) {
     currentTaskCfg = task;
     FactoryMgr = std::make_unique<::FactoryMgr>();
+    FactoryMgr->polyIndexs = task.polyIndexs;
+    GameMain* gm = GameMain::Ins;
+    const MatchRecord* replay = gm ? gm->Tape.Replay() : nullptr;
+    if (!replay) {
+        facts = CurrentFacts({});
+        return;
+    }
+    facts = {replay->numGames, replay->grade, replay->ownedRows, replay->party, true};
 }
 
 void GameLogic::OnExit() {
@@ -67,12 +110,31 @@ void GameLogic::CreatPlayer() {
     if (p->bodyRig) p->bodyRig->set_position({0, 2, 0});
 }
 
+void GameLogic::RemakePlayer() {
+    if (!FactoryMgr) return;
+    if (KovPlayer* old = Player.get()) {
+        FactoryMgr->RemoveBot(old);
+        engine::DestroyImmediate(old->gameObject());
+    }
+    Player.reset();
+    CreatPlayer();
+    // The first match's lock holds from the start, before the new figure's first frame.
+    if (KovPlayer* p = Player.get(); p && facts.numGames == 0) p->isContral = false;
+}
+
 void GameLogic::CreatBots() {
     if (!FactoryMgr) return;
+    if (InParty()) {
+        // The people after the first take the next seats, the bots the rest.
+        for (int i = 1; i < facts.party.people; ++i)
+            if (KovPlayer* p = FactoryMgr->CreatPlayer()) p->ChangeSkin(-1);
+        for (int i = facts.party.people; i < facts.party.Seats(); ++i) FactoryMgr->CreatBot();
+        return;
+    }
     for (int i = 0; i < kBots; ++i) FactoryMgr->CreatBot();
     UserData& ud = UserData::Instance();
     GameMain* gm = GameMain::Ins;
-    int numGames = ud.Get(GameInfo::NumGames);
+    int numGames = facts.numGames;
     if (numGames == 0 || !gm || !gm->brickSkinCfg) return;
     int period = gm->brickSkinCfg->gamesNumShow;
     if (period == 0 || numGames % period != 0) return;
@@ -82,12 +144,12 @@ void GameLogic::CreatBots() {
     if (!anyBot) return;
     KovPlayBase* carrier = nullptr;
     while (!carrier) {
-        KovPlayBase* c =
-            list[static_cast<size_t>(engine::Random::Range(0, static_cast<int>(list.size())))].get();
+        KovPlayBase* c = list[static_cast<size_t>(RandomRange(0, static_cast<int>(list.size())))].get();
         if (c && !c->IsPlayer()) carrier = c;
     }
     int row = FindOfferRow();
-    if (row < 0) return;
+    // A replay draws the same carrier but offers nothing again.
+    if (row < 0 || facts.replay) return;
     std::string key = std::to_string(gm->brickSkinCfg->brickSkin[static_cast<size_t>(row)].key);
     ud.SeveInfo(GameInfo::skinUnLockIndex, row + 1, false);
     carrier->set_BrickSkinKey(key);
@@ -122,10 +184,12 @@ int GameLogic::FindOfferRow() const {
 void GameLogic::SetAllPlayerSeat() {
     if (!FactoryMgr || FactoryMgr->kovPlayBases.empty()) return;
     auto& list = FactoryMgr->kovPlayBases;
-    int numGames = UserData::Instance().Get(GameInfo::NumGames);
-    int first = numGames == 0 ? 0 : engine::Random::Range(0, static_cast<int>(list.size()));
+    int numGames = facts.numGames;
+    int first = numGames == 0 ? 0 : RandomRange(0, static_cast<int>(list.size()));
+    // The first match's control lock holds every person's seat until it ends.
     if (numGames == 0)
-        if (KovPlayer* p = Player.get()) p->StartCoroutine(p->enumerator());
+        for (auto& c : list)
+            if (auto* p = dynamic_cast<KovPlayer*>(c.get())) p->StartCoroutine(p->enumerator());
     // Copies: turning on and seating may not change the list, but a Ref keeps the
     // walk safe.
     std::vector<engine::Ref<KovPlayBase>> seats = list;
@@ -168,6 +232,24 @@ KovPlayer* GameLogic::LivePlayer() const {
     return nullptr;
 }
 
+KovPlayer* GameLogic::HumanWithTurn() const {
+    if (!InParty()) {
+        KovPlayer* p = LivePlayer();
+        return p && p->HasTheTurn() ? p : nullptr;
+    }
+    for (KovPlayBase* c : Competitors())
+        if (c->IsPlayer() && c->HasTheTurn() && !c->eliminated) return static_cast<KovPlayer*>(c);
+    return nullptr;
+}
+
+std::vector<int> GameLogic::Places() const {
+    std::vector<int> places;
+    for (KovPlayBase* c : Competitors())
+        if (!c->eliminated) places.push_back(c->Index());
+    for (auto it = outOrder.rbegin(); it != outOrder.rend(); ++it) places.push_back(*it);
+    return places;
+}
+
 std::vector<KovPlayBase*> GameLogic::Competitors() const {
     std::vector<KovPlayBase*> out;
     if (!FactoryMgr) return out;
@@ -189,19 +271,24 @@ engine::Routine GameLogic::IEOver() {
         b->SetMaterials(colour);
         co_await engine::Wait(kRecolourGap);
     }
-    // An eliminated player is still alive until the end of its frame; it did not
-    // win.
-    if (LivePlayer()) {
+    // A party ends with its last one standing, whoever it is; nobody's streak moves.
+    if (InParty()) {
+        if (GameMain::Ins && GameMain::Ins->GameStatus == Status::Play)
+            GameMain::Ins->SwitchToGameStatus(Status::OverLoading);
+    } else if (LivePlayer()) {
+        // An eliminated player is still alive until the end of its frame; it did not
+        // win.
         engine::PlayerPrefs::Transaction together;  // the result and the streak land together
         if (GameMain::Ins) GameMain::Ins->SwitchToGameStatus(Status::OverLoading);
         UserData& ud = UserData::Instance();
-        ud.SeveInfo(GameInfo::winNum, SaturatingAdd(ud.Get(GameInfo::winNum), 1), false);
+        if (!facts.replay) ud.SeveInfo(GameInfo::winNum, SaturatingAdd(ud.Get(GameInfo::winNum), 1), false);
         engine::Debug::Log("胜利");
     }
     victoryDone = true;
 }
 
 bool GameLogic::Decided() const {
+    if (InParty()) return Competitors().size() <= 1;
     return PlayerOut() || !LivePlayer() || Competitors().size() <= 1;
 }
 

@@ -16,7 +16,9 @@
 #include "engine/Prefab.h"
 #include "engine/Prefs.h"
 #include "engine/Screen.h"
+#include "engine/Time.h"
 #include "engine/TweenShortcuts.h"
+#include "engine/physics/Physics2D.h"
 #include "engine/render/Material.h"
 #include "engine/render/RenderSystem.h"
 #include "game/GameLogic.h"
@@ -86,6 +88,9 @@ void GameMain::Awake() {
     goldNum = -1;
     // A match the last run never finished is a loss, counted before the hall shows the record.
     UnfinishedMatch::Settle();
+    Tape.Attach();
+    Tape.LoadLast(taskCfg ? static_cast<int>(taskCfg->taskStructs.size()) : 0,
+                  polyPathCfg ? static_cast<int>(polyPathCfg->polyStructs.size()) : 0);
     SwitchToGameStatus(Status::Hall);
     StartCoroutine(StartUpRoutine());
     Debug::Log("GameMain: start-up done");
@@ -93,6 +98,7 @@ void GameMain::Awake() {
 
 void GameMain::OnDestroy() {
     if (Root == this) Root = nullptr;
+    Tape.Detach();
     if (Ins != this) return;
     Ins = nullptr;
 }
@@ -204,21 +210,46 @@ void GameMain::SwitchToGameStatus(Status status) {
 }
 
 void GameMain::EnterHall() {
-    if (GameLogic) engine::Destroy(GameLogic->MatchObject());
+    if (Tape.Queued()) Tape.TakeQueued();
+    // A replay and "再来一局" go on to the match with no hall between.
+    const bool passing = Tape.Replaying() || std::exchange(partyAgain, false);
+    if (!passing) {
+        party = {};
+        UIMgr->OpenUI("Assets/Resources/Game/UI/UIHall.prefab", true);
+    }
+    PrepareMatch();
+}
+
+void GameMain::PrepareMatch() {
+    // A hall's match left for a replay was never exited: its arena and figure go with it.
+    if (GameLogic) {
+        GameLogic->OnExit();
+        engine::Destroy(GameLogic->MatchObject());
+    }
     GameLogic.reset();
-    UIMgr->OpenUI("Assets/Resources/Game/UI/UIHall.prefab", true);
+    // Every match builds its pile in a world of its own: a replay then pairs its bricks as the match did.
+    if (!engine::Physics2D::RestartEmptyWorld())
+        Debug::Log("bodies left in the 2D world between matches", Debug::Detail::Fine);
     UserData& ud = UserData::Instance();
     int numGames = ud.Get(GameInfo::NumGames);
     Debug::Log(fmt::format("局数{}连胜{}", numGames, ud.Get(GameInfo::winNum)));
-    if (taskCfg) {
+    const MatchRecord* replay = Tape.Replay();
+    // Once per match count: a replay or a party between two matches does not move the arena on.
+    if (taskCfg && !replay && numGames != taskAdvancedAt_) {
         // With changeScreen 0 the remainder is NumGames itself, so the task never advances.
         int rem = taskCfg->changeScreen == 0 ? numGames : numGames % taskCfg->changeScreen;
-        if (numGames != 0 && rem == 0) taskCfg->SetCurrentTaskIndex(taskCfg->CurrentTaskIndex() + 1);
+        if (numGames != 0 && rem == 0) {
+            taskCfg->SetCurrentTaskIndex(taskCfg->CurrentTaskIndex() + 1);
+            taskAdvancedAt_ = numGames;
+        }
     }
     TweenCameraHome();
     GameLogic = engine::Ref<::GameLogic>(MatchFactory());
     static const TaskStruct noTask;
-    GameLogic->OnEnter(taskCfg ? taskCfg->GetCurrentTaskCfg() : noTask);
+    const TaskStruct& task = !taskCfg ? noTask
+                             : replay ? taskCfg->taskStructs[static_cast<size_t>(replay->task)]
+                                      : taskCfg->GetCurrentTaskCfg();
+    GameLogic->OnEnter(task);
     Debug::LogError("创建和初始化了GameLogic", Debug::Detail::Fine);
     GameLogic->CreatPlayer();
     GameLogic->CreatTask();
@@ -232,10 +263,18 @@ void GameMain::EnterHall() {
 }
 
 void GameMain::EnterPlay() {
-    ICMgr->SendKeyEvent("play");
-    UnfinishedMatch::Begin();
-    playwindow =
-        engine::Ref<engine::GameObject>(UIMgr->OpenUI("Assets/Resources/Game/UI/UIPlay.prefab", true));
+    const bool replay = Tape.Replaying();
+    ::GameLogic* logic = GameLogic.get();
+    // What the match reads from the record is fixed now (a replay brought its own).
+    if (logic && !replay) logic->facts = ::GameLogic::CurrentFacts(party);
+    const bool counted = !replay && !party.On();
+    if (counted) {
+        ICMgr->SendKeyEvent("play");
+        UnfinishedMatch::Begin();
+    }
+    playwindow = engine::Ref<engine::GameObject>(
+        UIMgr->OpenUI(replay ? kReplayBarPath : "Assets/Resources/Game/UI/UIPlay.prefab", true));
+    if (logic) Tape.BeginMatch(*logic);
     Debug::LogError("开始游戏了", Debug::Detail::Fine);
     // A start pressed while the camera is still on its way home: the seating's
     // widenings add to the current view, so it must be home first.
@@ -249,12 +288,22 @@ void GameMain::EnterPlay() {
                 t->GetChild(0)->GetChild(1)->set_localEulerAngles({0, 270, 0});
         GameLogic->DisablePlayerAnimation();
     }
-    getWinNumAward(UserData::Instance().Get(GameInfo::winNum));
+    if (counted) getWinNumAward(UserData::Instance().Get(GameInfo::winNum));
 }
 
 void GameMain::EnterOverLoading() {
     if (TimersCleared) TimersCleared();
     UserData& ud = UserData::Instance();
+    // A replay pays nothing and leaves its bar up; a party counts only itself and names its winner.
+    if (Tape.Replaying()) return;
+    if (party.On()) {
+        ud.SeveInfo(GameInfo::PartyGames, SaturatingAdd(ud.Get(GameInfo::PartyGames), 1), false);
+        ++resultMatch_;
+        UIMgr->OpenUI(kPartyResultPath, true);
+        if (playwindow) UIMgr->CloseUI(playwindow.get());
+        playwindow.reset();
+        return;
+    }
     ud.SeveInfo(GameInfo::NumGames, SaturatingAdd(ud.Get(GameInfo::NumGames), 1), false);
     paidResult.reset();
     if (SettleResult) SettleResult();
@@ -293,10 +342,44 @@ void GameMain::EnterOver() {
     paidResult.reset();
     ++resultMatch_;
     resultPending_ = false;
-    ICMgr->SendKeyEvent("gameOver");
-    ICMgr->OnMatchLeft();
+    if (!Tape.Replaying() && !party.On()) {
+        ICMgr->SendKeyEvent("gameOver");
+        ICMgr->OnMatchLeft();
+    }
+    Tape.EndMatch(GameLogic ? GameLogic.get() : nullptr);
     if (GameLogic) GameLogic->OnExit();
     CloseView();
+}
+
+bool GameMain::StartReplay(const MatchRecord& record) {
+    if (!taskCfg || record.task < 0 || record.task >= static_cast<int>(taskCfg->taskStructs.size()) ||
+        !record.finished)
+        return false;
+    if (GameStatus != Status::Hall && GameStatus != Status::OverLoading) return false;
+    Tape.Queue(record);
+    if (GameStatus == Status::Hall) {
+        Tape.TakeQueued();
+        PrepareMatch();
+    } else {
+        SwitchToGameStatus(Status::Over);  // on to a hall that passes straight to the replay
+    }
+    SwitchToGameStatus(Status::Play);
+    return true;
+}
+
+bool GameMain::ReplayThisMatch() {
+    if (GameStatus != Status::OverLoading || Tape.Replaying()) return false;
+    Tape.QueueAtEnd();
+    SwitchToGameStatus(Status::Over);
+    if (!Tape.Replaying()) return false;
+    SwitchToGameStatus(Status::Play);
+    return true;
+}
+
+void GameMain::ExitReplay() {
+    if (!Tape.Replaying()) return;
+    Tape.speed = 1;
+    SwitchToGameStatus(Status::Over);
 }
 
 void GameMain::getWinNumAward(int winNum) {

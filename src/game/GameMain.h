@@ -19,6 +19,8 @@
 #include "engine/Prefab.h"
 #include "engine/Tween.h"
 #include "engine/render/Material.h"
+#include "game/MatchTape.h"
+#include "game/Party.h"
 
 class GameBgControl;
 class GameLogic;
@@ -60,6 +62,8 @@ class GameMain : public engine::Component, public IGameRoot {
     // Width over height of the column the game is laid out in.
     static constexpr float kColumnAspect = 9.0f / 16.0f;
     static constexpr const char* AudioPath = "Assets/Resources/Game/Sound/{0}";
+    static constexpr const char* kReplayBarPath = "Assets/Resources/Game/UI/UIReplay.prefab";
+    static constexpr const char* kPartyResultPath = "Assets/Resources/Game/UI/UIPartyOver.prefab";
     static constexpr const char* ColorMaterialPath =
         "Assets/Resources/Game/Materials/ColorMaterial/{0} {1}.mat";
 
@@ -170,6 +174,21 @@ class GameMain : public engine::Component, public IGameRoot {
     // Gives up to three props for a win streak and shows one tip naming them.
     void getWinNumAward(int winNum);
 
+    // The coming match's party (set by the party window; none for an ordinary match). It stays
+    // for "再来一局" and goes when the hall opens.
+    PartySetup party;
+    // The next hall is skipped: the same party starts again at once.
+    bool partyAgain = false;
+    // Records every match and plays records back.
+    MatchTape Tape;
+    // Plays `record` from the start of its match: from the hall, or from a result window (leaving it
+    // first). False when it cannot be played here (another arena list, a match running).
+    bool StartReplay(const MatchRecord& record);
+    // Plays the match just decided again, from its result window.
+    bool ReplayThisMatch();
+    // Leaves a replay for the hall.
+    void ExitReplay();
+
     // Raised after each status's actions; lets tools and tests watch the flow.
     engine::Delegate<void(SBGameStatus::GameStatus)> OnStatusActionsDone;
 
@@ -182,6 +201,9 @@ class GameMain : public engine::Component, public IGameRoot {
   private:
     engine::Routine StartUpRoutine();
     void EnterHall();
+    // The match part of the hall: a fresh match of the current task (or the queued replay's).
+    void PrepareMatch();
+    int taskAdvancedAt_ = -1;  // the match count the arena last moved on at
     void EnterPlay();
     void EnterOverLoading();
     // Opens the result window in place of the HUD.

@@ -25,8 +25,8 @@ void KovBot::moveTarget() {
     offect = OffectFor(c);
     if (!bodyRig) return;
     engine::Vector3 target =
-        bodyRig->position() + engine::Vector3(engine::Random::Range(-offect, offect), 0, 0);
-    float d = engine::Random::Range(0.5f, 1.0f);
+        bodyRig->position() + engine::Vector3(GameLogic::RandomRange(-offect, offect), 0, 0);
+    float d = GameLogic::RandomRange(0.5f, 1.0f);
     engine::DOMove(bodyRig.get(), target, d);
     MonoBehavierExRoutines::Wait(this, d + kHangSeconds, [this] { ThrowObJ(); });
 }

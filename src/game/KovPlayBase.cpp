@@ -179,6 +179,8 @@ void KovPlayBase::TurnOn() {
     FactoryMgr* f = Factory();
     if (!f || f->CompetitorCount() < 2) return;
     status = PlayCtrStatus::TurnOning;
+    GameLogic* logic = GameLogic::Current();
+    waitingReady = IsPlayer() && logic && logic->InParty();
     throwPos = {0, CentreHeight(), 0};
     if (!bodyRig) return;
     engine::DOMove(bodyRig.get(), throwPos, kMoveToCentreSeconds)
@@ -232,13 +234,15 @@ void KovPlayBase::OnBeDestory() {
     GameLogic* match = GameLogic::Current();
     if (match && match->competitorOutEvent) match->competitorOutEvent(this);
     GameMain* gm = GameMain::Ins;
-    if (IsPlayer()) {
+    GameLogic* logic = GameLogic::Current();
+    if (logic) logic->outOrder.push_back(Index());
+    // A person out of a party only leaves the turn order: the rest play on.
+    if (IsPlayer() && !(logic && logic->InParty())) {
         engine::PlayerPrefs::Transaction together;  // the result and the streak land together
         if (gm) gm->SwitchToGameStatus(Status::OverLoading);
         engine::Debug::Log("失败");
-        UserData::Instance().SeveInfo(GameInfo::winNum, 0, false);
+        if (!(logic && logic->facts.replay)) UserData::Instance().SeveInfo(GameInfo::winNum, 0, false);
     }
-    GameLogic* logic = GameLogic::Current();
     if (logic && logic->FactoryMgr) logic->FactoryMgr->RemoveBot(this);
     if (logic) logic->UpdatyeSeatWhenPlayersDead();
     engine::Destroy(gameObject());

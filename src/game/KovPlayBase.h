@@ -74,6 +74,9 @@ class KovPlayBase : public engine::Component {
     // Set once the elimination has started, so a second fallen brick in the
     // same frame does not eliminate it again.
     bool eliminated = false;
+    // A person's turn in a party waits at the centre until "准备好了" (the
+    // phone changes hands).
+    bool waitingReady = false;
 
     template <class F>
     static void Reflect(F& f) {

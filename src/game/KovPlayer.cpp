@@ -30,13 +30,24 @@ FactoryMgr* Factory() {
 bool Playing() {
     return GameMain::Ins && GameMain::Ins->GameStatus == Status::Play;
 }
+// Matches played as the match saw it when it began (a replay sees the original's).
 int NumGames() {
-    return UserData::Instance().Get(GameInfo::NumGames);
+    GameLogic* logic = GameLogic::Current();
+    return logic ? logic->facts.numGames : UserData::Instance().Get(GameInfo::NumGames);
+}
+bool Replaying() {
+    GameLogic* logic = GameLogic::Current();
+    return logic && logic->facts.replay;
+}
+void Record(MatchRecord::Kind kind, float value) {
+    if (GameMain::Ins) GameMain::Ins->Tape.Record(kind, value);
 }
 void ShowTip(const std::string& text) {
     if (GameMain::Ins && GameMain::Ins->Tips) GameMain::Ins->Tips->ShowTip(text, 2.0f);
 }
 void UseStock(GameInfo stock) {
+    // A replay shows the props again; it does not use them up again.
+    if (Replaying()) return;
     UserData& ud = UserData::Instance();
     ud.SeveInfo(stock, ud.Get(stock) - 1, false);
 }
@@ -108,8 +119,21 @@ void KovPlayer::ChangeSkin(int index) {
     t->set_localScale({1, 1, 1});
 }
 
+bool KovPlayer::TakesJoystick() const {
+    if (!isContral || waitingReady) return false;
+    // In a party the joystick belongs to the person whose turn it is.
+    GameLogic* logic = GameLogic::Current();
+    return !(logic && logic->InParty()) || HasTheTurn();
+}
+
+void KovPlayer::Ready() {
+    if (!waitingReady) return;
+    waitingReady = false;
+    Record(MatchRecord::Kind::Ready, 0);
+}
+
 void KovPlayer::OnUpdateJoySticksBegin(bool obj) {
-    if (!isContral) return;
+    if (!TakesJoystick()) return;
     if (status != PlayCtrStatus::TurnOning) {
         // The tutorial cue follows the first press and release of the first match.
         if (aaa <= 1 && NumGames() == 0 && ShowTipEvent) ShowTipEvent(obj, true);
@@ -124,7 +148,7 @@ void KovPlayer::OnUpdateJoySticksBegin(bool obj) {
 }
 
 void KovPlayer::OnUpdateJoySticksHorizontal(float obj) {
-    if (!isContral || timer != -1 || status != PlayCtrStatus::TurnOn || !bodyRig) return;
+    if (!TakesJoystick() || timer != -1 || status != PlayCtrStatus::TurnOn || !bodyRig) return;
     bodyRig->set_position(orginPos + engine::Vector3(obj * kAimScale, 0, 0));
 }
 
@@ -205,8 +229,24 @@ void KovPlayer::Update() {
     engine::GameObject* hit = PickBrick();
     if (engine::Input::GetTouch(0).phase != engine::TouchPhase::Ended || !hit) return;
     engine::Debug::Log(hit->name());
+    DeleteBrick(hit);
+}
+
+void KovPlayer::DeleteBrick(engine::GameObject* hit) {
+    GameMain* gm = GameMain::Ins;
+    if (!gm || !hit) return;
     engine::Vector3 at = hit->transform()->position();
     FactoryMgr* f = Factory();
+    if (f) {
+        // Its place in the active list names it in the match's record; the replay deletes it a frame
+        // later, as the HUD's tap comes after the frame's physics.
+        const auto& list = f->PolyResFactory.ActiveList;
+        for (size_t i = 0; i < list.size(); ++i)
+            if (list[i].get() && list[i]->gameObject() == hit) {
+                gm->Tape.Record(MatchRecord::Kind::Delete, static_cast<float>(i), 1);
+                break;
+            }
+    }
     if (Playing() && f)
         if (auto* p = hit->GetComponent<PolyObjectRes>()) f->PolyResFactory.Recycle(p->ResPath, p);
     // The deleted brick leaves the highlight; it may come back from the pool as
@@ -234,15 +274,17 @@ void KovPlayer::SwapBrickInHand(int row, bool markDead) {
 void KovPlayer::ChooseBox(int index) {
     GameMain* gm = GameMain::Ins;
     if (!gm) return;
-    if (gm->chooseNum == 0) {
+    // A replay repeats what the match allowed, whatever is in stock now.
+    if (gm->chooseNum == 0 && !Replaying()) {
         ShowTip("本回合已达道具使用上限");
         return;
     }
-    if (UserData::Instance().Get(GameInfo::chooseBrick) <= 0) {
+    if (UserData::Instance().Get(GameInfo::chooseBrick) <= 0 && !Replaying()) {
         ShowTip("道具用完了");
         return;
     }
     if (!throwPolyObject || !Playing()) return;
+    Record(MatchRecord::Kind::Choose, static_cast<float>(index));
     SwapBrickInHand(index, true);
     gm->chooseNum -= 1;
     UseStock(GameInfo::chooseBrick);
@@ -259,18 +301,18 @@ void KovPlayer::ChangeBox() {
     // odds as drawing until one fits, but it always ends.
     std::vector<int> rows;
     int current = throwPolyObject->Index;
-    UserData& ud = UserData::Instance();
+    GameLogic* logic = GameLogic::Current();
     for (int row : f->polyIndexs) {
         if (row == current || !f->PolyPathCfg || row < 0 ||
             row >= static_cast<int>(f->PolyPathCfg->polyStructs.size()))
             continue;
-        auto it = ud.ownBox.find(f->PolyPathCfg->polyStructs[static_cast<size_t>(row)].key);
-        if (it != ud.ownBox.end() && it->second) rows.push_back(row);
+        if (logic && logic->facts.Owns(row)) rows.push_back(row);
     }
     // No other owned shape in this arena: nothing to change to, and nothing is
     // used up.
     if (rows.empty()) return;
-    randomIndex = rows[static_cast<size_t>(engine::Random::Range(0, static_cast<int>(rows.size())))];
+    Record(MatchRecord::Kind::Change, 0);
+    randomIndex = rows[static_cast<size_t>(GameLogic::RandomRange(0, static_cast<int>(rows.size())))];
     SwapBrickInHand(randomIndex, false);
     gm->changeNum -= 1;
     UseStock(GameInfo::changeBrick);

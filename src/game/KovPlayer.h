@@ -50,6 +50,11 @@ class KovPlayer : public KovPlayBase {
     void ChangeBox();
     engine::Routine enumerator();
 
+    // "准备好了": the person holding the phone takes the turn.
+    void Ready();
+    // Removes a dropped brick (delete mode's tap, or its replay).
+    void DeleteBrick(engine::GameObject* brick);
+
     void OnUpdateJoySticksBegin(bool obj);
     void OnUpdateJoySticksHorizontal(float obj);
 
@@ -66,6 +71,7 @@ class KovPlayer : public KovPlayBase {
     }
 
   private:
+    bool TakesJoystick() const;
     // Highlights the brick under the first touch; returns it (or nullptr).
     engine::GameObject* PickBrick();
     void SwapBrickInHand(int row, bool markDead);

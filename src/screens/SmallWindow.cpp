@@ -8,6 +8,7 @@
 #include "engine/Transform.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Selectable.h"
+#include "engine/ui/Text.h"
 #include "game/GameMain.h"
 
 engine::GameObject* SmallWindow::OpenPath(const char* path) {
@@ -24,6 +25,11 @@ engine::Button* SmallWindow::AddButton(engine::Transform* screen, const char* pa
     auto* b = g->GetComponent<engine::Button>();
     if (b) b->onClick.Add(g, std::move(onClick));
     return b;
+}
+
+void SmallWindow::SetCaption(engine::Transform* button, const std::string& caption) {
+    if (engine::Transform* label = button ? button->Find("Label") : nullptr)
+        if (auto* t = label->gameObject()->GetComponent<engine::Text>()) t->text = caption;
 }
 
 void SmallWindow::OnEnable() {

@@ -3,6 +3,7 @@
 // question). The veil darkens and the panel grows in with an ease-out in real
 // time, so they come in the same in a paused match, where game time stands still.
 #include <functional>
+#include <string>
 
 #include "engine/GameObject.h"
 #include "ui/KovUIBase.h"
@@ -19,6 +20,8 @@ class SmallWindow : public KovUIBase {
     // hall's settings) and calls `onClick` on its clicks; none when it is missing.
     static engine::Button* AddButton(engine::Transform* screen, const char* path,
                                      std::function<void()> onClick);
+    // Sets the text of a pill button's "Label".
+    static void SetCaption(engine::Transform* button, const std::string& caption);
 
   protected:
     // Opens `path` through the game root's window manager; the window as T, or none.

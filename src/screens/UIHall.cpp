@@ -24,6 +24,7 @@
 #include "screens/Progression.h"
 #include "screens/SkinItem.h"
 #include "screens/UIDial.h"
+#include "screens/UIParty.h"
 #include "screens/UISettings.h"
 #include "screens/UI_Tip.h"
 #include "ui/UITextureSprite.h"
@@ -52,6 +53,27 @@ void UIHall::Awake() {
         PlayClick();
         UISettings::Open();
     });
+    engine::Ref<UIHall> self(this);
+    SmallWindow::AddButton(transform(), UIParty::ButtonPath, [self] {
+        PlayClick();
+        if (self)
+            UIParty::Open([self] {
+                if (self) self->StartPlay();
+            });
+    });
+    // The last match (of this run, or kept from the one before) plays again from the hall.
+    GameMain* gm = GameMain::Ins;
+    if (gm && gm->Tape.Last())
+        if (engine::Button* replay = SmallWindow::AddButton(transform(), ReplayButtonPath, [self] {
+                PlayClick();
+                GameMain* gm = GameMain::Ins;
+                if (!self || !gm || !gm->Tape.Last() || gm->GameStatus != SBGameStatus::GameStatus::Hall)
+                    return;
+                const MatchRecord record = *gm->Tape.Last();
+                self->Close();
+                if (!gm->StartReplay(record)) UI_Tip::Create("无法回放上一局", 2);
+            }))
+            SmallWindow::SetCaption(replay->transform(), "上一局回放");
 }
 
 void UIHall::Start() {

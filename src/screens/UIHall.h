@@ -26,6 +26,7 @@ class GameJumpIcon;
 
 class UIHall : public KovUIBase {
   public:
+    static constexpr const char* ReplayButtonPath = "Assets/Resources/Game/UI/ReplayButton.prefab";
     static constexpr const char* Path = "Assets/Resources/Game/UI/UIHall.prefab";
     static constexpr const char* SkinPath = "Assets/Resources/Game/UI/UISkin.prefab";
     static constexpr const char* DialPath = "Assets/Resources/Game/UI/UIDial.prefab";

@@ -18,6 +18,7 @@
 #include "platform/Oppo_Banner.h"
 #include "screens/CrossPromotionIcon.h"
 #include "screens/Progression.h"
+#include "screens/SmallWindow.h"
 #include "ui/UITextureSprite.h"
 
 using Status = SBGameStatus::GameStatus;
@@ -55,6 +56,15 @@ void UIOver::Awake() {
     for (const std::string& file : spriteFiles) sprites.push_back(UITextureSprite::Load(file));
     PlaceNativeAd();
     Settle();
+    // The match just decided plays again; what it paid stays paid once.
+    engine::Ref<UIOver> self(this);
+    SmallWindow::AddButton(transform(), ReplayButtonPath, [self] {
+        if (!self || self->left_ || !GameMain::Ins) return;
+        PlayClick();
+        self->left_ = true;
+        self->Close();
+        GameMain::Ins->ReplayThisMatch();
+    });
 }
 
 void UIOver::SettleMatch() {

@@ -22,6 +22,7 @@ class GameJumpIcon;
 class UIOver : public KovUIBase {
   public:
     static constexpr const char* Path = " Assets/Resources/Game/UI/UIOver.prefab";
+    static constexpr const char* ReplayButtonPath = "Assets/Resources/Game/UI/ResultReplayButton.prefab";
     static constexpr float kInfoDelay = 1;
 
     // Pictures of a won prop: 0 change, 1 choose, 2 delete.

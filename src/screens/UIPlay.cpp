@@ -14,14 +14,17 @@
 #include "engine/render/LineRenderer.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransformUtility.h"
+#include "engine/ui/Text.h"
 #include "game/FactoryMgr.h"
 #include "game/GameLogic.h"
 #include "game/GameMain.h"
 #include "game/KovPlayer.h"
+#include "game/Party.h"
 #include "game/PlayerMovingRange.h"
 #include "game/PolyObjectRes.h"
 #include "platform/GameJumpIcon.h"
 #include "screens/CrossPromotionIcon.h"
+#include "screens/SmallWindow.h"
 #include "screens/UIPause.h"
 #include "screens/UI_Tip.h"
 
@@ -32,6 +35,13 @@ int Stock(GameInfo info) {
 
 engine::Vector3 BodyOf(KovPlayBase* c) {
     return c->bodyRig ? c->bodyRig->position() : c->transform()->position();
+}
+
+// A template's copy under `parent`, or none when the template is missing.
+engine::GameObject* PutIn(engine::Transform* parent, const char* path) {
+    engine::GameObject* g = engine::Assets::Exists(path) ? engine::Assets::InstantiatePrefab(path) : nullptr;
+    if (g) g->transform()->SetParent(parent, false);
+    return g;
 }
 
 void SetAlpha(engine::GameObject* g, float alpha) {
@@ -49,6 +59,7 @@ GameLogic* UIPlay::Match() {
 
 KovPlayer* UIPlay::Player() {
     GameLogic* match = Match();
+    if (match && match->InParty()) return match->HumanWithTurn();
     return match ? match->LivePlayer() : nullptr;
 }
 
@@ -119,6 +130,74 @@ void UIPlay::Start() {
     }
     Refresh();
     if (tip) tip->SetActive(false);
+    SetUpParty();
+}
+
+void UIPlay::SetUpParty() {
+    GameLogic* match = Match();
+    if (!match || !match->InParty()) return;
+    // Friends' matches use none of the owner's props.
+    for (engine::Button* button : gameObject()->GetComponentsInChildren<engine::Button>(true)) {
+        const std::string& name = button->gameObject()->name();
+        if (name == "deleBoxBtn" || name == "changeBoxBtn" || name == "chooseBoxBtn")
+            button->gameObject()->SetActive(false);
+    }
+    if (lunLiu)
+        if (engine::Transform* pill = lunLiu->transform()->parent()) pill->gameObject()->SetActive(true);
+    if ((turnBanner_ = PutIn(transform(), TurnBannerPath))) turnBanner_->SetActive(false);
+    if (engine::Transform* t = turnBanner_ ? turnBanner_->transform()->Find("ReadyBtn") : nullptr)
+        if (auto* b = t->gameObject()->GetComponent<engine::Button>())
+            b->onClick.Add(this, [this] {
+                PlayClick();
+                if (KovPlayer* person = Player(); person && TakesInput()) person->Ready();
+            });
+    for (KovPlayBase* c : match->Competitors()) {
+        engine::GameObject* g = c->IsPlayer() ? PutIn(transform(), SeatNamePath) : nullptr;
+        if (!g) continue;
+        if (engine::Transform* l = g->transform()->Find("Label"))
+            if (auto* t = l->gameObject()->GetComponent<engine::Text>()) {
+                t->text = Party::Name(c->Index());
+                engine::Color::FromHex(Party::SeatColour(c->Index()), t->color);
+            }
+        seatNames_.emplace_back(engine::Ref<KovPlayBase>(c),
+                                engine::Ref<engine::RectTransform>(engine::RectTransform::Of(g)));
+    }
+}
+
+void UIPlay::ShowParty() {
+    GameLogic* match = Match();
+    if (!match || !match->InParty()) return;
+    KovPlayer* person = decided_ ? nullptr : match->HumanWithTurn();
+    const bool waiting = person && person->waitingReady;
+    if (engine::GameObject* banner = turnBanner_.get()) {
+        if (banner->activeSelf() != waiting) banner->SetActive(waiting);
+        if (waiting)
+            if (engine::Transform* who = banner->transform()->Find("Who"))
+                if (auto* t = who->gameObject()->GetComponent<engine::Text>()) {
+                    t->text = "轮到" + Party::Name(person->Index());
+                    engine::Color::FromHex(Party::SeatColour(person->Index()), t->color);
+                }
+    }
+    // The turn label names whoever has the turn, in that seat's colour.
+    if (lunLiu && !decided_) {
+        KovPlayBase* active = nullptr;
+        for (KovPlayBase* c : match->Competitors())
+            if (c->HasTheTurn() && !c->eliminated) active = c;
+        if (active) {
+            lunLiu->text = active->IsPlayer() ? "轮到" + Party::Name(active->Index())
+                                              : "轮到" + std::to_string(active->Index() + 1) + "号座电脑";
+            engine::Color::FromHex(active->IsPlayer() ? Party::SeatColour(active->Index()) : "#4A3B6B",
+                                   lunLiu->color);
+        }
+    }
+    for (auto& [who, name] : seatNames_) {
+        if (!name) continue;
+        KovPlayBase* c = who.get();
+        engine::Vector2 at;
+        const bool shown = c && !c->eliminated && ToLocal(BodyOf(c) + engine::Vector3(0, kNameRise, 0), at);
+        if (name->gameObject()->activeSelf() != shown) name->gameObject()->SetActive(shown);
+        if (shown) name->set_anchoredPosition(at);
+    }
 }
 
 void UIPlay::OnClose() {
@@ -240,6 +319,8 @@ void UIPlay::OnShowTips(bool isShow) {
 
 void UIPlay::OnShowLunLiu(bool isMe) {
     if (!lunLiu) return;
+    // A party's label is drawn every frame by ShowParty.
+    if (GameLogic* match = Match(); match && match->InParty()) return;
     // Seasoned players lose the label for the rest of the match, its pill with it: the turn
     // marker over the seats still says whose turn it is.
     if (Stock(GameInfo::NumGames) > 3) {
@@ -353,5 +434,6 @@ void UIPlay::Update() {
     ShowDeleteMode(player);
     ShowControlLock(player);
     ShowTurnMarker();
+    ShowParty();
     CrossPromotionIcon::Update(games, showOtherGame.get(), iconTimer);
 }

@@ -31,6 +31,9 @@ class UIPlay : public KovUIBase {
     static constexpr float kOutSeconds = 1.5f;  // "出局" stays over the seat, then fades
     static constexpr float kLockedJoystickAlpha = 0.35f;
     static constexpr float kMarkerRise = 0.9f;  // world units over a competitor's body
+    static constexpr float kNameRise = 1.5f;    // a person's name over the seat
+    static constexpr const char* TurnBannerPath = "Assets/Resources/Game/UI/TurnBanner.prefab";
+    static constexpr const char* SeatNamePath = "Assets/Resources/Game/UI/SeatName.prefab";
 
     engine::Ref<JoysticksPanel> joysticksPanel;
     // Remaining delete, change and choose props, in that order.
@@ -113,6 +116,12 @@ class UIPlay : public KovUIBase {
     void ShowControlLock(KovPlayer* player);
     void ShowTurnMarker();
     void LockWhenDecided();
+    // A party: no props, the turn label and the names in the seats' colours, and the banner a
+    // person's turn waits behind until "准备好了".
+    void SetUpParty();
+    void ShowParty();
+    engine::Ref<engine::GameObject> turnBanner_;
+    std::vector<std::pair<engine::Ref<KovPlayBase>, engine::Ref<engine::RectTransform>>> seatNames_;
     engine::Ref<engine::CanvasGroup> joystickGroup_;
     engine::Ref<engine::CanvasGroup> hudGroup_;
     std::vector<engine::Ref<engine::RectTransform>> marks_;

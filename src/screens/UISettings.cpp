@@ -39,9 +39,12 @@ void UISettings::Update() {
 }
 
 void UISettings::Draw(const Row& row) {
-    engine::Transform* track = transform()->Find(std::string("Panel/") + row.name + "/Track");
+    DrawSwitch(transform()->Find(std::string("Panel/") + row.name + "/Track"), row.shown);
+}
+
+void UISettings::DrawSwitch(engine::Transform* track, float shown) {
     if (!track) return;
-    const float t = row.shown;
+    const float t = shown;
     const float eased = 1 - (1 - t) * (1 - t);
     if (auto* img = track->gameObject()->GetComponent<engine::Image>())
         img->color = engine::Color::Lerp(kOff, kOn, eased);

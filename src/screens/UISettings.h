@@ -17,6 +17,8 @@ class UISettings : public SmallWindow {
     static constexpr float kKnobOffset = 50;  // knob centre from the pill's centre, reference pixels
 
     static UISettings* Open();
+    // Draws a sliding pill ("Track" with its "Knob" and "State") at `shown` (0 off, 1 on).
+    static void DrawSwitch(engine::Transform* track, float shown);
 
     // Over the pause window too.
     ::KwBasic::UI::UIType UIType() const override { return ::KwBasic::UI::UIType::DisplayUI; }

@@ -346,6 +346,9 @@ TEST_F(MatchPlayerTest, PlayStopsTheIdleAnimation) {
     ASSERT_TRUE(anim);
     EXPECT_TRUE(anim->enabled());
     Play();
+    // The match makes the figure again, as the hall first made it.
+    anim = Player()->GetComponent<IdleSway>();
+    ASSERT_TRUE(anim);
     EXPECT_FALSE(anim->enabled());
 }
 

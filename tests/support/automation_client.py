@@ -100,6 +100,19 @@ class Game:
         """A tap on the centre of the active UI object `name`; the tap's answer (`hit`)."""
         return self.ask({"cmd": "click", "name": name})
 
+    def text_rect(self, text):
+        """The screen rectangle of the topmost visible text that reads `text`, or None."""
+        items = self.ask({"cmd": "texts"})["items"]
+        return next((i["rect"] for i in items if i["text"] == text), None)
+
+    def click_text(self, text):
+        """A tap on the visible text `text` (a button's caption), as a person finds the button."""
+        r = self.text_rect(text)
+        if r is None:
+            sys.exit("FAIL no text %r on screen: %s" % (text, self.texts()))
+        x, y = middle(r)
+        return self.ask({"cmd": "tap", "x": x, "y": y})
+
     def state(self):
         return self.ask({"cmd": "state"})
 
