@@ -1,5 +1,6 @@
 #include "screens/UIPlay.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -436,4 +437,35 @@ void UIPlay::Update() {
     ShowTurnMarker();
     ShowParty();
     CrossPromotionIcon::Update(games, showOtherGame.get(), iconTimer);
+}
+
+void UIPlay::KeepInSight(std::vector<engine::Rect>& out) const {
+    engine::Camera* cam = engine::Camera::main();
+    ::GameLogic* match = ::GameLogic::Current();
+    if (!cam || !match) return;
+    // The screen box around world point c, half size (hx, hy).
+    auto box = [cam](engine::Vector3 c, float hx, float hy) {
+        engine::Vector2 mn{1e30f, 1e30f}, mx{-1e30f, -1e30f};
+        for (float dx : {-hx, hx})
+            for (float dy : {-hy, hy}) {
+                engine::Vector3 s = cam->WorldToScreenPoint(c + engine::Vector3(dx, dy, 0));
+                mn = {std::min(mn.x, s.x), std::min(mn.y, s.y)};
+                mx = {std::max(mx.x, s.x), std::max(mx.y, s.y)};
+            }
+        return engine::Rect::MinMax(mn, mx);
+    };
+    for (KovPlayBase* c : match->Competitors()) {
+        if (c->status != PlayCtrStatus::TurnOn || !c->bodyRig) continue;
+        const engine::Vector3 body = c->bodyRig->position();
+        out.push_back(box(body, 0.6f, 0.65f));
+        if (c->throwPoint) {
+            engine::Rect rope = box(body, 0.05f, 0.05f);
+            engine::Rect end = box(c->throwPoint->position(), 0.05f, 0.05f);
+            out.push_back(
+                engine::Rect::MinMax({std::min(rope.x, end.x), std::min(rope.y, end.y)},
+                                     {std::max(rope.xMax(), end.xMax()), std::max(rope.yMax(), end.yMax())}));
+        }
+        if (PolyObjectRes* held = c->throwPolyObject.get())
+            out.push_back(box(held->transform()->position(), 0.75f, 0.75f));
+    }
 }

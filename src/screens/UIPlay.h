@@ -64,6 +64,8 @@ class UIPlay : public KovUIBase {
     void Update() override;
     void OnClose() override;
     void OnButtonClickCallBack(const std::string& buttonName, engine::Button* button) override;
+    // The competitor with the turn, its rope and the brick it holds.
+    void KeepInSight(std::vector<engine::Rect>& out) const override;
 
     void Refresh();
     void regain() { isControl = true; }

@@ -29,7 +29,7 @@ bool Overlap(const engine::Rect& a, const engine::Rect& b) {
 }
 
 // The window on top of the others (below the tips' own layer): the one the player looks at.
-const engine::GameObject* TopWindow() {
+const KwBasic::UI::UIBase* TopWindow() {
     auto* mgr = GameMain::Ins ? dynamic_cast<KwBasic::UI::UIMgr*>(GameMain::Ins->UIMgr.get()) : nullptr;
     if (!mgr) return nullptr;
     const KwBasic::UI::UIBase* top = nullptr;
@@ -42,14 +42,16 @@ const engine::GameObject* TopWindow() {
             continue;
         if (!top || order(w) > order(top)) top = w;
     }
-    return top ? top->gameObject() : nullptr;
+    return top;
 }
 
 // What a tip must leave visible on that window: buttons, titles and the result's medal.
 std::vector<engine::Rect> Guarded() {
     std::vector<engine::Rect> out;
-    const engine::GameObject* window = TopWindow();
-    if (!window) return out;
+    const KwBasic::UI::UIBase* top = TopWindow();
+    if (!top) return out;
+    top->KeepInSight(out);
+    const engine::GameObject* window = top->gameObject();
     auto keep = [&](engine::GameObject* g) {
         engine::Rect r = engine::RectTransformUtility::ScreenRect(engine::RectTransform::Of(g));
         if (r.width > 1 && r.height > 1) out.push_back(r);
@@ -79,14 +81,24 @@ float UI_Tip::ClearBand() {
         float risePixels = at.height * kRise / std::max(lane->sizeDelta().y, 1.0f);
         return engine::Rect(at.x, at.y - risePixels, at.width, at.height + risePixels);
     };
-    for (float drop = 0;; drop += kLaneStep) {
-        lane->set_anchoredPosition({home.x, home.y - drop});
-        engine::Rect r = way();
-        if (r.yMax() > bottom) break;
-        bool clear = true;
-        for (const engine::Rect& g : guarded)
-            if (Overlap(r, g)) clear = false;
-        if (clear) return drop;
+    // The nearest clear place, down or up from the template's (down first: the top holds the
+    // windows' titles); a way off the screen on one side ends the search that side.
+    bool downOpen = true, upOpen = true;
+    for (float step = 0; downOpen || upOpen; step += kLaneStep) {
+        for (float drop : {step, -step}) {
+            bool& open = drop >= 0 ? downOpen : upOpen;
+            if (!open || (step == 0 && drop < 0)) continue;
+            lane->set_anchoredPosition({home.x, home.y - drop});
+            engine::Rect r = way();
+            if (r.yMax() > bottom || r.y < 0) {
+                open = false;
+                continue;
+            }
+            bool clear = true;
+            for (const engine::Rect& g : guarded)
+                if (Overlap(r, g)) clear = false;
+            if (clear) return drop;
+        }
     }
     // Nowhere clear on this screen: the template's place.
     lane->set_anchoredPosition(home);

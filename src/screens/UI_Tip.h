@@ -26,8 +26,10 @@ class UI_Tip : public KovUIBase {
 
     ::KwBasic::UI::UIType UIType() const override { return ::KwBasic::UI::UIType::TopUI; }
     void Start() override;
+    // What it must leave in sight moves (the turn passes, the camera draws back): it moves too.
+    void LateUpdate() override { ClearBand(); }
     void OnButtonClickCallBack(const std::string&, engine::Button*) override {}
-    // Moves the lane down, from where the template puts it, until the bubble's way up covers
+    // Moves the lane, from where it is, down or up the least until the bubble's way up covers
     // no button, title or medal of the windows on screen. Returns the lane's move.
     float ClearBand();
 

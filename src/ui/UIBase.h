@@ -3,9 +3,11 @@
 // window manager tracks by its id.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/Component.h"
 #include "engine/Delegate.h"
+#include "engine/ui/RectTransform.h"
 #include "ui/UIType.h"
 
 namespace KwBasic::UI {
@@ -32,6 +34,9 @@ class UIBase : public engine::Component {
     virtual int CloseType() const { return 0; }
     // Overrides call the base first.
     virtual void OnClose();
+    // Screen rects (pixels, top left) a tip over this window must leave in sight besides its
+    // buttons and titles: what the player watches in it.
+    virtual void KeepInSight(std::vector<engine::Rect>&) const {}
 
     void Init(UIMgr* m) { mgr = m; }
     // Closes through the manager. A window no manager opened closes itself:
