@@ -2,10 +2,10 @@
 
 #include <fmt/format.h>
 
-#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -13,6 +13,17 @@
 #include "engine/Prefs.h"
 
 namespace {
+// A float's bits and back (the browser's library has no std::bit_cast yet).
+uint32_t BitsOf(float f) {
+    uint32_t bits;
+    std::memcpy(&bits, &f, sizeof bits);
+    return bits;
+}
+float FloatOf(uint32_t bits) {
+    float f;
+    std::memcpy(&f, &bits, sizeof f);
+    return f;
+}
 constexpr std::string_view kMagic = "stackgame-replay 1";
 
 bool Fail(std::string* why, std::string text) {
@@ -41,13 +52,13 @@ std::vector<std::string_view> Split(std::string_view line) {
 }
 
 std::string FloatBits(float f) {
-    return fmt::format("{:08x}", std::bit_cast<uint32_t>(f));
+    return fmt::format("{:08x}", BitsOf(f));
 }
 
 bool ParseFloatBits(std::string_view s, float& out) {
     uint32_t bits = 0;
     if (s.size() != 8 || !Number(s, bits, 16)) return false;
-    out = std::bit_cast<float>(bits);
+    out = FloatOf(bits);
     // A stored offset is a finite number; anything else is not ours.
     return std::isfinite(out);
 }
@@ -61,7 +72,7 @@ void BitHash::Add(uint32_t v) {
 }
 
 void BitHash::Add(float f) {
-    Add(std::bit_cast<uint32_t>(f));
+    Add(BitsOf(f));
 }
 
 std::string MatchRecord::Encode() const {
