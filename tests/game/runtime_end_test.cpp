@@ -7,6 +7,7 @@
 #include <string>
 #include <thread>
 
+#include "ads/ADMgr.h"
 #include "ads/MSynchronizationContext.h"
 #include "core/EventDispatch.h"
 #include "data/GameConfigs.h"
@@ -101,6 +102,13 @@ const Case kCases[] = {
      [](Carry&) { return OppoSDK::Existing() != nullptr; }},
     {"a banner on screen", [](Carry&) { Oppo_Banner::LastClose = false; },
      [](Carry&) { return !Oppo_Banner::LastClose; }},
+    {"a plugged-in ad network",
+     [](Carry&) {
+         KwBasic::AD::ADMgr::RegisterManager("KwBasic.AD.ADMgr_TopOn",
+                                             [] { return std::make_unique<KwBasic::AD::ADMgr>(); });
+         ASSERT_NE(KwBasic::AD::ADMgr::Creat(KwBasic::AD::ADMgrType::TopOn), nullptr);
+     },
+     [](Carry&) { return KwBasic::AD::ADMgr::Creat(KwBasic::AD::ADMgrType::TopOn) != nullptr; }},
     {"a replaced clock", [](Carry&) { Progression::Now = [] { return std::time_t{42}; }; },
      [](Carry&) { return Progression::Now() == 42; }},
 };
