@@ -9,6 +9,7 @@
 
 #include "ads/ADMgr.h"
 #include "ads/MSynchronizationContext.h"
+#include "core/DevKeys.h"
 #include "core/EventDispatch.h"
 #include "data/GameConfigs.h"
 #include "data/UserData.h"
@@ -109,6 +110,8 @@ const Case kCases[] = {
          ASSERT_NE(KwBasic::AD::ADMgr::Creat(KwBasic::AD::ADMgrType::TopOn), nullptr);
      },
      [](Carry&) { return KwBasic::AD::ADMgr::Creat(KwBasic::AD::ADMgrType::TopOn) != nullptr; }},
+    {"the development keys switched over", [](Carry&) { DevKeys::Enabled() = !DevKeys::kBuildDefault; },
+     [](Carry&) { return DevKeys::Enabled() != DevKeys::kBuildDefault; }},
     {"a replaced clock", [](Carry&) { Progression::Now = [] { return std::time_t{42}; }; },
      [](Carry&) { return Progression::Now() == 42; }},
 };
