@@ -17,6 +17,7 @@
 #include "engine/Scene.h"
 #include "game/GameMain.h"
 #include "game/QuitRequest.h"
+#include "net/NetSettings.h"
 #include "platform/OppoSDK.h"
 #include "platform/Oppo_Banner.h"
 #include "screens/FlyGold.h"
@@ -112,6 +113,8 @@ const Case kCases[] = {
      [](Carry&) { return KwBasic::AD::ADMgr::Creat(KwBasic::AD::ADMgrType::TopOn) != nullptr; }},
     {"the development keys switched over", [](Carry&) { DevKeys::Enabled() = !DevKeys::kBuildDefault; },
      [](Carry&) { return DevKeys::Enabled() != DevKeys::kBuildDefault; }},
+    {"a failure logged once", [](Carry&) { ASSERT_TRUE(LogFailureOnce("rank", "no server")); },
+     [](Carry&) { return !LogFailureOnce("rank", "no server"); }},
     {"a replaced clock", [](Carry&) { Progression::Now = [] { return std::time_t{42}; }; },
      [](Carry&) { return Progression::Now() == 42; }},
 };
