@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/quiet_console.h"
 #include "support/runtime_test.h"
 #include "support/scratch_dir.h"
 
@@ -35,23 +36,20 @@ std::ostream& operator<<(std::ostream& os, const Captured& c) {
 class LogCapture {
   public:
     LogCapture() {
-        engine::Debug::SetConsoleEnabled(false);
         token_ =
             engine::Debug::AddLogHandler([this](const std::string& c, const std::string&, engine::LogType t) {
                 std::lock_guard lock(mutex_);
                 lines_.push_back({c, t});
             });
     }
-    ~LogCapture() {
-        engine::Debug::RemoveLogHandler(token_);
-        engine::Debug::SetConsoleEnabled(true);
-    }
+    ~LogCapture() { engine::Debug::RemoveLogHandler(token_); }
     std::vector<Captured> Take() {
         std::lock_guard lock(mutex_);
         return std::exchange(lines_, {});
     }
 
   private:
+    testsupport::QuietConsole quiet_;
     int token_;
     std::mutex mutex_;
     std::vector<Captured> lines_;

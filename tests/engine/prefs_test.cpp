@@ -90,7 +90,6 @@ class PrefsTest : public testsupport::RuntimeTest {
         PlayerPrefs::Close();
         PlayerPrefs::SetOptions({});
         Debug::RemoveLogHandler(token_);
-        Debug::SetConsoleEnabled(true);
     }
 
     std::vector<std::string> Errors() {
