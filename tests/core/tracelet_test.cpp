@@ -20,6 +20,7 @@
 #include "support/quiet_console.h"
 #include "support/runtime_test.h"
 #include "support/scratch_dir.h"
+#include "support/trace_channels.h"
 
 namespace {
 
@@ -60,16 +61,12 @@ constexpr uint32_t kTopBit = 2147483648u;
 class TraceletTest : public testsupport::RuntimeTest {
   protected:
     void SetUp() override {
-        Tracelet::SetLogActive(LogHelper::NOLOG);
         Tracelet::AddKeyInfo(LogHelper::TMO, "tmo");
         Tracelet::AddKeyInfo(LogHelper::KVE, "kve");
         Tracelet::AddKeyInfo(LogHelper::ZAD, "zad");
         Tracelet::AddKeyInfo(LogHelper::Net, "net");
     }
-    void TearDown() override {
-        Tracelet::SetLogActive(LogHelper::NOLOG);
-        Tracelet::SafeReleaseWriteOut();
-    }
+    testsupport::TraceChannels channels_{LogHelper::NOLOG};
     LogCapture capture;
 };
 
