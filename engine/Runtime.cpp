@@ -41,6 +41,9 @@ Runtime::Runtime(Options options) : options_(std::move(options)), random_(option
         else
             Assets::AddRoot(options_.assetRoots[i]);
     }
+    // The store may be called from any thread: its state is made here, on this one, before any
+    // other thread can be first to make it.
+    PlayerPrefs::IsOpen();
     if (!options_.dataDir.empty()) OpenDataDir();
     // A game whose data folder is in use elsewhere does not start: nothing more is opened.
     if (!dataDirError_.empty()) return;

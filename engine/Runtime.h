@@ -12,9 +12,11 @@
 // with no runtime made (tools, a bare test) gets a process default, made on
 // first use and kept for the process.
 //
-// What stays process-wide on purpose: the component type registry and the
-// asset loader and record registries (configuration made once, not state),
-// and the log.
+// Also ending with a runtime: what the renderer was handed (the draw-list
+// providers, the default font) and the game's runtime-locals
+// (engine/RuntimeLocal.h). What stays process-wide on purpose: the component
+// type registry and the asset loader and record registries (configuration
+// made once, not state), and the log with its console switch.
 #include <cstdint>
 #include <functional>
 #include <memory>

@@ -1,5 +1,7 @@
 #include "engine/render/DrawList.h"
 
+#include "engine/RuntimeLocal.h"
+
 namespace engine {
 
 void DrawList::Append(const std::vector<UIVertex>& verts, const std::vector<uint32_t>& tris,
@@ -28,27 +30,27 @@ void DrawList::Append(const std::vector<UIVertex>& verts, const std::vector<uint
 }
 
 namespace {
-DrawLists::Provider& MainProvider() {
-    static DrawLists::Provider p;
-    return p;
-}
-DrawLists::Provider& OverlayProvider() {
-    static DrawLists::Provider p;
-    return p;
-}
+// Per runtime: a provider points into what its runtime made (canvases, textures).
+struct Providers {
+    DrawLists::Provider main;
+    DrawLists::Provider overlay;
+};
+RuntimeLocal<Providers> g_providers;
 }  // namespace
 
 void DrawLists::SetProvider(Provider provider) {
-    MainProvider() = std::move(provider);
+    g_providers.Get().main = std::move(provider);
 }
 void DrawLists::SetOverlayProvider(Provider provider) {
-    OverlayProvider() = std::move(provider);
+    g_providers.Get().overlay = std::move(provider);
 }
 
 void DrawLists::Collect(std::vector<const DrawList*>& out) {
     out.clear();
-    if (MainProvider()) MainProvider()(out);
-    if (OverlayProvider()) OverlayProvider()(out);
+    const Providers* p = g_providers.Find();
+    if (!p) return;
+    if (p->main) p->main(out);
+    if (p->overlay) p->overlay(out);
 }
 
 }  // namespace engine

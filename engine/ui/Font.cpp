@@ -8,6 +8,7 @@
 
 #include "engine/Files.h"
 #include "engine/Log.h"
+#include "engine/RuntimeLocal.h"
 
 namespace engine {
 
@@ -32,14 +33,19 @@ uint64_t GlyphKey(char32_t c, int px, int outline) {
            (static_cast<uint64_t>(outline) << 40);
 }
 
+// The default font holds glyph textures of its runtime's renderer: it ends with that runtime.
+struct DefaultFont {
+    std::shared_ptr<Font> font;
+    bool gaveUp = false;  // looked everywhere already
+};
+RuntimeLocal<DefaultFont> g_default;
+
 bool& GaveUp() {
-    static bool gaveUp = false;
-    return gaveUp;
+    return g_default.Get().gaveUp;
 }
 
 std::shared_ptr<Font>& DefaultSlot() {
-    static std::shared_ptr<Font> f;
-    return f;
+    return g_default.Get().font;
 }
 
 unsigned g_atlasClears = 0;

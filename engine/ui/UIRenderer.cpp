@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "engine/GameObject.h"
+#include "engine/RuntimeLocal.h"
 #include "engine/Scene.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Font.h"
@@ -315,13 +316,13 @@ void BuildUIDrawLists(std::vector<DrawList>& out) {
 }
 
 void InstallUIDrawListProvider() {
-    static bool installed = false;
-    if (installed) return;
-    installed = true;
-    static std::vector<DrawList> lists;
-    DrawLists::SetProvider([](std::vector<const DrawList*>& out) {
-        BuildUIDrawLists(lists);
-        for (const DrawList& l : lists) out.push_back(&l);
+    // Once per runtime; the lists hold textures, so they end with it too.
+    static RuntimeLocal<std::vector<DrawList>> lists;
+    if (lists.Find()) return;
+    std::vector<DrawList>& own = lists.Get();
+    DrawLists::SetProvider([&own](std::vector<const DrawList*>& out) {
+        BuildUIDrawLists(own);
+        for (const DrawList& l : own) out.push_back(&l);
     });
 }
 

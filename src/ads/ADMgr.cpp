@@ -1,18 +1,23 @@
 #include "ads/ADMgr.h"
 
 #include "ads/MSynchronizationContext.h"
+#include "engine/RuntimeLocal.h"
 #include "net/JsonMessage.h"
 
 namespace KwBasic::AD {
 
 namespace {
+// The networks plugged in under this runtime; the next runtime starts with none.
+struct Factories {
+    std::map<std::string, ADMgr::ManagerFactory> managers;
+    std::map<std::string, ADMgr::UnitFactory> units;
+};
+engine::RuntimeLocal<Factories> g_factories;
 std::map<std::string, ADMgr::ManagerFactory>& Managers() {
-    static std::map<std::string, ADMgr::ManagerFactory> m;
-    return m;
+    return g_factories.Get().managers;
 }
 std::map<std::string, ADMgr::UnitFactory>& Units() {
-    static std::map<std::string, ADMgr::UnitFactory> u;
-    return u;
+    return g_factories.Get().units;
 }
 constexpr ADType kKinds[] = {ADType::None,         ADType::RewardedVideo, ADType::InterstitialVideo,
                              ADType::Interstitial, ADType::Native,        ADType::Banner};
@@ -107,11 +112,6 @@ void ADMgr::RegisterManager(const std::string& fullName, ManagerFactory factory)
 
 void ADMgr::RegisterUnit(const std::string& fullName, UnitFactory factory) {
     Units()[fullName] = std::move(factory);
-}
-
-void ADMgr::UnregisterAll() {
-    Managers().clear();
-    Units().clear();
 }
 
 std::unique_ptr<ADMgr> ADMgr::Creat(ADMgrType type) {

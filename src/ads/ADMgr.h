@@ -41,12 +41,11 @@ class ADMgr {
     void OnUpdate();
     void SendStatistic(int state, KwBasic::AD::ADType adtype, const std::string& id);
 
-    // Registries by full class name.
+    // Registries by full class name, kept by the current runtime.
     using ManagerFactory = std::function<std::unique_ptr<ADMgr>()>;
     using UnitFactory = std::function<std::shared_ptr<ADBase>()>;
     static void RegisterManager(const std::string& fullName, ManagerFactory factory);
     static void RegisterUnit(const std::string& fullName, UnitFactory factory);
-    static void UnregisterAll();
     // Registers network `name` under the class names the center looks for:
     // its manager `Mgr` and, for each kind of unit, `Unit<Kind>`.
     template <class Mgr, template <class> class Unit>

@@ -187,7 +187,6 @@ int Run(const Options& o, const ProgramPaths& paths) {
 
     // With no display SDL would fall back on a window nobody sees; say so before anything else runs.
     if (window && !offscreen && !engine::Window::DisplayAvailable()) return NoDisplay();
-    if (o.devKeys) DevKeys::Enabled() = true;
     engine::Debug::SetConsoleEnabled(!o.quiet);
     engine::Debug::SetConsoleVerbose(o.verbose);
 
@@ -215,6 +214,7 @@ int Run(const Options& o, const ProgramPaths& paths) {
         ro.window = wo;
     }
     engine::Runtime runtime(ro);
+    if (o.devKeys) DevKeys::Enabled() = true;
     if (!runtime.dataDirError().empty()) {
         std::fprintf(stderr, "stackgame: %s\n", runtime.dataDirError().c_str());
         return 1;

@@ -7,6 +7,7 @@
 #include "engine/Assets.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
+#include "engine/RuntimeLocal.h"
 #include "engine/render/Material.h"
 #include "engine/render/Renderer.h"
 
@@ -116,8 +117,9 @@ void GameBgControl::ChangeBg(const std::string& texturePath) {
 }
 
 std::vector<std::shared_ptr<engine::Texture>>& GameBgControl::Kept() {
-    static auto* kept = new std::vector<std::shared_ptr<engine::Texture>>();  // outlives every scene
-    return *kept;
+    // Outlives every scene of the runtime, not the runtime: its textures belong to its renderer.
+    static engine::RuntimeLocal<std::vector<std::shared_ptr<engine::Texture>>> kept;
+    return kept.Get();
 }
 
 void GameBgControl::KeepLoaded(const std::shared_ptr<engine::Texture>& texture) {

@@ -19,6 +19,8 @@ class IWindowManager {
     // Makes ahead what the first open of `path` would make (pictures, their
     // uploads), without opening it; a manager may do nothing.
     virtual void Prewarm(const std::string& /*path*/) {}
+    // The windows open now, the one opened first first (screens read which is on top).
+    virtual std::vector<engine::GameObject*> OpenWindows() const = 0;
 };
 
 class ITipService {

@@ -49,6 +49,13 @@ void StandInWindows::CloseUI(engine::GameObject* window) {
     engine::Destroy(window);
 }
 
+std::vector<engine::GameObject*> StandInWindows::OpenWindows() const {
+    std::vector<engine::GameObject*> windows;
+    for (auto& [k, g] : open_)
+        if (g) windows.push_back(g.get());
+    return windows;
+}
+
 std::vector<std::string> StandInWindows::OpenKeys() const {
     std::vector<std::string> keys;
     for (auto& [k, g] : open_)

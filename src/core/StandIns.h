@@ -14,6 +14,7 @@ class StandInWindows : public IWindowManager {
   public:
     engine::GameObject* OpenUI(const std::string& path, bool onlyOne) override;
     void CloseUI(engine::GameObject* window) override;
+    std::vector<engine::GameObject*> OpenWindows() const override;
     std::vector<std::string> openLog;  // resource keys in opening order
     std::vector<std::string> OpenKeys() const;
 

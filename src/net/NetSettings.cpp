@@ -11,17 +11,19 @@
 #include "engine/Files.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
+#include "engine/RuntimeLocal.h"
 
 namespace {
 std::string TrimSlash(std::string s) {
     while (!s.empty() && s.back() == '/') s.pop_back();
     return s;
 }
-std::mutex g_logMutex;
-std::set<std::string>& Logged() {
-    static std::set<std::string> s;
-    return s;
-}
+// What this runtime has logged: a fresh start logs a missing server again.
+struct FailureLog {
+    std::mutex mutex;
+    std::set<std::string> logged;
+};
+engine::RuntimeLocal<FailureLog> g_failures;
 }  // namespace
 
 std::optional<std::string> NetSettings::MessageBaseUrl() const {
@@ -71,8 +73,9 @@ NetSettings NetSettings::Read(const std::string& settingsFile) {
 }
 
 bool LogFailureOnce(const std::string& source, const std::string& reason) {
+    FailureLog& log = g_failures.Get();
     {
-        std::lock_guard<std::mutex> lock(g_logMutex);
+        std::lock_guard<std::mutex> lock(log.mutex);
         // Reasons differ in their numbers ("after 3 ms"); the kind is the text around them.
         std::string kind;
         for (char ch : reason)
@@ -80,13 +83,8 @@ bool LogFailureOnce(const std::string& source, const std::string& reason) {
                 kind += ch;
             else if (kind.empty() || kind.back() != '#')
                 kind += '#';
-        if (!Logged().insert(source + "\n" + kind).second) return false;
+        if (!log.logged.insert(source + "\n" + kind).second) return false;
     }
     engine::Debug::LogWarning(source + ": " + reason + " (the game goes on; this is not logged again)");
     return true;
-}
-
-void ResetFailureLog() {
-    std::lock_guard<std::mutex> lock(g_logMutex);
-    Logged().clear();
 }

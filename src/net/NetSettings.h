@@ -26,8 +26,7 @@ struct NetSettings {
     static std::string SettingsPath();
 };
 
-// Logs a failure of `source` once per distinct reason, so a missing server is
-// one warning, not one a frame. Returns whether it logged.
+// Logs a failure of `source` once per distinct reason and runtime, so a missing
+// server is one warning, not one a frame. Returns whether it logged. The first
+// call of a runtime is made on the main thread (where transfers complete).
 bool LogFailureOnce(const std::string& source, const std::string& reason);
-// Forgets what was logged (a fresh start).
-void ResetFailureLog();

@@ -10,21 +10,20 @@
 #include "screens/UIPause.h"
 #include "screens/UIQuit.h"
 #include "ui/KovUIBase.h"
-#include "ui/UIMgr.h"
 
 namespace {
 // The topmost open window with a close cross showing, or none.
 KovUIBase* TopClosable() {
-    auto* mgr = GameMain::Ins ? dynamic_cast<KwBasic::UI::UIMgr*>(GameMain::Ins->UIMgr.get()) : nullptr;
-    if (!mgr) return nullptr;
+    if (!GameMain::Ins || !GameMain::Ins->UIMgr) return nullptr;
     KovUIBase* top = nullptr;
-    std::tuple<int, int64_t> best{0, 0};
-    for (auto& [id, ref] : mgr->m_UIOpening) {
-        auto* w = dynamic_cast<KovUIBase*>(ref.get());
-        if (!w || !w->gameObject()->activeInHierarchy()) continue;
+    std::tuple<int, size_t> best{0, 0};
+    const std::vector<engine::GameObject*> open = GameMain::Ins->UIMgr->OpenWindows();
+    for (size_t i = 0; i < open.size(); ++i) {
+        auto* w = open[i]->GetComponent<KovUIBase>();
+        if (!w || !open[i]->activeInHierarchy()) continue;
         engine::Button* cross = w->M_CloseButton.get();
         if (!cross || !cross->gameObject()->activeInHierarchy()) continue;
-        std::tuple<int, int64_t> rank{w->UIDepth(), id};
+        std::tuple<int, size_t> rank{w->UIDepth(), i};  // the later opened of one depth is on top
         if (!top || rank > best) top = w, best = rank;
     }
     return top;

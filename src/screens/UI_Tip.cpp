@@ -10,7 +10,7 @@
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
 #include "game/GameMain.h"
-#include "ui/UIMgr.h"
+#include "ui/UIBase.h"
 
 UI_Tip* UI_Tip::Create(const std::string& str, float time) {
     if (!GameMain::Ins || !GameMain::Ins->UIMgr) return nullptr;
@@ -30,16 +30,14 @@ bool Overlap(const engine::Rect& a, const engine::Rect& b) {
 
 // The window on top of the others (below the tips' own layer): the one the player looks at.
 const KwBasic::UI::UIBase* TopWindow() {
-    auto* mgr = GameMain::Ins ? dynamic_cast<KwBasic::UI::UIMgr*>(GameMain::Ins->UIMgr.get()) : nullptr;
-    if (!mgr) return nullptr;
+    if (!GameMain::Ins || !GameMain::Ins->UIMgr) return nullptr;
     const KwBasic::UI::UIBase* top = nullptr;
     auto order = [](const KwBasic::UI::UIBase* w) {
         return std::make_pair(static_cast<int>(w->UIType()), w->transform()->GetSiblingIndex());
     };
-    for (auto& [id, ref] : mgr->m_UIOpening) {
-        const KwBasic::UI::UIBase* w = ref.get();
-        if (!w || !w->gameObject()->activeInHierarchy() || w->UIType() >= KwBasic::UI::UIType::TopUI)
-            continue;
+    for (engine::GameObject* window : GameMain::Ins->UIMgr->OpenWindows()) {
+        const auto* w = window->GetComponent<KwBasic::UI::UIBase>();
+        if (!w || !window->activeInHierarchy() || w->UIType() >= KwBasic::UI::UIType::TopUI) continue;
         if (!top || order(w) > order(top)) top = w;
     }
     return top;

@@ -307,4 +307,11 @@ void UIMgr::CloseUI(engine::GameObject* window) {
     engine::Destroy(window);
 }
 
+std::vector<engine::GameObject*> UIMgr::OpenWindows() const {
+    std::vector<engine::GameObject*> windows;
+    for (const auto& [id, ref] : m_UIOpening)
+        if (UIBase* w = ref.get()) windows.push_back(w->gameObject());
+    return windows;
+}
+
 }  // namespace KwBasic::UI

@@ -111,6 +111,8 @@ class UIMgr : public IWindowManager {
     // IWindowManager, for the game root.
     engine::GameObject* OpenUI(const std::string& path, bool onlyOne) override;
     void CloseUI(engine::GameObject* window) override;
+    // By window id: a window opened later is later.
+    std::vector<engine::GameObject*> OpenWindows() const override;
     // The window's shape pictures made and every picture of it uploaded, so
     // its first open costs no more than a later one. Loads the template.
     void Prewarm(const std::string& path) override;

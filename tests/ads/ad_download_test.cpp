@@ -28,11 +28,6 @@ class DownloadTest : public AdTest {
         server_ = std::make_unique<testsupport::TestServer>(
             std::vector<std::string>{"--adrule", dir_ + "/rules.json", "--record", record_});
         ASSERT_TRUE(server_->ok()) << server_->error();
-        ResetFailureLog();
-    }
-    void TearDown() override {
-        server_.reset();
-        AdTest::TearDown();
     }
     std::string RulePath() const { return "/Config/19/1/ADRuleCfg_Android.json"; }
     // Frames with real time passing, the center updated after each, until done().

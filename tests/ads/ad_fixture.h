@@ -45,7 +45,6 @@ class TestUnit : public Base {
 class ADMgr_TopOn : public ADMgr {};
 
 inline void RegisterTestNetwork() {
-    ADMgr::UnregisterAll();
     ADMgr::RegisterNetwork<ADMgr_TopOn, TestUnit>("TopOn");
 }
 
@@ -74,8 +73,6 @@ class AdTest : public testsupport::RuntimeTest {
         icmgr_->AddAdapter(std::move(adapter), cfg);
         vuz_->calls.clear();
     }
-    void TearDown() override { ADMgr::UnregisterAll(); }
-
     // A center with no download and the given rule configuration in force.
     std::unique_ptr<ADCenter> Center(const std::string& json) {
         auto c = std::make_unique<ADCenter>(std::nullopt, icmgr_);

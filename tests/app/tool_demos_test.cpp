@@ -43,7 +43,6 @@ void Press(const std::string& path) {
 class ToolDemos : public testsupport::RuntimeTest {
   protected:
     void SetUp() override { ASSERT_FALSE(dir_.empty()) << "no scratch folder"; }
-    void TearDown() override { ADMgr::UnregisterAll(); }
     testsupport::ScratchDir scratch_{"tooldemos"};
     const std::string dir_ = scratch_.path().string();
 };
@@ -118,7 +117,6 @@ TEST_F(ToolDemos, AnalyticsShowsARankThatSendsNothing) {
 // ---- ad center -----------------------------------------------------------------
 
 TEST_F(ToolDemos, AdsWithNoNetworkSayWhyAndAnswerNoRule) {
-    ADMgr::UnregisterAll();
     ASSERT_TRUE(BuildAdsDemo());
     Frames(1);
     EXPECT_EQ(TextOf("Canvas/Notice/NoticeHead"), "未接入广告网络");
@@ -158,7 +156,6 @@ class ADMgr_TopOn : public ADMgr {};
 
 TEST_F(ToolDemos, AdsLoadAndPlayThroughTheHelperAndCoolDown) {
     Asked().clear();
-    ADMgr::UnregisterAll();
     ADMgr::RegisterManager("KwBasic.AD.ADMgr_TopOn", [] { return std::make_unique<ADMgr_TopOn>(); });
     ADMgr::RegisterUnit("KwBasic.AD.ADRewardedVideo_TopOn",
                         [] { return std::make_shared<DemoUnit<ADRewardedVideo>>(); });

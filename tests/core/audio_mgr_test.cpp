@@ -21,6 +21,7 @@
 #include "engine/Time.h"
 #include "support/runtime_test.h"
 #include "support/scratch_dir.h"
+#include "support/trace_channels.h"
 
 using namespace KwBasic::Common;
 namespace fs = std::filesystem;
@@ -59,8 +60,8 @@ class AudioMgrTest : public testsupport::RuntimeTest {
     }
     void TearDown() override {
         if (logToken_) engine::Debug::RemoveLogHandler(logToken_);
-        Tracelet::SetLogActive(LogHelper::NOLOG);
     }
+    testsupport::TraceChannels channels_;
 
     void Write(const std::string& name, const std::vector<uint8_t>& bytes) {
         std::ofstream out(root_ / "Resources" / "Game" / "Sound" / name, std::ios::binary);

@@ -25,6 +25,8 @@ using namespace engine;
 
 namespace {
 
+int g_decodes = 0;
+
 // Backgrounds loaded by path stay loaded after their quad lets go, so the next
 // match's arena finds them without decoding again; only the last few are kept.
 class KeptBackgroundTest : public testsupport::RuntimeTest {
@@ -41,22 +43,18 @@ class KeptBackgroundTest : public testsupport::RuntimeTest {
         gbc = holder->AddComponent<GameBgControl>();
         gbc->bg = quad->transform();
         holder->SetActive(true);
-        GameBgControl::ForgetKeptTextures();
-        oldRoot_ = Assets::Root();
         ASSERT_FALSE(root_.empty()) << "no scratch folder";
         std::filesystem::create_directories(root_ / "Resources" / "Bg");
         for (int i = 0; i < 6; ++i) std::ofstream(root_ / "Resources" / "Bg" / (Name(i) + ".bgtex")) << i;
         Assets::SetRoot(root_.string());
-        Assets::RegisterLoader(".bgtex", [this](const std::string&, std::string&) -> std::shared_ptr<Asset> {
-            ++decodes_;
+        // Loaders are registered for the process: this one counts into a counter of the file's own.
+        Assets::RegisterLoader(".bgtex", [](const std::string&, std::string&) -> std::shared_ptr<Asset> {
+            ++g_decodes;
             return std::make_shared<Texture>(2, 2);
         });
+        decodesBefore_ = g_decodes;
     }
-    void TearDown() override {
-        GameBgControl::ForgetKeptTextures();
-        Assets::RegisterLoader(".bgtex", nullptr);
-        Assets::SetRoot(oldRoot_);
-    }
+    int Decodes() const { return g_decodes - decodesBefore_; }
     static std::string Name(int i) { return "bg" + std::to_string(i); }
     static std::string Path(int i) { return "Assets/Resources/Bg/" + Name(i) + ".bgtex"; }
     std::shared_ptr<Texture> Shown() const { return renderer->sharedMaterial()->mainTexture(); }
@@ -67,8 +65,7 @@ class KeptBackgroundTest : public testsupport::RuntimeTest {
     GameBgControl* gbc = nullptr;
     testsupport::ScratchDir scratch_{"kept-bg-test"};
     const std::filesystem::path root_ = scratch_.path();
-    std::string oldRoot_;
-    int decodes_ = 0;
+    int decodesBefore_ = 0;
 };
 
 TEST_F(KeptBackgroundTest, ARecentBackgroundIsNotDecodedAgain) {
@@ -81,7 +78,7 @@ TEST_F(KeptBackgroundTest, ARecentBackgroundIsNotDecodedAgain) {
     NewArena();
     gbc->ChangeBg(Path(0));
     EXPECT_EQ(Shown(), first.lock()) << "the same texture, not a new decode";
-    EXPECT_EQ(decodes_, 2);
+    EXPECT_EQ(Decodes(), 2);
 }
 
 TEST_F(KeptBackgroundTest, OnlyTheLastFewAreKeptAndForgettingReleasesThem) {
@@ -101,9 +98,20 @@ TEST_F(KeptBackgroundTest, OnlyTheLastFewAreKeptAndForgettingReleasesThem) {
     NewArena();
     EXPECT_FALSE(loaded[dropped].expired());
     EXPECT_TRUE(loaded[dropped + 1].expired());
-    EXPECT_EQ(decodes_, 7);
+    EXPECT_EQ(Decodes(), 7);
     GameBgControl::ForgetKeptTextures();
     for (auto& w : loaded) EXPECT_TRUE(w.expired());
+}
+
+// The keeper holds textures of its runtime's renderer: they go with that runtime.
+TEST_F(KeptBackgroundTest, ARuntimeMadeAfterTheFirstEndedKeepsNoneOfItsTextures) {
+    gbc->ChangeBg(Path(0));
+    std::weak_ptr<Texture> kept = Shown();
+    NewArena();
+    ASSERT_EQ(GameBgControl::KeptTextures().size(), 1u);
+    FreshRuntime();
+    EXPECT_TRUE(GameBgControl::KeptTextures().empty());
+    EXPECT_TRUE(kept.expired());
 }
 
 }  // namespace

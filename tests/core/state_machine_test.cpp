@@ -7,6 +7,7 @@
 #include "core/StateMachine.h"
 #include "core/Tracelet.h"
 #include "engine/Log.h"
+#include "support/quiet_console.h"
 #include "support/runtime_test.h"
 
 namespace {
@@ -41,8 +42,6 @@ class StateMachineTest : public testsupport::RuntimeTest {
 class LogCapture {
   public:
     LogCapture() {
-        wasConsole_ = engine::Debug::ConsoleEnabled();
-        engine::Debug::SetConsoleEnabled(false);
         mask_ = Tracelet::LogActive();
         token_ = engine::Debug::AddLogHandler(
             [this](const std::string& line, const std::string&, engine::LogType type) {
@@ -52,14 +51,13 @@ class LogCapture {
     ~LogCapture() {
         engine::Debug::RemoveLogHandler(token_);
         Tracelet::SetLogActive(mask_);
-        engine::Debug::SetConsoleEnabled(wasConsole_);
     }
     std::vector<std::string> errors;
 
   private:
+    testsupport::QuietConsole quiet_;
     int token_ = 0;
     uint32_t mask_ = 0;
-    bool wasConsole_ = true;
 };
 
 TEST_F(StateMachineTest, EmptyMachineHasDefaultIdAndIgnoresUpdate) {

@@ -17,8 +17,10 @@
 #include <thread>
 #include <vector>
 
+#include "support/quiet_console.h"
 #include "support/runtime_test.h"
 #include "support/scratch_dir.h"
+#include "support/trace_channels.h"
 
 namespace {
 
@@ -35,23 +37,20 @@ std::ostream& operator<<(std::ostream& os, const Captured& c) {
 class LogCapture {
   public:
     LogCapture() {
-        engine::Debug::SetConsoleEnabled(false);
         token_ =
             engine::Debug::AddLogHandler([this](const std::string& c, const std::string&, engine::LogType t) {
                 std::lock_guard lock(mutex_);
                 lines_.push_back({c, t});
             });
     }
-    ~LogCapture() {
-        engine::Debug::RemoveLogHandler(token_);
-        engine::Debug::SetConsoleEnabled(true);
-    }
+    ~LogCapture() { engine::Debug::RemoveLogHandler(token_); }
     std::vector<Captured> Take() {
         std::lock_guard lock(mutex_);
         return std::exchange(lines_, {});
     }
 
   private:
+    testsupport::QuietConsole quiet_;
     int token_;
     std::mutex mutex_;
     std::vector<Captured> lines_;
@@ -62,16 +61,12 @@ constexpr uint32_t kTopBit = 2147483648u;
 class TraceletTest : public testsupport::RuntimeTest {
   protected:
     void SetUp() override {
-        Tracelet::SetLogActive(LogHelper::NOLOG);
         Tracelet::AddKeyInfo(LogHelper::TMO, "tmo");
         Tracelet::AddKeyInfo(LogHelper::KVE, "kve");
         Tracelet::AddKeyInfo(LogHelper::ZAD, "zad");
         Tracelet::AddKeyInfo(LogHelper::Net, "net");
     }
-    void TearDown() override {
-        Tracelet::SetLogActive(LogHelper::NOLOG);
-        Tracelet::SafeReleaseWriteOut();
-    }
+    testsupport::TraceChannels channels_{LogHelper::NOLOG};
     LogCapture capture;
 };
 

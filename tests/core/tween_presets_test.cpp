@@ -25,6 +25,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UI.h"
 #include "support/runtime_test.h"
+#include "support/trace_channels.h"
 
 using engine::Color;
 using engine::GameObject;
@@ -71,7 +72,7 @@ bool SameRotation(Quaternion a, Quaternion b) {
 
 class TweenPresetsTest : public testsupport::RuntimeTest {
   protected:
-    void TearDown() override { Tracelet::SetLogActive(0); }
+    testsupport::TraceChannels channels_;
     static float ScaleY(Transform* t) { return t->localScale().y; }
 };
 

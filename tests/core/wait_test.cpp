@@ -9,6 +9,7 @@
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
+#include "support/quiet_console.h"
 #include "support/runtime_test.h"
 
 namespace {
@@ -137,10 +138,10 @@ TEST_F(WaitTest, WaitWithoutAHostOrOnAnInactiveOneDoesNotStart) {
     int calls = 0;
     EXPECT_EQ(MonoBehavierExRoutines::Wait(nullptr, 0.1f, [&] { ++calls; }), 0);
     go->SetActive(false);
-    bool console = engine::Debug::ConsoleEnabled();
-    engine::Debug::SetConsoleEnabled(false);  // the engine warns about the inactive host
-    EXPECT_EQ(MonoBehavierExRoutines::Wait(host, 0.1f, [&] { ++calls; }), 0);
-    engine::Debug::SetConsoleEnabled(console);
+    {
+        testsupport::QuietConsole quiet;  // the engine warns about the inactive host
+        EXPECT_EQ(MonoBehavierExRoutines::Wait(host, 0.1f, [&] { ++calls; }), 0);
+    }
     go->SetActive(true);
     Advance(1);
     EXPECT_EQ(calls, 0);
@@ -183,20 +184,17 @@ class CountDownTest : public WaitTest {
   protected:
     void SetUp() override {
         WaitTest::SetUp();
-        console = engine::Debug::ConsoleEnabled();
         logToken = engine::Debug::AddLogHandler(
             [this](const std::string& line, const std::string&, engine::LogType) { logged.push_back(line); });
     }
     void TearDown() override {
         engine::Debug::RemoveLogHandler(logToken);
-        engine::Debug::SetConsoleEnabled(console);
         WaitTest::TearDown();
     }
     std::vector<std::string> texts;
     std::vector<double> times;
     std::vector<std::string> logged;
     int logToken = 0;
-    bool console = true;
 
     MonoBehavierExRoutines::TextFunc Recorder() {
         return [this](const std::string& t) {

@@ -158,7 +158,6 @@ class LockedStoreTest : public UserDataTest {
     }
     void TearDown() override {
         Unlock();
-        PlayerPrefs::SetOptions({});
         UserDataTest::TearDown();
     }
     void Lock() {

@@ -19,26 +19,22 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A runtime with no roots: each case sets its own.
 class AssetRootsTest : public testsupport::RuntimeTest {
   protected:
+    AssetRootsTest() : RuntimeTest(engine::RuntimeOptions{}) {}
     void SetUp() override {
         ASSERT_FALSE(temp_.empty()) << "no scratch folder";
         main_ = (temp_ / "main").string();
         a_ = (temp_ / "a").string();
         b_ = (temp_ / "b").string();
         for (auto& d : {main_, a_, b_}) fs::create_directories(fs::path(d) / "Resources");
-        Assets::ClearRoots();
         Assets::SetRoot(main_);
-        Assets::ClearCache();
         token_ = Debug::AddLogHandler([this](const std::string& msg, const std::string&, LogType type) {
             if (type == LogType::Error) errors_.push_back(msg);
         });
     }
-    void TearDown() override {
-        Debug::RemoveLogHandler(token_);
-        Assets::ClearRoots();
-        Assets::ClearCache();
-    }
+    void TearDown() override { Debug::RemoveLogHandler(token_); }
     static void Write(const std::string& root, const std::string& below, const std::string& text) {
         fs::path p = fs::path(root) / "Resources" / below;
         fs::create_directories(p.parent_path());

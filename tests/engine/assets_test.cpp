@@ -142,10 +142,7 @@ class AssetsTest : public testsupport::RuntimeTest {
         LayerMask::SetLayerName(9, "3DRay");
         g_countedLoads = 0;
     }
-    void TearDown() override {
-        Debug::RemoveLogHandler(logToken_);
-        Assets::ClearCache();
-    }
+    void TearDown() override { Debug::RemoveLogHandler(logToken_); }
 
     std::vector<std::string> Errors() {
         std::lock_guard lock(logMutex_);

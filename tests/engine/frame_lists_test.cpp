@@ -37,7 +37,6 @@ struct Counter : Component {
 class FrameListsTest : public testsupport::RuntimeTest {
   protected:
     void SetUp() override { g_order.clear(); }
-    void TearDown() override { Debug::SetConsoleEnabled(true); }
     static void Frame() { Scene::Current().Step(1.0f / 60.0f); }
     static std::vector<std::string> OneFrame() {
         g_order.clear();

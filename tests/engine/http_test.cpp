@@ -21,6 +21,7 @@
 #include "engine/Scene.h"
 #include "engine/Texture.h"
 #include "support/TestServer.h"
+#include "support/runtime_test.h"
 #include "support/scratch_dir.h"
 
 using namespace engine;
@@ -29,7 +30,7 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-double Seconds(Clock::time_point since) {
+double SecondsSince(Clock::time_point since) {
     return std::chrono::duration<double>(Clock::now() - since).count();
 }
 
@@ -42,7 +43,7 @@ bool Drive(const std::vector<HttpRequestPtr>& requests, double maxSeconds = 15) 
         bool all = true;
         for (auto& r : requests) all = all && r->isDone;
         if (all) return true;
-        if (Seconds(start) > maxSeconds) return false;
+        if (SecondsSince(start) > maxSeconds) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
 }
@@ -68,27 +69,18 @@ const std::vector<uint8_t> kTinyPng = {0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a,
                                        0x42, 0x0d, 0x00, 0x0f, 0x7a, 0x03, 0x7e, 0x77, 0xe9, 0x7f, 0x97, 0x00,
                                        0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
 
-class HttpTest : public ::testing::Test {
+// Each test's runtime holds its transfers and settings; its end aborts what is still in flight.
+class HttpTest : public testsupport::RuntimeTest {
   protected:
     static void SetUpTestSuite() { server_ = new TestServer(); }
     static void TearDownTestSuite() {
         delete server_;
         server_ = nullptr;
     }
-    void SetUp() override {
-        ASSERT_TRUE(server_->ok()) << server_->error();
-        saved_ = Http::settings();
-    }
-    void TearDown() override {
-        Http::AbortAll();
-        EXPECT_EQ(Http::Active(), 0u);
-        Http::settings() = saved_;
-        Debug::SetConsoleEnabled(true);
-    }
+    void SetUp() override { ASSERT_TRUE(server_->ok()) << server_->error(); }
     static std::string Url(const std::string& path) { return server_->url(path); }
 
     static TestServer* server_;
-    Http::Settings saved_;
 };
 TestServer* HttpTest::server_ = nullptr;
 
@@ -180,7 +172,7 @@ TEST_F(HttpTest, FailedExchangesAreNetworkErrors) {
         auto start = Clock::now();
         auto r = Http::Get(c.url);
         ASSERT_TRUE(Drive(r, 10));
-        EXPECT_LT(Seconds(start), 5.0);
+        EXPECT_LT(SecondsSince(start), 5.0);
         EXPECT_TRUE(r->isNetworkError);
         EXPECT_FALSE(r->isHttpError);
         EXPECT_FALSE(r->ok());
@@ -210,7 +202,7 @@ TEST_F(HttpTest, SlowReplyTimesOutNearTheTimeout) {
     auto start = Clock::now();
     Http::Send(r);
     ASSERT_TRUE(Drive(r, 10));
-    double took = Seconds(start);
+    double took = SecondsSince(start);
     EXPECT_TRUE(r->isNetworkError);
     EXPECT_NE(r->error.find("timed out"), std::string::npos) << r->error;
     EXPECT_GE(took, 0.45);
@@ -326,7 +318,7 @@ TEST_F(HttpTest, TextureDownloadDecodesThroughTheFrameLoop) {
     auto r = Http::GetTexture(Url("/image.png?w=5&h=4"));
     // The real frame: the poll system registered on Send completes it.
     auto start = Clock::now();
-    while (!r->isDone && Seconds(start) < 15) {
+    while (!r->isDone && SecondsSince(start) < 15) {
         Scene::Current().Step(1.0f / 60.0f);
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
@@ -421,7 +413,7 @@ TEST_F(HttpTest, AbortStopsATransferMidBody) {
     Http::settings().maxBodyBytes = 512u << 20;
     auto r = Http::Get(Url("/big?n=400000000&chunked=1"));
     auto start = Clock::now();
-    while (r->data.empty() && Seconds(start) < 10) {
+    while (r->data.empty() && SecondsSince(start) < 10) {
         Http::Poll();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
@@ -462,7 +454,7 @@ TEST_F(HttpTest, DroppedRequestFinishesSafely) {
     }
     EXPECT_FALSE(watch.expired());  // kept alive while in flight
     auto start = Clock::now();
-    while (Http::Active() > 0 && Seconds(start) < 10) {
+    while (Http::Active() > 0 && SecondsSince(start) < 10) {
         Http::Poll();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
@@ -671,7 +663,7 @@ TEST_F(HttpTest, ServerServesCannedRoutesAndAGivenPicture) {
         auto picture = Http::GetTexture(canned.url("/image.png"));
         auto start = Clock::now();
         ASSERT_TRUE(Drive({config, second, other, blob, late, picture}));
-        EXPECT_GE(Seconds(start), 0.3);
+        EXPECT_GE(SecondsSince(start), 0.3);
         EXPECT_EQ(config->responseCode, 201);
         EXPECT_EQ(config->text(), "hello");
         EXPECT_EQ(Header(*config, "X-One"), "1");

@@ -15,6 +15,7 @@
 #include "engine/Prefab.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
+#include "support/quiet_console.h"
 #include "support/runtime_test.h"
 
 using namespace engine;
@@ -521,7 +522,7 @@ TEST_F(Physics2DTest, CollidersWithUnusableCoordinatesAreRefusedWithAnError) {
     int token = Debug::AddLogHandler([&](const std::string& m, const std::string&, LogType t) {
         if (t == LogType::Error) errors.push_back(m);
     });
-    Debug::SetConsoleEnabled(false);
+    testsupport::QuietConsole quiet;
     const float inf = std::numeric_limits<float>::infinity();
     struct Case {
         const char* name;
@@ -557,6 +558,5 @@ TEST_F(Physics2DTest, CollidersWithUnusableCoordinatesAreRefusedWithAnError) {
         EXPECT_NEAR(ok->transform()->position().y, 0.5f, 0.05f) << "the rest of the world still runs";
         Scene::Current().Clear(true);
     }
-    Debug::SetConsoleEnabled(true);
     Debug::RemoveLogHandler(token);
 }

@@ -77,7 +77,6 @@ int InChild(const std::function<int()>& body) {
 class PrefsTest : public testsupport::RuntimeTest {
   protected:
     void SetUp() override {
-        PlayerPrefs::Close();
         ASSERT_FALSE(root_.empty()) << "no scratch folder";
         token_ = Debug::AddLogHandler([this](const std::string& message, const std::string&, LogType type) {
             std::lock_guard lock(mutex_);
@@ -86,12 +85,7 @@ class PrefsTest : public testsupport::RuntimeTest {
         });
     }
 
-    void TearDown() override {
-        PlayerPrefs::Close();
-        PlayerPrefs::SetOptions({});
-        Debug::RemoveLogHandler(token_);
-        Debug::SetConsoleEnabled(true);
-    }
+    void TearDown() override { Debug::RemoveLogHandler(token_); }
 
     std::vector<std::string> Errors() {
         std::lock_guard lock(mutex_);

@@ -53,7 +53,6 @@ class RenderGL : public testsupport::RuntimeTest {
         camera = cam->AddComponent<Camera>();
         camera->backgroundColor = Color(0.1f, 0.1f, 0.1f, 1);
     }
-    void TearDown() override { DrawLists::SetProvider(nullptr); }
 
     std::shared_ptr<Texture> Frame(const char* name) {
         Scene::Current().Step(1.0f / 60);

@@ -57,10 +57,7 @@ class RenderAssets : public testsupport::RuntimeTest {
         std::string err;
         ASSERT_TRUE(SavePng(t, (root / "Resources/Game/Textures/stripes.png").string(), err)) << err;
     }
-    void TearDown() override {
-        Debug::RemoveLogHandler(token);
-        Debug::SetConsoleEnabled(true);
-    }
+    void TearDown() override { Debug::RemoveLogHandler(token); }
     void Write(const std::string& rel, const std::string& text) {
         std::ofstream(root / "Resources" / rel) << text;
     }

@@ -4,6 +4,7 @@
 // back when the inner ends.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -19,9 +20,11 @@
 #include "engine/Tween.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/physics/Physics3D.h"
+#include "engine/render/DrawList.h"
 #include "engine/render/Light.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/Font.h"
 #include "support/scratch_dir.h"
 
 namespace {
@@ -197,6 +200,47 @@ TEST(RuntimeScene, AnOuterCameraSwitchedOffUnderAnInnerRuntimeLeavesTheOuterList
     ExpectNoneListed();
     outer.camera->set_enabled(true);
     EXPECT_EQ(Camera::main(), outer.camera);
+}
+
+// What the engine is handed to use (the lists to draw, the font for texts)
+// was handed to one runtime: the next one starts without it.
+struct HandedCase {
+    const char* name;
+    std::function<void()> hand;
+    std::function<bool()> stillThere;
+};
+
+const DrawList kHandedList;
+std::shared_ptr<Font>& HandedFont() {
+    static std::shared_ptr<Font> font = Font::FromMemory({}, 0, "handed");
+    return font;
+}
+
+std::vector<HandedCase> Handed() {
+    auto collect = [] {
+        std::vector<const DrawList*> out;
+        DrawLists::Collect(out);
+        return std::find(out.begin(), out.end(), &kHandedList) != out.end();
+    };
+    auto give = [](std::vector<const DrawList*>& out) { out.push_back(&kHandedList); };
+    return {
+        {"the draw-list provider", [give] { DrawLists::SetProvider(give); }, collect},
+        {"the overlay provider", [give] { DrawLists::SetOverlayProvider(give); }, collect},
+        {"the default font", [] { Font::SetDefault(HandedFont()); },
+         [] { return Font::Default() == HandedFont(); }},
+    };
+}
+
+TEST(RuntimeHanded, ARuntimeMadeAfterAnotherEndedStartsWithoutWhatItWasHanded) {
+    for (const HandedCase& c : Handed()) {
+        SCOPED_TRACE(c.name);
+        std::optional<Runtime> first(std::in_place);
+        c.hand();
+        ASSERT_TRUE(c.stillThere()) << "the runtime took it";
+        first.reset();
+        Runtime second;
+        EXPECT_FALSE(c.stillThere());
+    }
 }
 
 // The data folder of a runtime is its own for as long as it lives: the store

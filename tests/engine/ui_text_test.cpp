@@ -26,10 +26,6 @@ class TextLayoutTest : public UITest {
         Font::SetDefault(font);
         cjk = font->Advance(U'中', 40);
     }
-    void TearDown() override {
-        Font::SetDefault(nullptr);
-        UITest::TearDown();
-    }
     TextLayout Lay(const std::string& text, float width, float height = 1000,
                    TextAnchor align = TextAnchor::UpperLeft, int size = 40) {
         TextLayoutSettings s;

@@ -48,7 +48,6 @@ class AutomationScreen : public testsupport::RuntimeTest {
         off->AddComponent<Text>()->text = "屏幕外";
         Scene::Current().Step(Automation::kFrameTime);
     }
-    void TearDown() override { Font::SetDefault(nullptr); }
     GameObject* Rect(const char* name, Vector2 amin, Vector2 amax, Vector2 pos, Vector2 size,
                      Transform* parent = nullptr) {
         GameObject* g = GameObject::Create(name, parent ? parent : canvas->transform());

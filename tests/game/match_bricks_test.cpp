@@ -255,7 +255,6 @@ TEST_F(MatchBricksTest, LeavingTheMatchClearsBricksEffectsAndCompetitors) {
 // The N key drops a brick of every shape for every seat: a development aid
 // that only works while the development keys are on.
 TEST_F(MatchBricksTest, TheNKeyDropsBricksOnlyWithTheDevelopmentKeysOn) {
-    const bool was = DevKeys::Enabled();
     for (bool on : {false, true}) {
         SCOPED_TRACE(on ? "on" : "off");
         FreshRuntime();
@@ -270,7 +269,6 @@ TEST_F(MatchBricksTest, TheNKeyDropsBricksOnlyWithTheDevelopmentKeysOn) {
         Frames(1);
         EXPECT_EQ(ActiveBricks(), before + (on ? shapes * seats : 0));
     }
-    DevKeys::Enabled() = was;
 }
 
 }  // namespace

@@ -52,10 +52,20 @@ class BareWindows : public IWindowManager {
   public:
     engine::GameObject* OpenUI(const std::string& path, bool) override {
         opened.push_back(engine::Assets::ResourceKey(path));
-        return engine::GameObject::Create(opened.back());
+        windows_.emplace_back(engine::GameObject::Create(opened.back()));
+        return windows_.back().get();
     }
     void CloseUI(engine::GameObject* window) override { engine::Destroy(window); }
+    std::vector<engine::GameObject*> OpenWindows() const override {
+        std::vector<engine::GameObject*> open;
+        for (const auto& w : windows_)
+            if (w) open.push_back(w.get());
+        return open;
+    }
     std::vector<std::string> opened;
+
+  private:
+    std::vector<engine::Ref<engine::GameObject>> windows_;
 };
 
 // What the services around the root saw.

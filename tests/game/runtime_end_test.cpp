@@ -7,7 +7,9 @@
 #include <string>
 #include <thread>
 
+#include "ads/ADMgr.h"
 #include "ads/MSynchronizationContext.h"
+#include "core/DevKeys.h"
 #include "core/EventDispatch.h"
 #include "data/GameConfigs.h"
 #include "data/UserData.h"
@@ -15,6 +17,7 @@
 #include "engine/Scene.h"
 #include "game/GameMain.h"
 #include "game/QuitRequest.h"
+#include "net/NetSettings.h"
 #include "platform/OppoSDK.h"
 #include "platform/Oppo_Banner.h"
 #include "screens/FlyGold.h"
@@ -101,6 +104,17 @@ const Case kCases[] = {
      [](Carry&) { return OppoSDK::Existing() != nullptr; }},
     {"a banner on screen", [](Carry&) { Oppo_Banner::LastClose = false; },
      [](Carry&) { return !Oppo_Banner::LastClose; }},
+    {"a plugged-in ad network",
+     [](Carry&) {
+         KwBasic::AD::ADMgr::RegisterManager("KwBasic.AD.ADMgr_TopOn",
+                                             [] { return std::make_unique<KwBasic::AD::ADMgr>(); });
+         ASSERT_NE(KwBasic::AD::ADMgr::Creat(KwBasic::AD::ADMgrType::TopOn), nullptr);
+     },
+     [](Carry&) { return KwBasic::AD::ADMgr::Creat(KwBasic::AD::ADMgrType::TopOn) != nullptr; }},
+    {"the development keys switched over", [](Carry&) { DevKeys::Enabled() = !DevKeys::kBuildDefault; },
+     [](Carry&) { return DevKeys::Enabled() != DevKeys::kBuildDefault; }},
+    {"a failure logged once", [](Carry&) { ASSERT_TRUE(LogFailureOnce("rank", "no server")); },
+     [](Carry&) { return !LogFailureOnce("rank", "no server"); }},
     {"a replaced clock", [](Carry&) { Progression::Now = [] { return std::time_t{42}; }; },
      [](Carry&) { return Progression::Now() == 42; }},
 };

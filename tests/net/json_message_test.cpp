@@ -1,8 +1,13 @@
 // Messages as JSON: exact field names, absent strings as null, and lenient reading.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
 
+#include "engine/Runtime.h"
 #include "net/NetMgr.h"
 #include "net/NetSettings.h"
 #include "net/RankMessages.h"
@@ -89,14 +94,30 @@ TEST(JsonMessage, BadUtf8InAFieldIsReplacedNotThrown) {
 
 namespace {
 
-TEST(FailureLog, OnceForEachSourceAndKindOfReason) {
-    ResetFailureLog();
+TEST(FailureLog, OnceForEachSourceAndKindOfReasonPerRuntime) {
     EXPECT_TRUE(LogFailureOnce("ad rules", "Failed to connect after 0 ms"));
     EXPECT_FALSE(LogFailureOnce("ad rules", "Failed to connect after 17 ms"));  // same kind
     EXPECT_TRUE(LogFailureOnce("ad rules", "HTTP 500"));
     EXPECT_TRUE(LogFailureOnce("message channel", "Failed to connect after 3 ms"));
-    ResetFailureLog();
-    EXPECT_TRUE(LogFailureOnce("ad rules", "HTTP 500"));
+    {
+        engine::Runtime fresh;
+        EXPECT_TRUE(LogFailureOnce("ad rules", "HTTP 500")) << "a fresh start logs it again";
+    }
+    EXPECT_FALSE(LogFailureOnce("ad rules", "HTTP 500")) << "the outer runtime still remembers";
+}
+
+// Transfers may fail on worker threads at once: one of them logs.
+TEST(FailureLog, ThreadsFailingTogetherLogOnce) {
+    LogFailureOnce("warm-up", "made on the main thread");
+    std::atomic<int> logged{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 8; ++i)
+        threads.emplace_back([&logged] {
+            for (int n = 0; n < 200; ++n)
+                if (LogFailureOnce("rank", "timeout after " + std::to_string(n) + " ms")) ++logged;
+        });
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(logged.load(), 1);
 }
 
 TEST(NetSettingsFile, AddressesComeFromTheNetSectionAndTheEnvironmentWins) {

@@ -38,7 +38,6 @@ class NativeBannerDownload : public PlatformTest {
         ASSERT_NE(gm, nullptr);
         platform = UseParking();
     }
-    void TearDown() override { engine::Http::AbortAll(); }
     Native_Banner* MakePanel(bool isOver, float refreshCD) {
         GameObject* g =
             gm->CreateGameObjectPath(Native_Banner::PanelPath, GameObject::Find("Canvas")->transform());

@@ -44,7 +44,6 @@ class UserInfoRequest : public PlatformTest {
         s.UserInfoTimeout = 15;
     }
     void TearDown() override {
-        engine::Http::AbortAll();
         server.reset();
         PlatformTest::TearDown();
     }

@@ -200,7 +200,6 @@ TEST_F(DialTest, TheTravelAtSixtyFramesASecondFollowsTheStartSpeed) {
         EXPECT_EQ(frames, c.frames) << c.speed;
         EXPECT_NEAR(travel, c.degrees, 0.5) << c.speed;
         EXPECT_FLOAT_EQ(dial->turnSpeed, static_cast<float>(c.speed - 2 * c.frames)) << "2 a frame";
-        TearDown();
     }
 }
 
@@ -326,7 +325,6 @@ TEST_F(DialTest, AStopSnapsShowsTheAwardForTwoSecondsThenGrantsItOnceAndCloses) 
         if (c.sector != 0) {
             EXPECT_EQ(propsNow, props) << c.angle;
         }
-        TearDown();
     }
 }
 

@@ -14,6 +14,7 @@
 #include "screens/FlyGold.h"
 #include "screens/TransformGroup.h"
 #include "support/start_scene.h"
+#include "support/trace_channels.h"
 
 using engine::Vector3;
 
@@ -70,14 +71,13 @@ class FlyGoldTest : public testsupport::RuntimeTest {
         fly = FlyGold::Ins;
         ASSERT_TRUE(fly) << "the start scene holds the service";
     }
-    void TearDown() override { Tracelet::SetLogActive(savedChannels); }
     static std::shared_ptr<FlyGold::TFData> Phase(const FlyGold::TFGroup& g, int i) {
         auto state = std::dynamic_pointer_cast<TransformState>(g.m_SM.GetState(i));
         return state ? std::dynamic_pointer_cast<FlyGold::TFData>(state->data) : nullptr;
     }
     GameMain* gm = nullptr;
     FlyGold* fly = nullptr;
-    uint32_t savedChannels = Tracelet::LogActive();
+    testsupport::TraceChannels channels_;
 };
 
 TEST_F(FlyGoldTest, ABurstOfFourLandsOneAfterAnother) {

@@ -35,12 +35,10 @@ class HallFixture : public testsupport::RuntimeTest {
     static constexpr float kFrame = 1 / 60.0f;
 
     void SetUp() override {
-        savedDevKeys_ = DevKeys::Enabled();
         gm = FreshStartScene();
         ASSERT_TRUE(gm);
         ASSERT_TRUE(Hall()) << "the game opens the hall at start";
     }
-    void TearDown() override { DevKeys::Enabled() = savedDevKeys_; }
     void Run(float seconds) { Frames(static_cast<int>(std::lround(seconds / kFrame))); }
     KwBasic::UI::UIMgr* Mgr() const { return dynamic_cast<KwBasic::UI::UIMgr*>(gm->UIMgr.get()); }
     UIHall* Hall() const { return dynamic_cast<UIHall*>(Mgr()->GetUIByPath(UIHall::Path)); }
@@ -61,5 +59,4 @@ class HallFixture : public testsupport::RuntimeTest {
     GameMain* gm = nullptr;
 
   private:
-    bool savedDevKeys_ = true;
 };

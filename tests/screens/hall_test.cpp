@@ -313,10 +313,6 @@ class HallWindowsTest : public HallTest {
         }
         engine::Assets::AddRoot(dir_.string());
     }
-    void TearDown() override {
-        HallTest::TearDown();
-        engine::Assets::ClearRoots();
-    }
     testsupport::ScratchDir scratch_{"hall-windows"};
     const std::filesystem::path dir_ = scratch_.path();
 };
@@ -401,7 +397,6 @@ TEST_F(HallTest, CoinsFlyAfterAResultCountedByTwenties) {
         EXPECT_EQ(Hall()->moveGold->images.size(), static_cast<size_t>(c.coins)) << c.goldNum;
         EXPECT_EQ(Hall()->moveGold->gold.get(), Hall()->gold->transform()->GetChild(0))
             << "to the counter's coin";
-        TearDown();
     }
 }
 

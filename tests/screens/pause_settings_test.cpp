@@ -36,11 +36,6 @@ class PauseSettingsTest : public HallFixture {
   protected:
     PauseSettingsTest() : HallFixture(testsupport::WithAudio()) {}
 
-    void TearDown() override {
-        engine::Time::timeScale = 1;
-        HallFixture::TearDown();
-    }
-
     template <class T>
     T* Open(const char* path) const {
         return dynamic_cast<T*>(Mgr()->GetUIByPath(path));

@@ -69,7 +69,6 @@ TEST_F(UnlockPanelTest, ProgressShowsTheSkinTheCountAndThatManyMarks) {
         EXPECT_TRUE(PanelShown()) << "an attempt in progress stays";
         EXPECT_FALSE(Owned());
         EXPECT_EQ(Award(), nullptr);
-        TearDown();
     }
 }
 
@@ -264,7 +263,6 @@ TEST_F(AwardTest, BrickAndPlayerLayouts) {
         Frames(10);
         float turned = std::fmod(w->guang->localEulerAngles().z - before + 360.0f, 360.0f);
         EXPECT_NEAR(turned, 10, 0.05) << "one degree a frame";
-        TearDown();
     }
 }
 

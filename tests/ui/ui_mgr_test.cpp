@@ -252,6 +252,20 @@ TEST_F(UIMgrTest, OnlyOneFalseOpensASecondWindowWithItsOwnId) {
     EXPECT_EQ(Mgr().m_UIOpening.size(), 2u);
 }
 
+// What screens read through the root's interface: the open windows, oldest first.
+TEST_F(UIMgrTest, OpenWindowsAreTheOpenOnesInTheOrderOfTheirIds) {
+    loader.Add("A", "A");
+    loader.Add("B", "B");
+    GameObject* a = Mgr().CreateUIByPath("A", true);
+    GameObject* b = Mgr().CreateUIByPath("B", true);
+    GameObject* a2 = Mgr().CreateUIByPath("A", false);
+    const IWindowManager& windows = Mgr();
+    EXPECT_EQ(windows.OpenWindows(), (std::vector<GameObject*>{a, b, a2}));
+    Mgr().Close(IdOf(b), false);
+    Frame();
+    EXPECT_EQ(windows.OpenWindows(), (std::vector<GameObject*>{a, a2}));
+}
+
 TEST_F(UIMgrTest, HiddenWindowsAreReusedLastFirstWithANewId) {
     loader.Add("H", "H")->closeType = 1;
     GameObject* a = Mgr().CreateUIByPath("H", false);
