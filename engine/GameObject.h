@@ -121,7 +121,9 @@ class GameObject : public Object {
     template <class T>
     void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
         if (!includeInactive && !activeSelf_) return;
-        for (auto* p : GetComponents<T>()) out.push_back(p);
+        for (auto& c : components_)  // no list per object on the way down
+            if (!c->destroyed_)
+                if (auto* p = detail::CastComponent<T>(c.get())) out.push_back(p);
         for (Transform* ch : transform_->children())
             ch->gameObject()->CollectInChildren<T>(out, includeInactive);
     }

@@ -29,6 +29,7 @@ enum : uint32_t {
     kDelayDone = 1u << 10,
     kHasLife = 1u << 11,  // a target whose life the tween follows
     kHasOnUpdate = 1u << 12,
+    kPlainFloat = 1u << 13,  // a float tweener with a standard ease: the update's quick way may take it
 };
 
 enum class SlotKind : uint8_t { Tweener, Sequence };
@@ -184,6 +185,13 @@ int ComponentCount(TweenValueKind k) {
     return 1;
 }
 
+// Kept with the kind, value kind and ease, so the update tells them with one test.
+void MarkPlainFloat(TweenSlot* s) {
+    const bool plain =
+        s->kind == SlotKind::Tweener && s->valueKind == TweenValueKind::Float && s->ease != Ease::Custom;
+    s->flags = plain ? (s->flags | kPlainFloat) : (s->flags & ~kPlainFloat);
+}
+
 void ResetSlot(TweenSlot* s, SlotKind kind) {
     const TweenSettings& d = Pool().settings;
     s->flags = kInUse | kPlaying | (d.defaultAutoKill ? kAutoKill : 0u);
@@ -191,6 +199,7 @@ void ResetSlot(TweenSlot* s, SlotKind kind) {
     s->valueKind = TweenValueKind::Float;
     s->ease = kind == SlotKind::Sequence ? Ease::Linear : d.defaultEase;
     if (s->ease == Ease::Unset || s->ease == Ease::Custom) s->ease = Ease::OutQuad;
+    MarkPlainFloat(s);
     s->loopType = d.defaultLoopType;
     s->cold->rotateMode = RotateMode::Fast;
     s->cold->loops = 1;
@@ -304,6 +313,18 @@ void CaptureStart(TweenSlot* s) {
     }
     s->start0 = s->cold->start[0];
     s->change0 = s->cold->change[0];
+}
+
+// A float tween's value for loop `loop` at the fraction t of it, as ApplyT
+// works it out, with the common eases inline.
+inline float FloatAt(const TweenSlot* s, int loop, float t) {
+    if (s->loopType == LoopType::Yoyo && (loop & 1)) t = 1 - t;
+    // Only the elastic and back eases read their parameters, and those live in the cold part.
+    const bool shaped = s->ease >= Ease::InElastic && s->ease <= Ease::InOutBack;
+    const float e = shaped ? EvaluateEase(s->ease, t, s->cold->easeParam, s->cold->easePeriod)
+                           : EaseInline(s->ease, t, std::numeric_limits<float>::quiet_NaN(), 0);
+    const float f = e + (s->loopType == LoopType::Incremental ? static_cast<float>(loop) : 0.0f);
+    return s->start0 + s->change0 * f;
 }
 
 // Sets the value for loop `loop` at the fraction t of it.
@@ -640,26 +661,32 @@ void AdvanceSequence(TweenSlot* s, float dt) {
 // delay, inside a loop, no target life, snapping, custom curve or update
 // callback. Does what Advance would, to the bit; false leaves it to Advance.
 inline bool AdvanceMidLoop(TweenSlot* s, float dt) {
-    constexpr uint32_t kMask =
-        kPlaying | kDead | kComplete | kStarted | kDelayDone | kHasLife | kSnapping | kHasOnUpdate;
-    constexpr uint32_t kWant = kPlaying | kStarted | kDelayDone;
-    if ((s->flags & kMask) != kWant || s->kind != SlotKind::Tweener ||
-        s->valueKind != TweenValueKind::Float || s->ease == Ease::Custom || !(dt > 0))
-        return false;
+    constexpr uint32_t kMask = kPlaying | kDead | kComplete | kStarted | kDelayDone | kHasLife | kSnapping |
+                               kHasOnUpdate | kPlainFloat;
+    constexpr uint32_t kWant = kPlaying | kStarted | kDelayDone | kPlainFloat;
+    if ((s->flags & kMask) != kWant || !(dt > 0)) return false;
     const float d = s->duration;
     if (!(d > 0)) return false;
     const float pos = s->position + dt;
-    if (!(pos + Slack(d) < d)) return false;
-    s->position = pos;
-    const int loop = s->completedLoops;
-    float t = pos / d;
-    if (s->loopType == LoopType::Yoyo && (loop & 1)) t = 1 - t;
-    // Only the elastic and back eases read their parameters, and those live in the cold part.
-    const bool shaped = s->ease >= Ease::InElastic && s->ease <= Ease::InOutBack;
-    const float e = shaped ? EvaluateEase(s->ease, t, s->cold->easeParam, s->cold->easePeriod)
-                           : EvaluateEase(s->ease, t, std::numeric_limits<float>::quiet_NaN(), 0);
-    const float f = e + (s->loopType == LoopType::Incremental ? static_cast<float>(loop) : 0.0f);
-    s->set.setFloat(s->set.storage, s->start0 + s->change0 * f);
+    const float eps = Slack(d);
+    if (!(pos + eps < d)) [[unlikely]] {
+        // A loop ends and the next one goes on, with nobody listening to loop ends: the
+        // loop's end value, then the new loop's. The rest (the last loop, several loops
+        // in one frame) is Advance's.
+        const TweenSlotCold* c = s->cold;
+        if (c->onStepComplete || pos >= 2 * d || (c->loops >= 0 && s->completedLoops + 1 >= c->loops))
+            return false;
+        const float next = std::max(0.0f, pos - d);
+        if (!(next + eps < d)) return false;
+        s->position = pos;
+        s->set.setFloat(s->set.storage, FloatAt(s, s->completedLoops, 1.0f));
+        ++s->completedLoops;
+        s->position = next;
+        if (!Running(s)) return true;  // the setter stopped it
+    } else {
+        s->position = pos;
+    }
+    s->set.setFloat(s->set.storage, FloatAt(s, s->completedLoops, s->position / d));
     return true;
 }
 
@@ -763,6 +790,7 @@ PendingTween::PendingTween(TweenValueKind kind, const float* end, float duration
     slot_ = Pool().Allocate();
     ResetSlot(slot_, SlotKind::Tweener);
     slot_->valueKind = kind;
+    MarkPlainFloat(slot_);
     slot_->cold->rotateMode = mode;
     slot_->duration = std::isfinite(duration) ? std::max(0.0f, duration) : 0.0f;
     std::copy(end, end + 4, slot_->cold->end);
@@ -797,6 +825,7 @@ void SetEase(const TweenRef& r, Ease ease, float param, float period) {
     if (ease == Ease::Unset || ease == Ease::Custom) ease = Pool().settings.defaultEase;
     if (ease == Ease::Unset || ease == Ease::Custom) ease = Ease::OutQuad;
     s->ease = ease;
+    MarkPlainFloat(s);
     s->cold->easeParam = param;
     s->cold->easePeriod = period;
     s->cold->curve.reset();
@@ -806,6 +835,7 @@ void SetEaseCurve(const TweenRef& r, const AnimationCurve& curve) {
     TweenSlot* s = r.live();
     if (!s) return;
     s->ease = Ease::Custom;
+    MarkPlainFloat(s);
     s->cold->curve = std::make_shared<const AnimationCurve>(curve);
     float last = curve.length() > 0 ? curve[curve.length() - 1].time : 0.0f;
     s->cold->curveSpan = last > 0 ? last : 1.0f;
@@ -1196,13 +1226,14 @@ void Tweens::Update(float deltaTime, float unscaledDeltaTime) {
         const float dt = (s->flags & kUnscaled) ? unscaledDeltaTime : deltaTime;
         if (!AdvanceMidLoop(s, dt) && (s->flags & (kPlaying | kDead)) == kPlaying) [[unlikely]]
             Advance(s, dt);
-        if (s->flags & kDead) [[unlikely]] {
-            Release(s);
+        if (const uint32_t f = s->flags; f & (kDead | kNested)) [[unlikely]] {
+            if (f & kDead) Release(s);
             continue;
         }
-        if (s->flags & kNested) continue;
-        s->activeIndex = static_cast<int32_t>(w);
-        if (w != i) p.active[w] = s;  // nothing left before it: already in place
+        if (w != i) {  // nothing left before it: already in place, its index too
+            p.active[w] = s;
+            s->activeIndex = static_cast<int32_t>(w);
+        }
         ++w;
     }
     // Tweens started during this update go to the end, in order.

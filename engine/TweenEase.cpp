@@ -36,6 +36,7 @@ float EvaluateEase(Ease ease, float t) {
 }
 
 float EvaluateEase(Ease ease, float t, float param, float period) {
+    if (detail::IsPowerEase(ease)) return detail::PowerEase(ease, t);
     switch (ease) {
         case Ease::Unset:
         case Ease::Custom:
@@ -47,41 +48,6 @@ float EvaluateEase(Ease ease, float t, float param, float period) {
             return std::sin(t * kHalfPi);
         case Ease::InOutSine:
             return -0.5f * (std::cos(kPi * t) - 1);
-        case Ease::InQuad:
-            return t * t;
-        case Ease::OutQuad:
-            return -t * (t - 2);
-        case Ease::InOutQuad:
-            if (t < 0.5f) return 2 * t * t;
-            t = t * 2 - 1;
-            return -0.5f * (t * (t - 2) - 1);
-        case Ease::InCubic:
-            return t * t * t;
-        case Ease::OutCubic:
-            t -= 1;
-            return t * t * t + 1;
-        case Ease::InOutCubic:
-            if (t < 0.5f) return 4 * t * t * t;
-            t = t * 2 - 2;
-            return 0.5f * (t * t * t + 2);
-        case Ease::InQuart:
-            return t * t * t * t;
-        case Ease::OutQuart:
-            t -= 1;
-            return 1 - t * t * t * t;
-        case Ease::InOutQuart:
-            if (t < 0.5f) return 8 * t * t * t * t;
-            t = t * 2 - 2;
-            return -0.5f * (t * t * t * t - 2);
-        case Ease::InQuint:
-            return t * t * t * t * t;
-        case Ease::OutQuint:
-            t -= 1;
-            return t * t * t * t * t + 1;
-        case Ease::InOutQuint:
-            if (t < 0.5f) return 16 * t * t * t * t * t;
-            t = t * 2 - 2;
-            return 0.5f * (t * t * t * t * t + 2);
         case Ease::InExpo:
             return t <= 0 ? 0 : std::pow(2.0f, 10 * (t - 1));
         case Ease::OutExpo:
@@ -150,6 +116,19 @@ float EvaluateEase(Ease ease, float t, float param, float period) {
         case Ease::InOutBounce:
             if (t < 0.5f) return (1 - OutBounce(1 - t * 2)) * 0.5f;
             return OutBounce(t * 2 - 1) * 0.5f + 0.5f;
+        case Ease::InQuad:  // the power eases, taken before the switch
+        case Ease::OutQuad:
+        case Ease::InOutQuad:
+        case Ease::InCubic:
+        case Ease::OutCubic:
+        case Ease::InOutCubic:
+        case Ease::InQuart:
+        case Ease::OutQuart:
+        case Ease::InOutQuart:
+        case Ease::InQuint:
+        case Ease::OutQuint:
+        case Ease::InOutQuint:
+            return detail::PowerEase(ease, t);
     }
     return t;
 }

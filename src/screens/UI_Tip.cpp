@@ -54,13 +54,17 @@ std::vector<engine::Rect> Guarded() {
         engine::Rect r = engine::RectTransformUtility::ScreenRect(engine::RectTransform::Of(g));
         if (r.width > 1 && r.height > 1) out.push_back(r);
     };
-    for (engine::Selectable* s : window->GetComponentsInChildren<engine::Selectable>(false))
-        if (s->enabled()) keep(s->gameObject());
-    for (engine::Text* t : window->GetComponentsInChildren<engine::Text>(false))
-        if (t->enabled() && t->fontSize >= UI_Tip::kTitleFontSize && !t->text.empty() && t->color.a > 0.05f)
-            keep(t->gameObject());
-    for (engine::Graphic* g : window->GetComponentsInChildren<engine::Graphic>(false))
-        if (g->enabled() && g->gameObject()->name() == "Medal") keep(g->gameObject());
+    // One walk down the window for all three (it runs every frame a tip is up); only
+    // whether anything overlaps counts, so the order kept does not matter.
+    for (engine::Component* c : window->GetComponentsInChildren<engine::Component>(false)) {
+        if (auto* s = dynamic_cast<engine::Selectable*>(c); s && s->enabled()) keep(s->gameObject());
+        auto* g = dynamic_cast<engine::Graphic*>(c);
+        if (!g || !g->enabled()) continue;
+        auto* t = dynamic_cast<engine::Text*>(g);
+        if (t && t->fontSize >= UI_Tip::kTitleFontSize && !t->text.empty() && t->color.a > 0.05f)
+            keep(g->gameObject());
+        if (g->gameObject()->name() == "Medal") keep(g->gameObject());
+    }
     return out;
 }
 }  // namespace

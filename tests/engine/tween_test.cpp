@@ -293,6 +293,77 @@ TEST_F(TweenTest, ManyLoopsInOneFrame) {
     EXPECT_GT(endless.CompletedLoops(), 300);
 }
 
+// The update has a quick way for plain float tweens, through loop ends too; an
+// OnUpdate listener sends a tween the full way. Both must set the same values,
+// to the bit, in the same order, frame by frame.
+struct QuickFrameCase {
+    Ease ease;
+    LoopType type;
+    int loops;
+    float duration;
+    bool killAtLoopEnd;  // the setter kills its tween as it sets the first loop's end value
+};
+
+TEST_F(TweenTest, QuickAndFullFramesSetTheSameValues) {
+    const QuickFrameCase cases[] = {
+        {Ease::OutQuad, LoopType::Yoyo, -1, 0.5f, false},
+        {Ease::InOutCubic, LoopType::Restart, 4, 0.3f, false},
+        {Ease::Linear, LoopType::Incremental, 3, 0.25f, false},
+        {Ease::OutBack, LoopType::Yoyo, 5, 0.2f, false},
+        {Ease::InOutQuint, LoopType::Restart, -1, 0.05f, false},
+        {Ease::OutSine, LoopType::Yoyo, 3, 0.4f, false},
+        {Ease::InQuart, LoopType::Restart, -1, 0.3f, true},
+        {Ease::OutElastic, LoopType::Incremental, 2, 0.35f, false},
+    };
+    // Frames of uneven length: some end a loop, one covers several.
+    const float frames[] = {kFrame, 0.07f, kFrame, 0.2f, 0.011f, 0.3f, kFrame, 0.13f, 0.9f, kFrame};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.ease));
+        FreshRuntime();
+        struct Side {
+            std::vector<float> set;
+            Tween tween;
+        } quick, full;
+        auto make = [&](Side& side) {
+            side.tween = To([] { return 2.0f; },
+                            [&side, &c](float v) {
+                                side.set.push_back(v);
+                                if (c.killAtLoopEnd && v == 9.0f) side.tween.Kill();
+                            },
+                            9.0f, c.duration)
+                             .SetEase(c.ease)
+                             .SetLoops(c.loops, c.type);
+        };
+        make(quick);
+        make(full);
+        full.tween.OnUpdate([] {});
+        for (int round = 0; round < 3; ++round)
+            for (float dt : frames) {
+                Scene::Current().Step(dt);
+                ASSERT_EQ(quick.set, full.set);
+                EXPECT_EQ(quick.tween.IsActive(), full.tween.IsActive());
+                if (quick.tween.IsActive()) {
+                    EXPECT_EQ(quick.tween.CompletedLoops(), full.tween.CompletedLoops());
+                }
+            }
+        if (c.killAtLoopEnd) {
+            EXPECT_FALSE(quick.tween.IsActive());
+            EXPECT_EQ(quick.set.back(), 9.0f);  // nothing set after the kill
+        }
+    }
+}
+
+TEST(TweenEase, InlineEasesGiveTheSameBits) {
+    for (int e = static_cast<int>(Ease::Unset); e <= static_cast<int>(Ease::Custom); ++e) {
+        const Ease ease = static_cast<Ease>(e);
+        SCOPED_TRACE(e);
+        for (int i = -4; i <= 1028; ++i) {
+            const float t = static_cast<float>(i) / 1024.0f;
+            ASSERT_EQ(detail::EaseInline(ease, t, NAN, 0), EvaluateEase(ease, t, NAN, 0)) << t;
+        }
+    }
+}
+
 TEST_F(TweenTest, ZeroDurationCompletesOnItsFirstFrame) {
     float v = 0;
     int complete = 0;
