@@ -5,6 +5,8 @@ source "$(dirname "$0")/support/cli.sh"
 export SDL_AUDIODRIVER=dummy
 
 x_tools xvfb-run xdotool || exit $fail
+# Two whole matches and their replays at the window's own pace: about 110 s on a quiet machine.
+GUARD_SECONDS=480
 
 guarded "the window replays" "${XVFB[@]}" python3 - "$BIN" "$ASSETS" "$tmp" <<'PY'
 from automation_client import middle, start

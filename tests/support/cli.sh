@@ -17,9 +17,10 @@ export PYTHONPATH="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)${PYTHONPATH:+:$
 # a hung game, well above the usual run (a loaded machine is slower); its failure is the script's.
 guarded() {
     local what="$1"; shift
-    timeout 150 "$@"
+    local limit="${GUARD_SECONDS:-150}"
+    timeout "$limit" "$@"
     local rc=$?
-    [ $rc -eq 124 ] && echo "FAIL $what ran over 150 s"
+    [ $rc -eq 124 ] && echo "FAIL $what ran over $limit s"
     [ $rc -eq 0 ] || fail=1
 }
 
