@@ -6,10 +6,16 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "engine/Assets.h"
 #include "engine/Texture.h"
+#include "engine/render/Render.h"
+#include "support/runtime_test.h"
+#include "support/scratch_dir.h"
 
 using namespace engine;
 
@@ -65,7 +71,8 @@ TEST(TextureWebp, EachKindDecodesToItsSizeAndPixels) {
         ASSERT_EQ(t->width, w);
         ASSERT_EQ(t->height, h);
         int worst = 0;
-        for (size_t i = 0; i < px.size(); ++i) worst = std::max(worst, std::abs(int(t->pixels[i]) - int(px[i])));
+        for (size_t i = 0; i < px.size(); ++i)
+            worst = std::max(worst, std::abs(int(t->pixels[i]) - int(px[i])));
         EXPECT_LE(worst, k.tolerance);
     }
 }
@@ -96,6 +103,22 @@ TEST(TextureWebp, DamagedOrOversizedHeadersAreRefused) {
         EXPECT_EQ(Texture::Decode(c.bytes.data(), c.bytes.size(), error), nullptr);
         EXPECT_NE(error.find(c.error), std::string::npos) << error;
     }
+}
+
+// The records name pictures as .png; one stored as WebP under the same name is the one loaded.
+class TextureWebpAsset : public testsupport::RuntimeTest {};
+
+TEST_F(TextureWebpAsset, APictureNamedPngIsFoundAsWebp) {
+    RegisterRenderComponents();
+    testsupport::ScratchDir scratch{"texture-webp"};
+    Assets::SetRoot(scratch.path().string());
+    auto file = scratch.path() / "Resources/Game/Textures/w.webp";
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << Encode(Pattern(12, 10, true), 12, 10, true);
+    auto t = Assets::Load<Texture>("Assets/Resources/Game/Textures/w.png");
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->width, 12);
+    EXPECT_EQ(t->height, 10);
 }
 
 }  // namespace
