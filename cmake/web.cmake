@@ -15,8 +15,12 @@ link_directories(${STACKGAME_WEB_PREFIX}/lib)
 set(BULLET_ROOT ${STACKGAME_WEB_PREFIX})
 set(STACKGAME_TESTS OFF CACHE BOOL "" FORCE)
 
-# JavaScript exceptions: the game catches what the JSON reader throws.
-set(STACKGAME_WEB_EXCEPTIONS -fexceptions)
+# The game catches what the JSON reader throws. WebAssembly's own exceptions: the
+# JavaScript ones wrap every call that may throw in a trampoline through JS (a bigger
+# and slower wasm). fmt is taken from its headers so that its throws are of this kind
+# too (the prefix's libfmt.a, shared with other builds, keeps the JavaScript ones).
+set(STACKGAME_WEB_EXCEPTIONS -fwasm-exceptions)
+add_compile_definitions(FMT_HEADER_ONLY=1)
 add_compile_options(${STACKGAME_WEB_EXCEPTIONS})
 add_link_options(${STACKGAME_WEB_EXCEPTIONS})
 

@@ -18,6 +18,33 @@ uint32_t ReadBE(const uint8_t* p, int n) {
     return v;
 }
 
+uint32_t ReadLE(const uint8_t* p, int n) {
+    uint32_t v = 0;
+    for (int i = n - 1; i >= 0; --i) v = (v << 8) | p[i];
+    return v;
+}
+
+// A WebP's size from its first chunk (`head` holds the file's first 30 bytes):
+// lossy (VP8), lossless (VP8L) or extended (VP8X, its canvas).
+bool ProbeWebp(const uint8_t* head, int& w, int& h) {
+    const uint8_t* c = head + 12;
+    const uint8_t* d = head + 20;
+    if (std::memcmp(c, "VP8 ", 4) == 0 && d[3] == 0x9D && d[4] == 0x01 && d[5] == 0x2A) {
+        w = static_cast<int>(ReadLE(d + 6, 2) & 0x3FFF);
+        h = static_cast<int>(ReadLE(d + 8, 2) & 0x3FFF);
+    } else if (std::memcmp(c, "VP8L", 4) == 0 && d[0] == 0x2F) {
+        uint32_t bits = ReadLE(d + 1, 4);
+        w = static_cast<int>(bits & 0x3FFF) + 1;
+        h = static_cast<int>((bits >> 14) & 0x3FFF) + 1;
+    } else if (std::memcmp(c, "VP8X", 4) == 0) {
+        w = static_cast<int>(ReadLE(d + 4, 3)) + 1;
+        h = static_cast<int>(ReadLE(d + 7, 3)) + 1;
+    } else {
+        return false;
+    }
+    return true;
+}
+
 bool ReadExactly(SDL_RWops* rw, uint8_t* out, size_t n) {
     return SDL_RWread(rw, out, 1, n) == n;
 }
@@ -28,7 +55,7 @@ bool ReadExactly(SDL_RWops* rw, uint8_t* out, size_t n) {
 bool ProbeImage(SDL_RWops* rw, int& w, int& h, const char*& type, std::string& error) {
     Sint64 start = SDL_RWtell(rw);
     bool found = false;
-    uint8_t head[24] = {};
+    uint8_t head[30] = {};
     if (ReadExactly(rw, head, 8) && std::memcmp(head, "\x89PNG\r\n\x1a\n", 8) == 0) {
         // The IHDR chunk always comes first.
         if (ReadExactly(rw, head + 8, 16) && std::memcmp(head + 12, "IHDR", 4) == 0) {
@@ -38,6 +65,13 @@ bool ProbeImage(SDL_RWops* rw, int& w, int& h, const char*& type, std::string& e
             found = true;
         } else {
             error = "damaged PNG header";
+        }
+    } else if (std::memcmp(head, "RIFF", 4) == 0) {
+        if (ReadExactly(rw, head + 8, 22) && std::memcmp(head + 8, "WEBP", 4) == 0 && ProbeWebp(head, w, h)) {
+            type = "WEBP";
+            found = true;
+        } else {
+            error = "damaged WebP header";
         }
     } else if (head[0] == 0xFF && head[1] == 0xD8) {
         // Walk the JPEG segments to the frame header (SOFn).
@@ -70,7 +104,7 @@ bool ProbeImage(SDL_RWops* rw, int& w, int& h, const char*& type, std::string& e
         }
         if (!found && error.empty()) error = "damaged JPEG header";
     } else {
-        error = "not a PNG or JPEG image";
+        error = "not a PNG, JPEG or WebP image";
     }
     SDL_RWseek(rw, start, RW_SEEK_SET);
     if (!found) return false;
@@ -102,7 +136,9 @@ std::shared_ptr<Texture> DecodeRW(SDL_RWops* rw, std::string& error) {
     // Only the decoder the header names: SDL_image's typed load still sniffs
     // every format it knows first, so a JPEG header over SVG text would reach
     // the SVG reader.
-    SDL_Surface* s = std::strcmp(type, "PNG") == 0 ? IMG_LoadPNG_RW(rw) : IMG_LoadJPG_RW(rw);
+    SDL_Surface* s = std::strcmp(type, "PNG") == 0    ? IMG_LoadPNG_RW(rw)
+                     : std::strcmp(type, "WEBP") == 0 ? IMG_LoadWEBP_RW(rw)
+                                                      : IMG_LoadJPG_RW(rw);
     SDL_RWclose(rw);
     if (!s) {
         error = std::string("cannot decode the image: ") + IMG_GetError();

@@ -52,6 +52,7 @@ void RegisterRenderComponents() {
     Assets::RegisterLoader(".mesh", LoadMeshFile);
     Assets::RegisterLoader(".png", LoadImage);
     Assets::RegisterLoader(".jpg", LoadImage);
+    Assets::RegisterLoader(".webp", LoadImage);
 }
 
 }  // namespace engine

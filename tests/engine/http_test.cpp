@@ -337,7 +337,7 @@ TEST_F(HttpTest, BodiesThatAreNoPictureLeaveTheTextureNull) {
     struct Case {
         std::string name, path, errorPart;
     };
-    for (auto& c : {Case{"not an image", "/echo", "not a PNG or JPEG"},
+    for (auto& c : {Case{"not an image", "/echo", "not a PNG, JPEG or WebP"},
                     Case{"huge claimed size", "/claim.png?w=60000&h=60000", "too large"},
                     Case{"too wide", "/claim.png?w=20000&h=2", "too large"},
                     Case{"header only, no pixels", "/claim.png?w=64&h=64", "cannot decode"}}) {
