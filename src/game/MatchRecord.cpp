@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "engine/Prefs.h"
@@ -93,6 +94,7 @@ std::optional<MatchRecord> MatchRecord::Decode(std::string_view text, std::strin
     bool seenSeed = false, seenParty = false;
     size_t lineNo = 0;
     uint32_t lastFrame = 0;
+    std::set<std::string_view> headings;
     for (size_t at = 0; at < text.size();) {
         size_t nl = text.find('\n', at);
         std::string_view line = text.substr(at, nl == std::string_view::npos ? text.size() - at : nl - at);
@@ -110,6 +112,8 @@ std::optional<MatchRecord> MatchRecord::Decode(std::string_view text, std::strin
         };
         if (r.finished) return bad();  // nothing may follow the end
         const std::string_view name = f[0];
+        // Each heading line stands once: a second "owned" would add past the shape limit.
+        if (name != "e" && !headings.insert(name).second) return bad();
         if (name == "seed" && f.size() == 2) {
             if (!Number(f[1], r.seed)) return bad();
             seenSeed = true;

@@ -49,6 +49,8 @@ TEST(MatchRecordTest, DamageRefusesTheWholeRecord) {
         s.replace(s.find(from), from.size(), to);
         return s;
     };
+    std::string fullRow;  // as many rows as a record may hold, on a line of their own
+    for (size_t i = 0; i < MatchRecord::kMaxShapes; ++i) fullRow += " 1";
     struct Case {
         const char* what;
         std::string text;
@@ -64,6 +66,8 @@ TEST(MatchRecordTest, DamageRefusesTheWholeRecord) {
         {"one person", replaced("party 3 0", "party 1 0")},
         {"a fill flag of 2", replaced("party 3 0", "party 3 2")},
         {"a shape row out of range", replaced("owned 0 4 9", "owned 0 4 100000")},
+        {"shape rows past the limit over two lines", replaced("owned 0 4 9", "owned 0 4 9\nowned" + fullRow)},
+        {"a second seed", replaced("party 3 0\n", "party 3 0\nseed 7\n")},
         {"an unknown input", replaced("e 9 2 ", "e 9 6 ")},
         {"an input before the last", replaced("e 12 5", "e 3 5")},
         {"a float that is not one", replaced("e 0 0 3f800000", "e 0 0 7fc00000")},
