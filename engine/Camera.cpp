@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "engine/GameObject.h"
-#include "engine/Reflection.h"
 #include "engine/Scene.h"
 #include "engine/Screen.h"
 
